@@ -1,0 +1,18 @@
+# Third-party libraries, found once and exposed as imported targets so that
+# each subsystem library names only what it uses.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+
+# wxWidgets: only the base library (strings, files, logging, threads).
+find_program(WX_CONFIG NAMES wx-config REQUIRED)
+execute_process(COMMAND ${WX_CONFIG} --cxxflags base OUTPUT_VARIABLE WX_CXXFLAGS OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${WX_CONFIG} --libs base OUTPUT_VARIABLE WX_LIBS OUTPUT_STRIP_TRAILING_WHITESPACE)
+separate_arguments(WX_CXXFLAGS_LIST UNIX_COMMAND "${WX_CXXFLAGS}")
+separate_arguments(WX_LIBS_LIST UNIX_COMMAND "${WX_LIBS}")
+add_library(nar_wxbase INTERFACE)
+target_compile_options(nar_wxbase INTERFACE ${WX_CXXFLAGS_LIST})
+target_link_libraries(nar_wxbase INTERFACE ${WX_LIBS_LIST})
+
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)

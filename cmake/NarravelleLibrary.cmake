@@ -1,0 +1,25 @@
+# nar_add_library(<name> [DEPS targets...])
+# One static library per subsystem: every .cpp under src/<name>/ belongs to it,
+# so adding a source file needs no edit here.
+function(nar_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
+  add_library(nar_${name} STATIC ${sources})
+  target_include_directories(nar_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(nar_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# nar_add_test_suite(<library>): one GoogleTest executable per library from
+# tests/<library>/*_test.cpp, labelled with the library's name for `ctest -L`.
+function(nar_add_test_suite name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE nar_${name} nar_test_support)
+  gtest_discover_tests(${name}_tests
+    WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+    PROPERTIES LABELS ${name}
+    DISCOVERY_TIMEOUT 60)
+endfunction()

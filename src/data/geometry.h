@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Point and rectangle values of the data model. wxWidgets keeps its own in the
+// GUI library, which the player does not link; these carry the same members.
+// A rectangle is (x, y, width, height); right and bottom are inclusive edges.
+struct TPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+
+  constexpr TPoint() = default;
+  constexpr TPoint(int32_t px, int32_t py) : x(px), y(py) {}
+
+  constexpr bool operator==(const TPoint&) const = default;
+  constexpr TPoint operator+(const TPoint& o) const { return {x + o.x, y + o.y}; }
+  constexpr TPoint operator-(const TPoint& o) const { return {x - o.x, y - o.y}; }
+};
+
+struct TSize {
+  int32_t width = 0;
+  int32_t height = 0;
+
+  constexpr TSize() = default;
+  constexpr TSize(int32_t w, int32_t h) : width(w), height(h) {}
+  constexpr bool operator==(const TSize&) const = default;
+};
+
+struct TRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+
+  constexpr TRect() = default;
+  constexpr TRect(int32_t px, int32_t py, int32_t w, int32_t h) : x(px), y(py), width(w), height(h) {}
+  constexpr TRect(const TPoint& pos, const TSize& size) : x(pos.x), y(pos.y), width(size.width), height(size.height) {}
+
+  constexpr bool operator==(const TRect&) const = default;
+
+  constexpr int32_t GetX() const { return x; }
+  constexpr int32_t GetY() const { return y; }
+  constexpr int32_t GetWidth() const { return width; }
+  constexpr int32_t GetHeight() const { return height; }
+  constexpr int32_t GetLeft() const { return x; }
+  constexpr int32_t GetTop() const { return y; }
+  constexpr int32_t GetRight() const { return x + width - 1; }
+  constexpr int32_t GetBottom() const { return y + height - 1; }
+  constexpr TPoint GetPosition() const { return {x, y}; }
+  constexpr TSize GetSize() const { return {width, height}; }
+  constexpr bool IsEmpty() const { return width <= 0 || height <= 0; }
+
+  void SetX(int32_t v) { x = v; }
+  void SetY(int32_t v) { y = v; }
+  void SetWidth(int32_t v) { width = v; }
+  void SetHeight(int32_t v) { height = v; }
+  void SetPosition(const TPoint& p) { x = p.x; y = p.y; }
+  void SetSize(const TSize& s) { width = s.width; height = s.height; }
+
+  constexpr bool Contains(int32_t px, int32_t py) const {
+    return px >= x && py >= y && int64_t(px) < int64_t(x) + width && int64_t(py) < int64_t(y) + height;
+  }
+  constexpr bool Contains(const TPoint& p) const { return Contains(p.x, p.y); }
+  constexpr bool Contains(const TRect& r) const {
+    return !r.IsEmpty() && Contains(r.x, r.y) && Contains(r.GetRight(), r.GetBottom());
+  }
+  constexpr bool Intersects(const TRect& r) const { return !Intersect(r).IsEmpty(); }
+
+  // The common part of both rectangles; width and height 0 when they do not meet.
+  constexpr TRect Intersect(const TRect& r) const {
+    int64_t left = x > r.x ? x : r.x;
+    int64_t top = y > r.y ? y : r.y;
+    int64_t right = int64_t(x) + width < int64_t(r.x) + r.width ? int64_t(x) + width : int64_t(r.x) + r.width;
+    int64_t bottom = int64_t(y) + height < int64_t(r.y) + r.height ? int64_t(y) + height : int64_t(r.y) + r.height;
+    if (right <= left || bottom <= top) {
+      return TRect(int32_t(left), int32_t(top), 0, 0);
+    }
+    return TRect(int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top));
+  }
+
+  // The smallest rectangle holding both; an empty rectangle adds nothing.
+  constexpr TRect Union(const TRect& r) const {
+    if (r.IsEmpty()) return *this;
+    if (IsEmpty()) return r;
+    int64_t left = x < r.x ? x : r.x;
+    int64_t top = y < r.y ? y : r.y;
+    int64_t right = int64_t(x) + width > int64_t(r.x) + r.width ? int64_t(x) + width : int64_t(r.x) + r.width;
+    int64_t bottom = int64_t(y) + height > int64_t(r.y) + r.height ? int64_t(y) + height : int64_t(r.y) + r.height;
+    return TRect(int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top));
+  }
+
+  TRect& Offset(int32_t dx, int32_t dy) {
+    x += dx;
+    y += dy;
+    return *this;
+  }
+};
+
+using TPointList = std::vector<TPoint>;

@@ -1,0 +1,35 @@
+#include "data/stopwatch.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+std::atomic<TStopwatch::TClockFunction> g_clock{nullptr};
+}  // namespace
+
+TStopwatch::TStopwatch() : m_start(Now()) {}
+
+int64_t TStopwatch::Now() {
+  TClockFunction clock = g_clock.load(std::memory_order_acquire);
+  if (clock != nullptr) {
+    return clock();
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void TStopwatch::SetClockForTesting(TClockFunction clock) { g_clock.store(clock, std::memory_order_release); }
+
+int64_t TStopwatch::Restart() {
+  m_start = Now();
+  return m_start;
+}
+
+void TStopwatch::ShiftStart(int32_t n) { m_start += int64_t(n); }
+
+int32_t TStopwatch::GetElapsed() const { return static_cast<int32_t>(static_cast<uint32_t>(Now() - m_start)); }
+
+TStopwatch& GetGameStopwatch() {
+  static TStopwatch stopwatch;
+  return stopwatch;
+}

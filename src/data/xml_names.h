@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+#include <wx/filename.h>
+#include <wx/string.h>
+
+// Registry of the numeric element and attribute names of project and savegame
+// XML: id k is named "T" followed by k. Filled once on the main thread before
+// any reading (ids in ascending, gapless order), then only read.
+
+// Registers name under id, which must be the number of names so far plus one;
+// any other id ends the process ("AddXMLName failed: " + name). flag is unused.
+bool AddXMLName(const wxString& name, int id, int flag = 1);
+// Registers T1 to T99 once per process.
+void InitGenericXMLNames();
+// The name of id; empty for ids outside the registry.
+const wxString& GetXMLName(int id);
+// The id of a name (case-sensitive); -1 when it is not registered.
+int GetXMLNameId(const wxString& name);
+int GetXMLNameId(const char* utf8Name);
+int GetXMLNameId(const char* utf8Begin, const char* utf8End);
+// The zero-terminated UTF-8 name of id, or null; for writers that emit bytes.
+const char* GetXMLNameUTF8(int id);
+int GetXMLNameCount();
+// Empties the registry at shut-down.
+void FreeXMLNames();
+
+// One typed attribute value as the XML writer turns it into text.
+class TXMLValue {
+ public:
+  enum TKind { eKindInt = 1, eKindText = 2, eKindBool = 3, eKindFloat = 4, eKindPath = 5 };
+
+  explicit TXMLValue(int32_t value) : m_kind(eKindInt), m_int(value) {}
+  explicit TXMLValue(const wxString& value) : m_kind(eKindText), m_text(value) {}
+  explicit TXMLValue(const char* value) : m_kind(eKindText), m_text(wxString::FromUTF8(value)) {}
+  explicit TXMLValue(bool value) : m_kind(eKindBool), m_bool(value) {}
+  explicit TXMLValue(float value) : m_kind(eKindFloat), m_float(value) {}
+  explicit TXMLValue(const wxFileName& value) : m_kind(eKindPath), m_path(value) {}
+
+  TKind GetKind() const { return m_kind; }
+  // The attribute text: ints "%d", bools "T"/"F", floats "%f" with a point
+  // whatever the locale; texts and paths with the five XML entities escaped.
+  wxString ToString() const;
+
+ private:
+  TKind m_kind;
+  int32_t m_int = 0;
+  wxString m_text;
+  bool m_bool = false;
+  float m_float = 0.0f;
+  wxFileName m_path;
+};
+
+// Replaces & < > " ' by their entities, in that order.
+wxString EscapeXMLText(const wxString& text);
+
+// Float text as "%f" (six decimals, a point) independent of the process locale.
+wxString FormatXMLFloat(float value);
+
+// Attribute text as the parser hands it over: a UTF-8 range.
+// True only for exactly "T" or "t".
+bool ParseXMLBool(const char* begin, const char* end);
+// Leading blanks and a sign, then digits up to the first non-digit; 0 without
+// digits. Values outside 32 bits are clamped.
+int32_t ParseXMLInt(const char* begin, const char* end);
+// Decimal (or any C float) text with a point, independent of the process locale.
+float ParseXMLFloat(const char* begin, const char* end);
+// UTF-8 path text with every backslash turned into "/".
+wxFileName ParseXMLPath(const char* begin, const char* end);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "data/utilities.h"
+
+// Registers the XML names T1 to T744 as the game's start-up does; does nothing
+// when they are registered already.
+void RegisterTestXMLNames();
+
+// A fresh directory for one test's files, removed with everything in it when
+// the object goes.
+class TTempDir {
+ public:
+  TTempDir();
+  ~TTempDir();
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+
+  const std::string& Path() const { return m_path; }
+  std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+ private:
+  std::string m_path;
+};
