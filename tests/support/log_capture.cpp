@@ -12,7 +12,7 @@ TLogCapture::~TLogCapture() {
   wxLog::SetActiveTarget(m_previous);
 }
 
-void TLogCapture::DoLogTextAtLevel(wxLogLevel level, const wxString& msg) {
+void TLogCapture::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& /*info*/) {
   m_entries.push_back({level, std::string(msg.utf8_str().data())});
 }
 

@@ -28,7 +28,7 @@ class TLogCapture : public wxLog {
   void Clear() { m_entries.clear(); }
 
  protected:
-  void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override;
+  void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
 
  private:
   wxLog* m_previous;
