@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "data/field_description.h"
+
+class TNarravelleObject;
+
+// Gives a new object its start values (and owned sub-records).
+using TCreateCallback = void (*)(TNarravelleObject& object);
+// Resets run-time fields of an object just read from a project file.
+using TReadCallback = void (*)(TNarravelleObject& object);
+// Stored with the schema; the player never calls them.
+using TDefaultNameCallback = bool (*)(const TNarravelleObject& object, wxString& name);
+using TDisplayNameCallback = wxString& (*)(wxString& name, const TNarravelleObject& object);
+
+// Size of the process-wide field index: every field id is below it.
+constexpr int32_t kFieldIndexSize = 744;
+
+// Clears the registered flag of every entry of the field index; the schema
+// setup calls it before it registers the fields for a file version.
+void ClearFieldIndex();
+
+// Where one value lives in a value block.
+struct TSlotLayoutEntry {
+  int32_t type;
+  int32_t offset;
+};
+using TSlotLayout = std::vector<TSlotLayoutEntry>;
+
+// The schema of one table (or of the game object): its fields, the layout of
+// its objects' value blocks, which fields a file of a given kind and version
+// holds, the saved field order and the table's callbacks. One global instance
+// per table; every schema setup runs Reset, then AddField for each field.
+// Registered fields are entered in the process-wide field index by id, which
+// makes a lookup by field id a direct index.
+class TTableDescription {
+ public:
+  TTableDescription(int32_t xmlNameId, int32_t tableId, int32_t storageKind, int32_t projectFrom, int32_t projectTo,
+                    int32_t savegameFrom, int32_t savegameTo);
+  // Stored in projects and savegames, every savegame version.
+  TTableDescription(int32_t xmlNameId, int32_t tableId, int32_t projectFrom, int32_t projectTo);
+  TTableDescription(const TTableDescription&) = delete;
+  TTableDescription& operator=(const TTableDescription&) = delete;
+  ~TTableDescription();
+
+  // Drops every field and starts a schema for reading a file of fileVersion
+  // into a program of currentVersion. SelectFields must run again afterwards.
+  void Reset(int32_t fileVersion, int32_t currentVersion);
+  // Registers a field when the file version or the current version lies in its
+  // range; a field that the current version no longer has becomes obsolete.
+  void AddField(TFieldDescription field);
+
+  // The field with that id, valid until the next Reset. A field id this
+  // description does not hold logs "Tried to access invalid field..." and
+  // gives the empty description (type -1).
+  const TFieldDescription& GetField(int32_t fieldId) const;
+  // The field's value type, or -1 with the same warning.
+  int32_t GetFieldType(int32_t fieldId) const;
+  size_t GetFieldCount() const { return m_fields.size(); }
+  // The field at a position of the field list (registration order until
+  // PermuteFields); position < GetFieldCount().
+  const TFieldDescription& GetFieldAt(size_t position) const { return *m_fields[position]; }
+
+  // Whether the table belongs in a savegame or project file of the version.
+  bool IsStoredIn(bool savegame, int32_t fileVersion) const;
+  // Fills the selected list, in field-list order, with the fields stored in
+  // the file kind and present in the file version; optionally only links and
+  // link lists, optionally without obsolete fields. Empty when the table
+  // itself is not stored in that kind of file.
+  void SelectFields(bool savegame, bool linksOnly, bool withoutObsolete);
+  const std::vector<const TFieldDescription*>& GetSelectedFields() const { return m_selected; }
+  // Fixes the saved field order once per schema setup; seed is the table's
+  // element id. Readers find fields by id and do not depend on the order.
+  void PermuteFields(int32_t seed);
+  bool IsPermuted() const { return m_permuted; }
+
+  int32_t GetXMLNameId() const { return m_xmlNameId; }
+  int32_t GetTableId() const { return m_tableId; }
+  int32_t GetStorageKind() const { return m_storageKind; }
+  int32_t GetProjectFrom() const { return m_projectFrom; }
+  int32_t GetProjectTo() const { return m_projectTo; }
+  int32_t GetSavegameFrom() const { return m_savegameFrom; }
+  int32_t GetSavegameTo() const { return m_savegameTo; }
+  int32_t GetFileVersion() const { return m_fileVersion; }
+  int32_t GetCurrentVersion() const { return m_currentVersion; }
+  int32_t GetCurrentBlockSize() const { return m_currentBlockSize; }
+  int32_t GetObsoleteBlockSize() const { return m_obsoleteBlockSize; }
+  // The slots of the current block, in registration order.
+  const TSlotLayout& GetCurrentLayout() const { return m_currentLayout; }
+  // The slots of the obsolete block, or null without obsolete fields. Shared
+  // so that a block outlives the schema it was made for: a later Reset does
+  // not change how an existing block is destroyed.
+  std::shared_ptr<const TSlotLayout> GetObsoleteLayout() const { return m_obsoleteLayout; }
+
+  void SetCreateCallback(TCreateCallback callback) { m_createCallback = callback; }
+  void SetReadCallback(TReadCallback callback) { m_readCallback = callback; }
+  void SetDefaultNameCallback(TDefaultNameCallback callback) { m_defaultNameCallback = callback; }
+  void SetDisplayNameCallback(TDisplayNameCallback callback) { m_displayNameCallback = callback; }
+  TDefaultNameCallback GetDefaultNameCallback() const { return m_defaultNameCallback; }
+  TDisplayNameCallback GetDisplayNameCallback() const { return m_displayNameCallback; }
+  // Call the callback when one is set.
+  void CallCreateCallback(TNarravelleObject& object) const;
+  void CallReadCallback(TNarravelleObject& object) const;
+
+ private:
+  // The position of fieldId in the field list, or -1 after the warning.
+  int32_t FindField(int32_t fieldId) const;
+
+  std::vector<std::unique_ptr<TFieldDescription>> m_fields;
+  std::vector<const TFieldDescription*> m_selected;
+  TSlotLayout m_currentLayout;
+  std::shared_ptr<TSlotLayout> m_obsoleteLayout;
+  int32_t m_currentBlockSize = 0;
+  int32_t m_obsoleteBlockSize = 0;
+  int32_t m_fileVersion = -1;
+  int32_t m_currentVersion = -1;
+  int32_t m_tableId;
+  int32_t m_storageKind;
+  int32_t m_xmlNameId;
+  int32_t m_projectFrom;
+  int32_t m_projectTo;
+  int32_t m_savegameFrom;
+  int32_t m_savegameTo;
+  TCreateCallback m_createCallback = nullptr;
+  TReadCallback m_readCallback = nullptr;
+  TDefaultNameCallback m_defaultNameCallback = nullptr;
+  TDisplayNameCallback m_displayNameCallback = nullptr;
+  bool m_permuted = false;
+};
