@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -246,13 +247,16 @@ TEST(ComposedFileManager, TemporaryFilesLiveInAPrivateDirectory) {
 }
 
 TEST(ComposedFileManager, PrivateTemporaryDirectoryIsRemovedAtExit) {
-  TTempDir dir;
-  std::string note = dir.File("tempdir.txt");
-  // A fresh process: a forked child shares the directory of this one and
-  // leaves it to its maker.
-  // The re-run test tells its directory through the note named in the environment.
+  // The child is a fresh process (a forked one shares this process's
+  // directory and leaves it to its maker). It re-runs this test, so only the
+  // first run makes the note file, and the child finds it through the
+  // environment.
+  std::optional<TTempDir> dir;
+  if (getenv("NAR_TEST_TEMPDIR_NOTE") == nullptr) {
+    dir.emplace();
+    setenv("NAR_TEST_TEMPDIR_NOTE", dir->File("tempdir.txt").c_str(), 1);
+  }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  setenv("NAR_TEST_TEMPDIR_NOTE", note.c_str(), 0);
   EXPECT_EXIT(
       {
         wxFileName name = MakeTempFileName("ntp_savepic1", "png");
@@ -263,7 +267,7 @@ TEST(ComposedFileManager, PrivateTemporaryDirectoryIsRemovedAtExit) {
       testing::ExitedWithCode(0), "");
   unsetenv("NAR_TEST_TEMPDIR_NOTE");
   std::string tempDir;
-  std::ifstream(note) >> tempDir;
+  std::ifstream(dir->File("tempdir.txt")) >> tempDir;
   ASSERT_FALSE(tempDir.empty());
   EXPECT_FALSE(std::filesystem::exists(tempDir));
 }
