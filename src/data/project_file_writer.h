@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include "data/file.h"
 #include "data/geometry.h"
 #include "data/value.h"
 #include "data/xml_names.h"
@@ -12,11 +13,11 @@
 // The writing side of project and savegame documents, as the data container,
 // its tables and their records use it. Elements and attributes are named by
 // XML name ids. The writer keeps no element stack: callers pair BeginElement or
-// BeginParentElement with CloseStartTag and EndElement.
-class TProjectFileWriter {
+// BeginParentElement with CloseStartTag and EndElement. As a TNedFile it
+// carries the document's kind (project or savegame), its versions, and the
+// flags and password that Finish packs it with.
+class TProjectFileWriter : public TNedFile {
  public:
-  virtual ~TProjectFileWriter() = default;
-
   // Finishes the document (compression, scrambling); false when that fails.
   virtual bool Finish() = 0;
   // Opens a start tag that stays open for attributes.
