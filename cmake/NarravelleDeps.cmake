@@ -16,3 +16,4 @@ target_link_libraries(nar_wxbase INTERFACE ${WX_LIBS_LIST})
 
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+find_package(JPEG REQUIRED)

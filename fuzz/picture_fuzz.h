@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <wx/log.h>
+
+#include "graphics/picture_format.h"
+#include "graphics/picture_mem.h"
+#include "graphics/picture_source.h"
+
+// Reads one input as a picture file the way the player does: header, a
+// buffer of the header's size, pixels. The input's length picks the buffer
+// layout and the transparency mode, so every conversion path is reached.
+inline int FuzzPictureReader(TPictureFormat& reader, const uint8_t* data, size_t size) {
+  static wxLogNull quiet;
+  // Larger pictures only cost time; their size checks are the same.
+  constexpr int64_t kMaxPixels = 1 << 18;
+
+  TMemoryPictureSource source(data, size);
+  if (size % 7 == 3) {
+    source.SetScrambledPNGSize("fuzz");
+  }
+  int32_t width = 0;
+  int32_t height = 0;
+  if (!reader.ReadHeader(source, width, height) || int64_t(width) * height > kMaxPixels) {
+    reader.Finish();
+    return 0;
+  }
+  const bool alpha = size % 2 == 0;
+  const bool rgbOrder = size % 4 < 2;
+  const bool bottomUp = size % 8 < 4;
+  std::vector<uint8_t> pixels(size_t(width) * size_t(height) * (alpha ? 4 : 3));
+  TPictureMEM picture;
+  picture.AttachPixels(pixels.data(), width, height, alpha, rgbOrder, bottomUp);
+  const TTransparency modes[] = {eTransparencyNone, eTransparencyColorKey, eTransparencyAlpha};
+  picture.SetTransparency(modes[(size / 8) % 3], 0x00FF00FF);
+  reader.ReadPixels(source, picture);
+  reader.Finish();
+  return 0;
+}

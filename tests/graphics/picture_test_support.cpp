@@ -1,0 +1,43 @@
+#include "picture_test_support.h"
+
+TPixelOrderRenderer::TPixelOrderRenderer(bool rgbOrder, bool bottomUp)
+    : TGraphicsInterface(1), m_previous(GetGraphicsInterface()) {
+  SetPixelOrder(rgbOrder, bottomUp);
+  SetGraphicsInterface(this);
+}
+
+TPixelOrderRenderer::~TPixelOrderRenderer() { SetGraphicsInterface(m_previous); }
+
+TDecodeResult Decode(TPictureFormat& reader, TPictureSource& source, TTransparency mode, int32_t colorKey) {
+  TDecodeResult result;
+  result.header = reader.ReadHeader(source, result.width, result.height);
+  if (!result.header) {
+    return result;
+  }
+  result.picture = std::make_unique<TPictureMEM>();
+  result.picture->SetTransparency(mode, colorKey);
+  result.picture->SetSize(result.width, result.height);
+  if (result.picture->AllocatePixels(true)) {
+    result.pixels = reader.ReadPixels(source, *result.picture);
+  }
+  reader.Finish();
+  return result;
+}
+
+TDecodeResult Decode(TPictureFormat& reader, const std::vector<uint8_t>& bytes, TTransparency mode, int32_t colorKey) {
+  TMemoryPictureSource source(bytes.data(), bytes.size());
+  return Decode(reader, source, mode, colorKey);
+}
+
+std::vector<uint32_t> ReadRGBA(const TPictureMEM& picture) {
+  std::vector<uint32_t> out;
+  for (int32_t y = 0; y < picture.GetBufferHeight(); ++y) {
+    const uint8_t* pixel = picture.GetRow(y);
+    for (int32_t x = 0; x < picture.GetBufferWidth(); ++x) {
+      uint8_t r, g, b, a;
+      pixel = picture.ReadPixel(pixel, r, g, b, a);
+      out.push_back(RGBA(r, g, b, a));
+    }
+  }
+  return out;
+}

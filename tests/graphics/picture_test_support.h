@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graphics/graphics_interface.h"
+#include "graphics/picture_format.h"
+#include "graphics/picture_mem.h"
+
+// A renderer that only states a pixel order, installed as the global renderer
+// while it lives, so pictures allocate buffers in that order.
+class TPixelOrderRenderer : public TGraphicsInterface {
+ public:
+  TPixelOrderRenderer(bool rgbOrder, bool bottomUp);
+  ~TPixelOrderRenderer() override;
+
+ private:
+  TGraphicsInterface* m_previous;
+};
+
+// What decoding a file through one reader gives, as the picture loader does it:
+// header, a 4-byte buffer of the header's size, pixels.
+struct TDecodeResult {
+  bool header = false;
+  bool pixels = false;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::unique_ptr<TPictureMEM> picture;
+};
+
+TDecodeResult Decode(TPictureFormat& reader, TPictureSource& source, TTransparency mode = eTransparencyNone,
+                     int32_t colorKey = 0);
+TDecodeResult Decode(TPictureFormat& reader, const std::vector<uint8_t>& bytes, TTransparency mode = eTransparencyNone,
+                     int32_t colorKey = 0);
+
+// 0xAABBGGRR.
+constexpr uint32_t RGBA(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha = 255) {
+  return red | (green << 8) | (blue << 16) | (alpha << 24);
+}
+
+// Every pixel, top row first, as RGBA whatever the buffer's layout.
+std::vector<uint32_t> ReadRGBA(const TPictureMEM& picture);
