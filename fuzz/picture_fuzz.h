@@ -31,7 +31,8 @@ inline int FuzzPictureReader(TPictureFormat& reader, const uint8_t* data, size_t
   const bool alpha = size % 2 == 0;
   const bool rgbOrder = size % 4 < 2;
   const bool bottomUp = size % 8 < 4;
-  std::vector<uint8_t> pixels(size_t(width) * size_t(height) * (alpha ? 4 : 3));
+  // One block for every run, as the player's borrowed picture buffer.
+  static std::vector<uint8_t> pixels(size_t(kMaxPixels) * 4);
   TPictureMEM picture;
   picture.AttachPixels(pixels.data(), width, height, alpha, rgbOrder, bottomUp);
   const TTransparency modes[] = {eTransparencyNone, eTransparencyColorKey, eTransparencyAlpha};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/file.h"
+
 size_t TMemoryPictureSource::Read(void* bytes, size_t n) {
   const size_t count = std::min(n, m_size - m_position);
   if (count > 0) {
@@ -19,6 +21,31 @@ bool TMemoryPictureSource::Seek(uint64_t offset) {
   m_position = size_t(offset);
   return true;
 }
+
+TFilePictureSource::TFilePictureSource(TFile& file) : m_file(file) { m_file.Seek(0, 0); }
+
+size_t TFilePictureSource::Read(void* bytes, size_t n) {
+  const size_t count = m_file.Read(bytes, n);
+  m_position += count;
+  return count;
+}
+
+bool TFilePictureSource::Seek(uint64_t offset) {
+  if (offset > GetLength() || !m_file.Seek(int64_t(offset), 0)) {
+    return false;
+  }
+  m_position = offset;
+  return true;
+}
+
+uint64_t TFilePictureSource::GetLength() const {
+  const int64_t length = m_file.GetWindowLength();
+  return length > 0 ? uint64_t(length) : 0;
+}
+
+bool TFilePictureSource::HasScrambledPNGSize() const { return m_file.HasScrambledPNGSize(); }
+
+wxString TFilePictureSource::GetScrambleName() const { return m_file.GetRequestedName().GetName(); }
 
 bool TBufferedSourceReader::Fill() {
   m_next = 0;

@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+class TFile;
+
 // The bytes of one picture file as the format readers see them: a disk file,
 // a container entry's window, or a block in memory. Offsets count from the
 // start of the picture, not of the container that holds it.
@@ -50,6 +52,26 @@ class TMemoryPictureSource : public TPictureSource {
   size_t m_position = 0;
   bool m_scrambled = false;
   wxString m_scrambleName;
+};
+
+// An open TFile read from its start: a disk file or a container entry's
+// window. The file is borrowed and must not be read by others meanwhile.
+class TFilePictureSource : public TPictureSource {
+ public:
+  explicit TFilePictureSource(TFile& file);
+
+  size_t Read(void* bytes, size_t n) override;
+  bool Seek(uint64_t offset) override;
+  uint64_t GetPosition() const override { return m_position; }
+  uint64_t GetLength() const override;
+  bool HasScrambledPNGSize() const override;
+  // The requested name without its extension; for a path code the extension
+  // carries the container coordinates.
+  wxString GetScrambleName() const override;
+
+ private:
+  TFile& m_file;
+  uint64_t m_position = 0;
 };
 
 // Byte-wise reading through a small buffer, for the formats decoded here.

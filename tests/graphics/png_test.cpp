@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "data/composed_file.h"
+#include "data/file.h"
 #include "data/memory_buffer.h"
 #include "graphics/picture_format.h"
 #include "picture_test_support.h"
@@ -410,6 +412,47 @@ TEST(PicturePNG, ScrambledSizeBytesAreRestoredWhileReading) {
   // A plain file is read unchanged.
   TPicturePNG onDisk;
   EXPECT_TRUE(Decode(onDisk, plain).pixels);
+}
+
+TEST(PicturePNG, ContainerEntryWithScrambledSizeReportsItsTrueSize) {
+  TTempDir dir;
+  TPngFixture f;
+  f.width = 7;
+  f.height = 5;
+  f.samples = [](int32_t x, int32_t y) -> std::vector<uint16_t> { return {Wave(x, y, 0), Wave(x, y, 1), 9}; };
+  const std::vector<uint8_t> plain = EncodePng(f);
+  const std::string pngPath = dir.File("portrait.png");
+  {
+    FILE* file = std::fopen(pngPath.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(plain.data(), 1, plain.size(), file);
+    std::fclose(file);
+  }
+  TComposedFile builder;
+  builder.Init(-1, kContainerMain, true);
+  wxFileName scrambledCode, plainCode;
+  ASSERT_TRUE(builder.AddFile(wxFileName(pngPath), scrambledCode, kEntryFlagScrambledPNGSize, false));
+  ASSERT_TRUE(builder.AddFile(wxFileName(pngPath), plainCode, 0, false));
+  ASSERT_TRUE(builder.Write(wxFileName(dir.File("game")), "secret"));
+  TComposedFile container;
+  ASSERT_TRUE(container.Open(wxFileName(dir.File("game.nar")), "secret", -1));
+
+  for (int index : {0, 1}) {
+    SCOPED_TRACE(index == 0 ? "flag 0x08" : "no flags");
+    TFile entry;
+    ASSERT_TRUE(container.OpenEntry(entry, index == 0 ? scrambledCode : plainCode, index));
+    std::vector<uint8_t> stored(24);
+    ASSERT_EQ(entry.Read(stored.data(), stored.size()), stored.size());
+    EXPECT_EQ(std::equal(stored.begin() + 16, stored.end(), plain.begin() + 16), index == 1);
+
+    TFilePictureSource source(entry);
+    TPicturePNG reader;
+    TDecodeResult decoded = Decode(reader, source);
+    ASSERT_TRUE(decoded.pixels);
+    EXPECT_EQ(decoded.width, 7);
+    EXPECT_EQ(decoded.height, 5);
+    EXPECT_EQ(ReadRGBA(*decoded.picture)[8], RGBA(Wave(1, 1, 0), Wave(1, 1, 1), 9));
+  }
 }
 
 TEST(PicturePNG, WriterChoosesPaletteBelow256Colours) {
