@@ -5,6 +5,8 @@
 
 #include <wx/log.h>
 
+#include "data/data_group.h"
+#include "data/narravelle.h"
 #include "data/project_file_writer.h"
 #include "data/xml_names.h"
 
@@ -382,7 +384,30 @@ int CompareValues(int32_t type, const void* slot, const void* otherSlot) {
   return SameValue(type, ValueAddress(type, slot), ValueAddress(type, otherSlot)) ? 0 : 1;
 }
 
-void DestroyValue(int32_t type, void* slot, TDataGroup* /*group*/) {
+namespace {
+
+// The link records of the plain links a dying value holds; none while the
+// container is cleared, which drops all records at once.
+void RemoveLinkRecords(TDataGroup* group, const TLink* links, size_t count) {
+  if (group == nullptr || group->GetContainer() == nullptr || group->GetContainer()->IsClearing()) {
+    return;
+  }
+  const TObjectId holder = group->GetOwnerId();
+  for (size_t i = 0; i < count; ++i) {
+    if (!links[i].IsOwning() && !links[i].GetTarget().IsNone()) {
+      group->GetContainer()->RemoveLinkRecord(holder, links[i].GetTarget(), links[i].GetFieldId());
+    }
+  }
+}
+
+}  // namespace
+
+void DestroyValue(int32_t type, void* slot, TDataGroup* group) {
+  if (type == eValueLink) {
+    RemoveLinkRecords(group, Owned<TLink>(slot), 1);
+  } else if (type == eValueLinkList) {
+    RemoveLinkRecords(group, Owned<TLinkList>(slot)->data(), Owned<TLinkList>(slot)->size());
+  }
   switch (type) {
     case eValueString:
       delete Owned<wxString>(slot);

@@ -117,8 +117,9 @@ void AssignValue(int32_t type, void* slot, const void* value);
 // link lists the same size with every element of the first found in the second.
 int CompareWithValue(int32_t type, const void* slot, const void* value);
 int CompareValues(int32_t type, const void* slot, const void* otherSlot);
-// Releases the owned value of a reference slot; group is the data group that
-// holds the slot.
+// Releases the owned value of a reference slot. For a link or link list of
+// group, the link records of its plain links go too, unless the container is
+// being cleared.
 void DestroyValue(int32_t type, void* slot, TDataGroup* group);
 
 // Typed views of a slot. A null slot logs "value for <type> is NULL" and gives

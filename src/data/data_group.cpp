@@ -1,0 +1,457 @@
+#include "data/data_group.h"
+
+#include <algorithm>
+
+#include <wx/log.h>
+
+#include "data/narravelle.h"
+#include "data/narravelle_object.h"
+#include "data/project_file_writer.h"
+#include "data/xml_names.h"
+
+struct TDataGroup::TObsoleteBlock {
+  // The layout the block was built with, which stays right for destroying it
+  // after the description has been set up for another version.
+  std::shared_ptr<const TSlotLayout> layout;
+  std::unique_ptr<uint8_t[]> bytes;
+};
+
+struct TDataGroup::TLifeGuard {
+  explicit TLifeGuard(TDataGroup* group) : m_group(group), m_outer(group->m_guards) { group->m_guards = this; }
+  ~TLifeGuard() {
+    if (!m_gone) {
+      m_group->m_guards = m_outer;
+    }
+  }
+  bool IsGone() const { return m_gone; }
+
+  TDataGroup* m_group;
+  TLifeGuard* m_outer;
+  bool m_gone = false;
+};
+
+namespace {
+
+// Attribute ids of a record element.
+constexpr int32_t kXMLRecordName = 12;
+constexpr int32_t kXMLRecordObjectId = 13;
+constexpr int32_t kXMLRecordSortIndex = 14;
+constexpr int32_t kXMLRecordStoredAttribute = 55;
+
+// Used for a group made without a description: it has no fields.
+const TTableDescription& NoFields() {
+  static const TTableDescription description(0, -3, eStorageBoth, -1, -1, -1, -1);
+  return description;
+}
+
+}  // namespace
+
+TDataGroup::TDataGroup(TNarravelle* container, const TTableDescription* description, TNarravelleObject* owner)
+    : m_name(GetDefaultObjectName()),
+      m_owner(owner),
+      m_description(description != nullptr ? description : &NoFields()),
+      m_container(container) {
+  m_currentSize = m_description->GetCurrentBlockSize();
+  if (m_currentSize > 0) {
+    m_current = std::make_unique_for_overwrite<uint8_t[]>(size_t(m_currentSize));
+    for (const TSlotLayoutEntry& slot : m_description->GetCurrentLayout()) {
+      ConstructDefaultValue(slot.type, m_current.get() + slot.offset);
+    }
+  }
+  if (m_description->GetObsoleteBlockSize() > 0) {
+    CreateObsoleteValues();
+  }
+}
+
+TDataGroup::~TDataGroup() {
+  for (TLifeGuard* guard = m_guards; guard != nullptr; guard = guard->m_outer) {
+    guard->m_gone = true;
+  }
+  if (m_current) {
+    for (const TSlotLayoutEntry& slot : m_description->GetCurrentLayout()) {
+      if (slot.offset + GetValueSize(slot.type) <= m_currentSize) {
+        DestroyValue(slot.type, m_current.get() + slot.offset, this);
+      }
+    }
+  }
+  DeleteObsoleteValues();
+}
+
+TObjectId TDataGroup::GetOwnerId() const { return m_owner != nullptr ? m_owner->GetId() : kNoObjectId; }
+
+void TDataGroup::SetModified() const {
+  if (m_container != nullptr) {
+    m_container->SetModified(true);
+  }
+}
+
+void* TDataGroup::GetValueAddress(const TFieldDescription& field) const {
+  const int32_t offset = field.GetOffset();
+  if (offset < 0) {
+    return nullptr;
+  }
+  if (field.IsObsolete()) {
+    if (!m_obsolete || m_obsolete->layout != m_description->GetObsoleteLayout()) {
+      return nullptr;
+    }
+    return m_obsolete->bytes.get() + offset;
+  }
+  if (!m_current || offset + GetValueSize(field.GetValueType()) > m_currentSize) {
+    return nullptr;
+  }
+  return m_current.get() + offset;
+}
+
+void* TDataGroup::GetValue(int32_t fieldId, int32_t type) const {
+  const TFieldDescription& field = m_description->GetField(fieldId);
+  if (field.GetValueType() == type && field.GetOffset() != -1) {
+    void* slot = GetValueAddress(field);
+    if (slot == nullptr) {
+      wxLogWarning("TDataGroup::GetValue: empty field");
+    }
+    return slot;
+  }
+  wxLogWarning("TDataGroup::GetValue: Cannot find field in object: %s", GetXMLName(fieldId));
+  return nullptr;
+}
+
+bool TDataGroup::SetValue(int32_t fieldId, const void* value, int32_t type, int32_t setMode) {
+  const TFieldDescription& field = m_description->GetField(fieldId);
+  if (field.GetValueType() != type || type == eValueLink || type == eValueLinkList) {
+    return false;
+  }
+  void* slot = GetValueAddress(field);
+  if (slot == nullptr) {
+    return false;
+  }
+  if (setMode != kSetModeAlways && CompareWithValue(type, slot, value) == 0) {
+    return true;
+  }
+  SetModified();
+  AssignValue(type, slot, value);
+  if (setMode != kSetModeQuiet) {
+    Notify(fieldId, kEventFieldChanged, nullptr);
+  }
+  return true;
+}
+
+bool TDataGroup::SetName(const wxString& name) {
+  if (name == m_name) {
+    return false;
+  }
+  m_name = name;
+  SetModified();
+  return true;
+}
+
+void TDataGroup::SetIdentity(int32_t objectId, int32_t sortIndex, int32_t storedAttribute, const wxString& name) {
+  if (m_owner != nullptr) {
+    m_owner->m_objectId = objectId;
+    m_owner->m_sortIndex = sortIndex;
+  }
+  m_storedAttribute = storedAttribute;
+  m_name = name;
+}
+
+void TDataGroup::SetExcludedFromSave(bool excluded) {
+  m_flags = excluded ? uint8_t(m_flags | kExcludedFromSave) : uint8_t(m_flags & ~kExcludedFromSave);
+}
+
+void TDataGroup::CreateObsoleteValues() {
+  if (m_description->GetObsoleteBlockSize() < 1 || !m_description->GetObsoleteLayout()) {
+    return;
+  }
+  if (m_obsolete && m_obsolete->layout == m_description->GetObsoleteLayout()) {
+    return;
+  }
+  DeleteObsoleteValues();
+  m_obsolete = std::make_unique<TObsoleteBlock>();
+  m_obsolete->layout = m_description->GetObsoleteLayout();
+  m_obsolete->bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(m_description->GetObsoleteBlockSize()));
+  for (const TSlotLayoutEntry& slot : *m_obsolete->layout) {
+    ConstructDefaultValue(slot.type, m_obsolete->bytes.get() + slot.offset);
+  }
+}
+
+void TDataGroup::DeleteObsoleteValues() {
+  if (!m_obsolete) {
+    return;
+  }
+  for (const TSlotLayoutEntry& slot : *m_obsolete->layout) {
+    DestroyValue(slot.type, m_obsolete->bytes.get() + slot.offset, this);
+  }
+  m_obsolete.reset();
+}
+
+void TDataGroup::Reset() {
+  m_name = GetDefaultObjectName();
+  for (const TFieldDescription* field : m_description->GetSelectedFields()) {
+    if (void* slot = GetValueAddress(*field)) {
+      ResetValue(field->GetValueType(), slot);
+    }
+  }
+  m_registrations.clear();
+}
+
+bool TDataGroup::Write(TProjectFileWriter& writer) const {
+  const int32_t elementId = m_description->GetXMLNameId();
+  writer.BeginElement(elementId);
+  writer.WriteAttribute(kXMLRecordName, TXMLValue(m_name));
+  writer.WriteAttribute(kXMLRecordObjectId, TXMLValue(m_owner != nullptr ? m_owner->m_objectId : -1));
+  writer.WriteAttribute(kXMLRecordSortIndex, TXMLValue(m_owner != nullptr ? m_owner->m_sortIndex : -1));
+  writer.WriteAttribute(kXMLRecordStoredAttribute, TXMLValue(m_storedAttribute));
+  const auto& fields = m_description->GetSelectedFields();
+  for (const TFieldDescription* field : fields) {
+    if (const void* slot = GetValueAddress(*field)) {
+      WriteValueAttribute(writer, field->GetValueType(), field->GetFieldId(), slot);
+    }
+  }
+  writer.CloseStartTag(true);
+  for (const TFieldDescription* field : fields) {
+    if (const void* slot = GetValueAddress(*field)) {
+      WriteValue(writer, field->GetValueType(), field->GetFieldId(), slot);
+    }
+  }
+  writer.EndElement(elementId);
+  return true;
+}
+
+void TDataGroup::RegisterEventHandler(TEventHandlerInterface* handler, int32_t eventType) {
+  UnregisterEventHandler(handler);
+  m_registrations.push_back({handler, eventType});
+}
+
+void TDataGroup::UnregisterEventHandler(TEventHandlerInterface* handler) {
+  auto it = std::find_if(m_registrations.begin(), m_registrations.end(),
+                         [handler](const TRegistration& r) { return r.handler == handler; });
+  if (it != m_registrations.end()) {
+    m_registrations.erase(it);
+  }
+}
+
+bool TDataGroup::IsRegistered(const TEventHandlerInterface* handler, int32_t eventType) const {
+  return std::any_of(m_registrations.begin(), m_registrations.end(),
+                     [&](const TRegistration& r) { return r.handler == handler && r.eventType == eventType; });
+}
+
+void TDataGroup::Notify(int32_t fieldId, int32_t eventType, const TObjectId* related) {
+  if (m_registrations.empty()) {
+    return;
+  }
+  TNarravelleObject relatedObject;
+  if (related != nullptr && m_container != nullptr) {
+    m_container->GetObject(*related, relatedObject, false);
+  }
+  // The walk goes over the registrations as they were when it began; a
+  // handler may change the list, so each one is checked again before its call.
+  constexpr size_t kInline = 4;
+  TRegistration inlineSnapshot[kInline];
+  std::vector<TRegistration> heapSnapshot;
+  const TRegistration* snapshot = inlineSnapshot;
+  const size_t count = m_registrations.size();
+  if (count <= kInline) {
+    std::copy(m_registrations.begin(), m_registrations.end(), inlineSnapshot);
+  } else {
+    heapSnapshot = m_registrations;
+    snapshot = heapSnapshot.data();
+  }
+  TLifeGuard guard(this);
+  for (size_t i = 0; i < count; ++i) {
+    const TRegistration& registration = snapshot[i];
+    if (registration.eventType != eventType || !IsRegistered(registration.handler, eventType)) {
+      continue;
+    }
+    registration.handler->OnFieldChanged(eventType, fieldId, related != nullptr ? &relatedObject : nullptr);
+    if (guard.IsGone()) {
+      return;
+    }
+  }
+}
+
+void TDataGroup::AddLinkRecord(const TObjectId& target, int32_t fieldId) const {
+  if (m_container != nullptr) {
+    m_container->AddLinkRecord(GetOwnerId(), target, fieldId, true);
+  }
+}
+
+void TDataGroup::RemoveLinkRecord(const TObjectId& target, int32_t fieldId) const {
+  if (m_container != nullptr) {
+    m_container->RemoveLinkRecord(GetOwnerId(), target, fieldId);
+  }
+}
+
+bool TDataGroup::AssignLink(int32_t fieldId, const TObjectId& targetId, bool owning, bool notify) {
+  // A copy: the caller's id may live in a link that changes below.
+  const TObjectId target = targetId;
+  const TFieldDescription& field = m_description->GetField(fieldId);
+  const int32_t type = field.GetValueType();
+  if (type != eValueLink && type != eValueLinkList) {
+    return false;
+  }
+  void* slot = GetValueAddress(field);
+  if (slot == nullptr) {
+    return false;
+  }
+  const TLink link(target, fieldId, owning);
+  if (type == eValueLinkList) {
+    if (target.IsNone()) {
+      return false;
+    }
+    SetModified();
+    GetLinkListValue(slot).push_back(link);
+    if (!owning) {
+      AddLinkRecord(target, fieldId);
+    }
+    return true;
+  }
+
+  TLink& stored = GetLinkValue(slot);
+  if (stored == link) {
+    return true;
+  }
+  const TObjectId oldTarget = stored.GetTarget();
+  TLifeGuard guard(this);
+  if (stored.IsOwning()) {
+    RemoveLink(fieldId, oldTarget, notify);
+    if (guard.IsGone()) {
+      return true;
+    }
+  } else if (!oldTarget.IsNone()) {
+    RemoveLinkRecord(oldTarget, stored.GetFieldId());
+  }
+  stored = link;
+  SetModified();
+  if (!target.IsNone() && !owning) {
+    AddLinkRecord(target, fieldId);
+  }
+  if (notify) {
+    Notify(fieldId, kEventFieldChanged, &oldTarget);
+  }
+  return true;
+}
+
+bool TDataGroup::SetLinkAny(int32_t fieldId, bool notify) {
+  const TFieldDescription& field = m_description->GetField(fieldId);
+  if (field.GetValueType() != eValueLink) {
+    return false;
+  }
+  TLifeGuard guard(this);
+  const bool cleared = AssignLink(fieldId, kNoObjectId, false, false);
+  if (guard.IsGone()) {
+    return true;
+  }
+  if (!cleared) {
+    return false;
+  }
+  GetLinkValue(GetValueAddress(field)) = TLink(true);
+  SetModified();
+  if (notify) {
+    Notify(fieldId, kEventFieldChanged, &kNoObjectId);
+  }
+  return true;
+}
+
+bool TDataGroup::RemoveLink(int32_t fieldId, const TObjectId& targetId, bool notify) {
+  const TObjectId target = targetId;
+  if (target.IsNone()) {
+    return false;
+  }
+  const TFieldDescription& field = m_description->GetField(fieldId);
+  const int32_t type = field.GetValueType();
+  if (type != eValueLink && type != eValueLinkList) {
+    return false;
+  }
+  void* slot = GetValueAddress(field);
+  if (slot == nullptr) {
+    return false;
+  }
+  TObjectId owned = kNoObjectId;
+  TLifeGuard guard(this);
+  if (type == eValueLink) {
+    TLink& stored = GetLinkValue(slot);
+    // Only the link that is there can be removed: anything else would leave a
+    // link record without its link.
+    if (stored.GetTarget() != target) {
+      return false;
+    }
+    if (stored.IsOwning()) {
+      owned = target;
+    } else {
+      RemoveLinkRecord(target, fieldId);
+    }
+    stored.Clear();
+    SetModified();
+    if (notify) {
+      Notify(fieldId, kEventFieldChanged, &target);
+      if (guard.IsGone()) {
+        return true;
+      }
+    }
+  } else {
+    TLinkList& links = GetLinkListValue(slot);
+    auto it = std::find_if(links.begin(), links.end(), [&](const TLink& l) { return l.GetTarget() == target; });
+    if (it == links.end()) {
+      return false;
+    }
+    if (it->IsOwning()) {
+      owned = target;
+    } else {
+      RemoveLinkRecord(target, fieldId);
+    }
+    links.erase(it);
+    SetModified();
+  }
+  if (!owned.IsNone() && m_container != nullptr) {
+    TNarravelleObject doomed;
+    if (m_container->GetObject(owned, doomed, false)) {
+      m_container->DestroyObject(doomed);
+    }
+  }
+  return true;
+}
+
+void TDataGroup::ClearLinkList(int32_t fieldId) {
+  const TFieldDescription& field = m_description->GetField(fieldId);
+  if (field.GetValueType() != eValueLinkList) {
+    return;
+  }
+  void* slot = GetValueAddress(field);
+  if (slot == nullptr) {
+    return;
+  }
+  SetModified();
+  TLifeGuard guard(this);
+  TLinkList& links = GetLinkListValue(slot);
+  while (!links.empty()) {
+    const TLink first = links.front();
+    if (first.IsOwning() && RemoveLink(fieldId, first.GetTarget(), false)) {
+      if (guard.IsGone()) {
+        return;
+      }
+      continue;
+    }
+    if (!first.IsOwning() && !first.GetTarget().IsNone()) {
+      RemoveLinkRecord(first.GetTarget(), fieldId);
+    }
+    links.erase(links.begin());
+  }
+}
+
+void TDataGroup::GetLinkedObjects(int32_t fieldId, TObjectList& list) const {
+  const TLinkList& links = GetLinkListValue(GetValue(fieldId, eValueLinkList));
+  if (m_container == nullptr) {
+    return;
+  }
+  for (const TLink& link : links) {
+    if (const TNarravelleObject* target = m_container->FindObject(link.GetTarget())) {
+      list.Append(*target);
+    }
+  }
+}
+
+bool TDataGroup::GetSortedLinkedObjects(int32_t fieldId, TObjectList& list) const {
+  list.Clear();
+  GetLinkedObjects(fieldId, list);
+  list.Sort(LessBySortIndex);
+  return true;
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "data/table_description.h"
+#include "data/value.h"
+
+class TNarravelle;
+class TNarravelleObject;
+class TObjectList;
+class TProjectFileWriter;
+
+// The only event type: a field of the row changed.
+constexpr int32_t kEventFieldChanged = 1;
+
+// What wants to hear about changes of one row (the game's TH classes).
+class TEventHandlerInterface {
+ public:
+  virtual ~TEventHandlerInterface() = default;
+  // Called synchronously after fieldId of the registered row changed.
+  // relatedObject is the previous target of a changed single link (an empty
+  // handle when it no longer exists) and null for every other change; it is
+  // valid only during the call.
+  virtual void OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* relatedObject) = 0;
+};
+
+// Everything one data object stores: its name, one typed slot per field of its
+// table in a value block laid out by the table description, the obsolete
+// block of an older file version while one is being read and updated, and the
+// handlers registered for its changes. Owned by its master object. The current
+// block's layout depends only on the program's current version, which is the
+// same for every schema setup of a process.
+class TDataGroup {
+ public:
+  TDataGroup(TNarravelle* container, const TTableDescription* description, TNarravelleObject* owner);
+  TDataGroup(const TDataGroup&) = delete;
+  TDataGroup& operator=(const TDataGroup&) = delete;
+  ~TDataGroup();
+
+  const TTableDescription* GetTableDescription() const { return m_description; }
+  TNarravelle* GetContainer() const { return m_container; }
+  TNarravelleObject* GetOwner() const { return m_owner; }
+  TObjectId GetOwnerId() const;
+
+  // The slot of a field, or null when its block does not exist.
+  void* GetValueAddress(const TFieldDescription& field) const;
+  // The slot of fieldId when it has type; null after a warning otherwise.
+  void* GetValue(int32_t fieldId, int32_t type) const;
+  // Assigns a value of the field's type by set mode (kSetMode...). False,
+  // with nothing touched, for another type, a link type or a field without a
+  // slot; an unchanged value with mode 1 or 2 is success without any effect.
+  bool SetValue(int32_t fieldId, const void* value, int32_t type, int32_t setMode);
+
+  const wxString& GetName() const { return m_name; }
+  // False when the name is unchanged; the caller keeps the table's name index.
+  bool SetName(const wxString& name);
+  // For the project reader: id, sort index, stored attribute and name of a
+  // record, with no other effect. The id must be the one the table filed it under.
+  void SetIdentity(int32_t objectId, int32_t sortIndex, int32_t storedAttribute, const wxString& name);
+  int32_t GetStoredAttribute() const { return m_storedAttribute; }
+  bool IsExcludedFromSave() const { return (m_flags & kExcludedFromSave) != 0; }
+  void SetExcludedFromSave(bool excluded);
+
+  // The obsolete block for a group built before its description gained
+  // obsolete fields; Delete drops it after the version update.
+  void CreateObsoleteValues();
+  void DeleteObsoleteValues();
+  bool HasObsoleteValues() const { return m_obsolete != nullptr; }
+
+  // Name "Unnamed", the selected fields to their reset values, no handlers.
+  void Reset();
+  // The object as one record element with the description's selected fields.
+  bool Write(TProjectFileWriter& writer) const;
+
+  // A handler is registered at most once, with the type of its latest
+  // registration, at the end of the list.
+  void RegisterEventHandler(TEventHandlerInterface* handler, int32_t eventType);
+  void UnregisterEventHandler(TEventHandlerInterface* handler);
+  // Calls the handlers registered for eventType in order. related, when given,
+  // becomes a handle for the call. Handlers may register and unregister
+  // handlers and even delete the row: those unregistered during the walk are
+  // not called, those registered during it wait for the next change.
+  void Notify(int32_t fieldId, int32_t eventType, const TObjectId* related);
+
+  // Links. A link field holds one link, a link-list field appends. Plain
+  // links are mirrored in the container's link records; owned targets die
+  // when their link is removed or replaced.
+  bool AssignLink(int32_t fieldId, const TObjectId& target, bool owning, bool notify);
+  bool SetLink(int32_t fieldId, const TObjectId& target, bool notify) {
+    return AssignLink(fieldId, target, false, notify);
+  }
+  bool SetOwningLink(int32_t fieldId, const TObjectId& target, bool notify) {
+    return AssignLink(fieldId, target, true, notify);
+  }
+  bool ClearLink(int32_t fieldId, bool notify) { return AssignLink(fieldId, kNoObjectId, false, notify); }
+  bool SetLinkAny(int32_t fieldId, bool notify);
+  // Removes the link to target: the link field's link when it holds target,
+  // else the first link-list element with it. False when there is none.
+  bool RemoveLink(int32_t fieldId, const TObjectId& target, bool notify);
+  void ClearLinkList(int32_t fieldId);
+  // Appends a handle on every existing target of a link list, in stored order.
+  void GetLinkedObjects(int32_t fieldId, TObjectList& list) const;
+  // Empties list, then the existing targets sorted by sort index; true.
+  bool GetSortedLinkedObjects(int32_t fieldId, TObjectList& list) const;
+
+ private:
+  static constexpr uint8_t kExcludedFromSave = 2;
+
+  struct TRegistration {
+    TEventHandlerInterface* handler;
+    int32_t eventType;
+  };
+  struct TObsoleteBlock;
+  // Lives on the stack of a call that may run handlers; the destructor marks
+  // every active guard, so the call knows not to touch the group again.
+  struct TLifeGuard;
+
+  bool IsRegistered(const TEventHandlerInterface* handler, int32_t eventType) const;
+  void AddLinkRecord(const TObjectId& target, int32_t fieldId) const;
+  void RemoveLinkRecord(const TObjectId& target, int32_t fieldId) const;
+  void SetModified() const;
+
+  wxString m_name;
+  std::unique_ptr<uint8_t[]> m_current;
+  int32_t m_currentSize = 0;
+  std::unique_ptr<TObsoleteBlock> m_obsolete;
+  TNarravelleObject* m_owner;
+  std::vector<TRegistration> m_registrations;
+  const TTableDescription* m_description;
+  int32_t m_storedAttribute = -1;
+  TNarravelle* m_container;
+  TLifeGuard* m_guards = nullptr;
+  uint8_t m_flags = 0;
+};

@@ -1,0 +1,396 @@
+#include "data/narravelle.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include <wx/log.h>
+
+#include "data/data_group.h"
+#include "data/table_description.h"
+
+namespace {
+
+int32_t NextInstanceNumber() {
+  static int32_t counter = 0;
+  return ++counter;
+}
+
+auto RecordKey(const TLinkRecord& r) {
+  return std::tie(r.target.tableId, r.target.objectId, r.source.tableId, r.source.objectId, r.fieldId);
+}
+
+auto TargetKey(const TObjectId& target) { return std::make_tuple(target.tableId, target.objectId); }
+
+}  // namespace
+
+bool operator<(const TLinkRecord& a, const TLinkRecord& b) { return RecordKey(a) < RecordKey(b); }
+
+TNarravelle::TNarravelle(TTableDescription* gameDescription, int32_t currentVersion)
+    : m_instanceNumber(NextInstanceNumber()), m_currentVersion(currentVersion), m_gameDescription(gameDescription) {}
+
+TNarravelle::~TNarravelle() {
+  Clear();
+  m_clearing = true;
+  m_orderedTables.clear();
+  m_tables.clear();
+  m_tableNames.clear();
+  m_gameObject.reset();
+}
+
+void TNarravelle::SetTableCount(int32_t count) {
+  m_tables.resize(size_t(std::max(count, 0)));
+  m_tableNames.resize(m_tables.size());
+  m_orderedTables.reserve(m_tables.size());
+}
+
+bool TNarravelle::AddTable(int32_t elementId, int32_t tableId, const wxString& eName, const wxString& singularName,
+                           const wxString& pluralName, TTableDescription* description, int32_t activeObjectField) {
+  if (tableId < 0 || tableId >= GetTableCount()) {
+    wxLogError("TNarravelle::AddTable: table '%s' (id: %d) has no slot", eName, tableId);
+    return false;
+  }
+  if (m_tables[tableId]) {
+    wxLogError("TNarravelle::AddTable: table '%s' (id: %d) already exists", eName, tableId);
+    return false;
+  }
+  m_tables[tableId] = std::make_unique<TTable>(this, elementId, tableId, eName, description, activeObjectField);
+  m_orderedTables.push_back(m_tables[tableId].get());
+  m_tableIdsByEName[eName] = tableId;
+  m_tableIdsBySingularName[singularName] = tableId;
+  m_tableIdsByPluralName[pluralName] = tableId;
+  m_tableNames[tableId] = std::make_unique<TTableNames>(TTableNames{eName, singularName, pluralName});
+  return true;
+}
+
+bool TNarravelle::GetTable(int32_t tableId, TTable*& table) const {
+  table = nullptr;
+  if (tableId < 0 || tableId >= GetTableCount()) {
+    return false;
+  }
+  table = m_tables[tableId].get();
+  return table != nullptr;
+}
+
+int32_t TNarravelle::GetTableIdByPluralName(const wxString& pluralName, bool log) const {
+  if (pluralName == "Game") {
+    return -1;
+  }
+  auto it = m_tableIdsByPluralName.find(pluralName);
+  if (it != m_tableIdsByPluralName.end()) {
+    return it->second;
+  }
+  if (log) {
+    wxLogWarning("Invalid table name (plural): %s", pluralName);
+  }
+  return -2;
+}
+
+int32_t TNarravelle::GetTableIdByElementId(int32_t elementId, bool log) const {
+  for (const auto& table : m_tables) {
+    if (table && table->GetElementId() == elementId) {
+      return table->GetTableId();
+    }
+  }
+  if (log) {
+    wxLogWarning("Invalid table description: %d", elementId);
+  }
+  return -2;
+}
+
+bool TNarravelle::GetTableNames(int32_t tableId, bool log, const TTableNames*& names) const {
+  names = nullptr;
+  if (tableId >= 0 && tableId < GetTableCount()) {
+    names = m_tableNames[tableId].get();
+  }
+  if (names == nullptr && log) {
+    wxLogWarning("Invalid identifier: %d", tableId);
+  }
+  return names != nullptr;
+}
+
+wxString TNarravelle::GetTableEnumName(int32_t tableId, bool log) const {
+  const TTableNames* names = nullptr;
+  if (tableId == -1) {
+    return "eGame";
+  }
+  return GetTableNames(tableId, log, names) ? names->eName : wxString();
+}
+
+wxString TNarravelle::GetTableSingularName(int32_t tableId, bool log) const {
+  const TTableNames* names = nullptr;
+  if (tableId == -1) {
+    return "Game";
+  }
+  return GetTableNames(tableId, log, names) ? names->singularName : wxString();
+}
+
+wxString TNarravelle::GetTablePluralName(int32_t tableId, bool log) const {
+  const TTableNames* names = nullptr;
+  if (tableId == -1) {
+    return "Game";
+  }
+  return GetTableNames(tableId, log, names) ? names->pluralName : wxString();
+}
+
+int32_t TNarravelle::GetObjectCount(int32_t tableId) const {
+  TTable* table = nullptr;
+  return GetTable(tableId, table) ? table->GetObjectCount() : -1;
+}
+
+TNarravelleObject TNarravelle::GetGameObject() const { return TNarravelleObject(m_gameObject.get()); }
+
+TNarravelleObject* TNarravelle::FindObject(const TObjectId& id) const {
+  if (id == kGameObjectId) {
+    return m_gameObject.get();
+  }
+  TTable* table = nullptr;
+  return GetTable(id.tableId, table) ? table->FindObject(id.objectId) : nullptr;
+}
+
+bool TNarravelle::GetObject(const TObjectId& id, TNarravelleObject& out, bool log) const {
+  out.Attach(nullptr);
+  if (id == kGameObjectId) {
+    out.Attach(m_gameObject.get());
+    return m_gameObject != nullptr;
+  }
+  TTable* table = nullptr;
+  return GetTable(id.tableId, table) && table->GetObject(id.objectId, out, !log);
+}
+
+bool TNarravelle::GetObjectByName(const wxString& name, int32_t tableId, TNarravelleObject& out) const {
+  out.Attach(nullptr);
+  TTable* table = nullptr;
+  return GetTable(tableId, table) && table->GetObjectByName(name, out);
+}
+
+bool TNarravelle::GetObjects(int32_t tableId, TObjectList& out, bool sorted) const {
+  TTable* table = nullptr;
+  return GetTable(tableId, table) && table->GetObjects(out, sorted);
+}
+
+TNarravelleObject& TNarravelle::CreateObject(TNarravelleObject& out, int32_t tableId, const TNarravelleObject& parent,
+                                             int32_t parentFieldId) {
+  TTable* table = nullptr;
+  if (!GetTable(tableId, table)) {
+    out.Attach(nullptr);
+    return out;
+  }
+  SetModified(true);
+  return table->CreateObject(out, parent, parentFieldId, true);
+}
+
+TNarravelleObject TNarravelle::CreateObject(int32_t tableId, const TNarravelleObject& parent, int32_t parentFieldId) {
+  TNarravelleObject out;
+  CreateObject(out, tableId, parent, parentFieldId);
+  return out;
+}
+
+TNarravelleObject& TNarravelle::CreateSaveGameObject(TNarravelleObject& out, int32_t tableId,
+                                                     const TNarravelleObject& dataObject) {
+  TTable* table = nullptr;
+  if (!GetTable(tableId, table)) {
+    out.Attach(nullptr);
+    return out;
+  }
+  return table->CreateSaveGameObject(out, dataObject);
+}
+
+TNarravelleObject TNarravelle::CreateSaveGameObject(int32_t tableId, const TNarravelleObject& dataObject) {
+  TNarravelleObject out;
+  CreateSaveGameObject(out, tableId, dataObject);
+  return out;
+}
+
+TNarravelleObject& TNarravelle::GetActiveObject(TNarravelleObject& out, int32_t tableId,
+                                                const TNarravelleObject& dataObject) {
+  out.Attach(nullptr);
+  TTable* table = nullptr;
+  if (GetTable(tableId, table)) {
+    table->GetActiveObject(dataObject.GetId(), out);
+  }
+  return out;
+}
+
+TNarravelleObject TNarravelle::GetActiveObject(int32_t tableId, const TNarravelleObject& dataObject) {
+  TNarravelleObject out;
+  GetActiveObject(out, tableId, dataObject);
+  return out;
+}
+
+bool TNarravelle::DeleteObject(const TNarravelleObject& object) {
+  if (object.IsEmpty() || m_clearing) {
+    return false;
+  }
+  SetModified(true);
+  const TObjectId id = object.GetId();
+  TNarravelleObject parent;
+  if (!object.GetParentId().IsNone() && GetObject(object.GetParentId(), parent, false)) {
+    return parent.GetDataGroup()->RemoveLink(object.GetParentFieldId(), id, false);
+  }
+  TTable* table = nullptr;
+  if (id.tableId == -1 || !GetTable(id.tableId, table)) {
+    return false;
+  }
+  return DestroyObject(object);
+}
+
+bool TNarravelle::DestroyObject(const TNarravelleObject& object) {
+  // Our own handle: object may be the master, which dies at the end.
+  const TNarravelleObject self(&object);
+  if (self.IsEmpty()) {
+    return false;
+  }
+  const TTableDescription* description = self.GetTableDescription();
+  for (size_t i = 0; i < description->GetFieldCount(); ++i) {
+    const TFieldDescription& field = description->GetFieldAt(i);
+    const int32_t type = field.GetValueType();
+    if (type != eValueLink && type != eValueLinkList) {
+      continue;
+    }
+    void* slot = self.GetDataGroup()->GetValueAddress(field);
+    if (slot == nullptr) {
+      continue;
+    }
+    if (type == eValueLink) {
+      DeleteOwnedObject(TLink(GetLinkValue(slot)));
+    } else {
+      // Every deletion changes the list: scan again from the start until a
+      // whole scan deletes nothing.
+      bool deleted = true;
+      while (deleted && !self.IsEmpty()) {
+        deleted = false;
+        const TLinkList links = GetLinkListValue(slot);
+        for (const TLink& link : links) {
+          if (DeleteOwnedObject(link)) {
+            deleted = true;
+            break;
+          }
+        }
+      }
+    }
+    if (self.IsEmpty()) {
+      return false;
+    }
+  }
+  TTable* table = nullptr;
+  return GetTable(self.GetId().tableId, table) && table->RemoveObject(self);
+}
+
+bool TNarravelle::DeleteOwnedObject(const TLink& link) {
+  TNarravelleObject target;
+  if (!link.IsOwning() || link.GetTarget().IsNone() || !GetObject(link.GetTarget(), target, false)) {
+    return false;
+  }
+  return DeleteObject(target);
+}
+
+bool TNarravelle::Reset() {
+  if (!m_gameObject) {
+    m_gameObject =
+        std::make_unique<TNarravelleObject>(kGameObjectId.objectId, 1, kGameObjectId.tableId, this, m_gameDescription);
+  }
+  Clear();
+  m_modified = false;
+  return true;
+}
+
+void TNarravelle::Clear() {
+  m_clearing = true;
+  if (m_gameObject && m_gameDescription != nullptr) {
+    m_gameDescription->SelectFields(false, false, false);
+    m_gameObject->GetDataGroup()->Reset();
+  }
+  for (TTable* table : m_orderedTables) {
+    if (TTableDescription* description = table->GetDescription()) {
+      description->SelectFields(false, false, false);
+      table->Clear();
+    }
+  }
+  m_linkRecords.clear();
+  m_sortedLinkCount = -1;
+  m_clearing = false;
+}
+
+void TNarravelle::ClearRuntimeTables() {
+  for (TTable* table : m_orderedTables) {
+    table->ClearIfRuntime();
+  }
+}
+
+void TNarravelle::ClearRuntimeTable(int32_t tableId) {
+  TTable* table = nullptr;
+  if (GetTable(tableId, table)) {
+    table->ClearIfRuntime();
+  }
+}
+
+void TNarravelle::CreateObsoleteValues() {
+  if (m_gameObject && m_gameObject->GetDataGroup() != nullptr) {
+    m_gameObject->GetDataGroup()->CreateObsoleteValues();
+  }
+  for (TTable* table : m_orderedTables) {
+    table->CreateObsoleteValues();
+  }
+}
+
+void TNarravelle::DeleteObsoleteValues() {
+  if (m_gameObject && m_gameObject->GetDataGroup() != nullptr) {
+    m_gameObject->GetDataGroup()->DeleteObsoleteValues();
+  }
+  for (TTable* table : m_orderedTables) {
+    table->DeleteObsoleteValues();
+  }
+}
+
+std::vector<TLinkRecord>::iterator TNarravelle::SortedLinkEnd() {
+  return m_sortedLinkCount < 0 ? m_linkRecords.end() : m_linkRecords.begin() + m_sortedLinkCount;
+}
+
+std::vector<TLinkRecord>::const_iterator TNarravelle::SortedLinkEnd() const {
+  return m_sortedLinkCount < 0 ? m_linkRecords.end() : m_linkRecords.begin() + m_sortedLinkCount;
+}
+
+void TNarravelle::AddLinkRecord(const TObjectId& source, const TObjectId& target, int32_t fieldId, bool keepSorted) {
+  const TLinkRecord record{source, target, fieldId};
+  if (!keepSorted) {
+    m_linkRecords.push_back(record);
+    return;
+  }
+  // Inserted into the sorted part, which then grows by one; records appended
+  // during a read stay behind it until SortLinks.
+  auto it = std::lower_bound(m_linkRecords.begin(), SortedLinkEnd(), record);
+  if (it != SortedLinkEnd() && *it == record) {
+    return;
+  }
+  m_linkRecords.insert(it, record);
+  if (m_sortedLinkCount >= 0) {
+    ++m_sortedLinkCount;
+  }
+}
+
+bool TNarravelle::RemoveLinkRecord(const TObjectId& source, const TObjectId& target, int32_t fieldId) {
+  const TLinkRecord record{source, target, fieldId};
+  auto it = std::lower_bound(m_linkRecords.begin(), SortedLinkEnd(), record);
+  if (it == SortedLinkEnd() || !(*it == record)) {
+    return false;
+  }
+  m_linkRecords.erase(it);
+  if (m_sortedLinkCount > 0) {
+    --m_sortedLinkCount;
+  }
+  return true;
+}
+
+void TNarravelle::GetLinkRecords(const TObjectId& target, std::vector<TLinkRecord>& out) const {
+  const auto end = SortedLinkEnd();
+  auto it = std::lower_bound(m_linkRecords.begin(), end, TargetKey(target),
+                             [](const TLinkRecord& r, const auto& key) { return TargetKey(r.target) < key; });
+  for (; it != end && it->target == target; ++it) {
+    out.push_back(*it);
+  }
+}
+
+void TNarravelle::SortLinks() {
+  std::sort(m_linkRecords.begin(), m_linkRecords.end());
+  m_sortedLinkCount = -1;
+}

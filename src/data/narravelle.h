@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "data/narravelle_object.h"
+#include "data/table.h"
+#include "data/value.h"
+
+class TTableDescription;
+
+// One plain link as the container mirrors it: the object that holds the link,
+// the object linked to, and the holding field. Ordered by target, then source,
+// then field, so that all links to one object lie together.
+struct TLinkRecord {
+  TObjectId source;
+  TObjectId target;
+  int32_t fieldId = -1;
+
+  bool operator==(const TLinkRecord&) const = default;
+};
+bool operator<(const TLinkRecord& a, const TLinkRecord& b);
+
+// The data container of one game project: owns the game object and one table
+// per table id, creates and deletes objects, and keeps the link records (one
+// per plain link with a target) so that a dying object can be unlinked from
+// every holder without a search. The game's container class derives from it,
+// adds the tables and sets up their schemas. Main thread only.
+class TNarravelle {
+ public:
+  TNarravelle(TTableDescription* gameDescription, int32_t currentVersion);
+  TNarravelle(const TNarravelle&) = delete;
+  TNarravelle& operator=(const TNarravelle&) = delete;
+  virtual ~TNarravelle();
+
+  // Sets up every table description for a file of the version.
+  virtual bool SetupTableDescriptions(int32_t fileVersion) = 0;
+  virtual bool SortOutfitAnimations() { return true; }
+
+  int32_t GetInstanceNumber() const { return m_instanceNumber; }
+  int32_t GetCurrentVersion() const { return m_currentVersion; }
+  TTableDescription* GetGameDescription() const { return m_gameDescription; }
+
+  // Tables and their names.
+  void SetTableCount(int32_t count);
+  int32_t GetTableCount() const { return int32_t(m_tables.size()); }
+  // Creates the table in its slot; a filled slot logs an error and keeps the first.
+  bool AddTable(int32_t elementId, int32_t tableId, const wxString& eName, const wxString& singularName,
+                const wxString& pluralName, TTableDescription* description, int32_t activeObjectField);
+  bool GetTable(int32_t tableId, TTable*& table) const;
+  // The tables in the order they were added.
+  const std::vector<TTable*>& GetOrderedTables() const { return m_orderedTables; }
+  // "Game" gives -1; an unknown name -2, with a warning when log is set.
+  int32_t GetTableIdByPluralName(const wxString& pluralName, bool log) const;
+  int32_t GetTableIdByElementId(int32_t elementId, bool log) const;
+  // -1 gives "eGame", "Game", "Game"; an id outside the slots the empty text.
+  wxString GetTableEnumName(int32_t tableId, bool log) const;
+  wxString GetTableSingularName(int32_t tableId, bool log) const;
+  wxString GetTablePluralName(int32_t tableId, bool log = false) const;
+  // -1 for an unknown table.
+  int32_t GetObjectCount(int32_t tableId) const;
+
+  // Objects. The out handle is emptied first.
+  TNarravelleObject GetGameObject() const;
+  // The master of the object with that id, or null; no handle is made.
+  TNarravelleObject* FindObject(const TObjectId& id) const;
+  bool GetObject(const TObjectId& id, TNarravelleObject& out, bool log) const;
+  bool GetObjectByName(const wxString& name, int32_t tableId, TNarravelleObject& out) const;
+  bool GetObjects(int32_t tableId, TObjectList& out, bool sorted) const;
+  // A new object of the table, child of parent in parentFieldId, with its
+  // start values; an empty handle for an unknown table.
+  TNarravelleObject& CreateObject(TNarravelleObject& out, int32_t tableId, const TNarravelleObject& parent,
+                                  int32_t parentFieldId);
+  TNarravelleObject CreateObject(int32_t tableId, const TNarravelleObject& parent, int32_t parentFieldId);
+  // A run-time object whose active-object field links to dataObject.
+  TNarravelleObject& CreateSaveGameObject(TNarravelleObject& out, int32_t tableId, const TNarravelleObject& dataObject);
+  TNarravelleObject CreateSaveGameObject(int32_t tableId, const TNarravelleObject& dataObject);
+  // The run-time object of the table that belongs to dataObject.
+  TNarravelleObject& GetActiveObject(TNarravelleObject& out, int32_t tableId, const TNarravelleObject& dataObject);
+  TNarravelleObject GetActiveObject(int32_t tableId, const TNarravelleObject& dataObject);
+  // Deletes the object with what it owns: through its parent's owning link
+  // when it has a parent. Refused while clearing and for the game object.
+  bool DeleteObject(const TNarravelleObject& object);
+  // Deletes what the object owns, then removes it from its table.
+  bool DestroyObject(const TNarravelleObject& object);
+  // DeleteObject on the target of an owning link; false for any other link.
+  bool DeleteOwnedObject(const TLink& link);
+
+  void SetModified(bool modified) { m_modified = modified; }
+  bool IsModified() const { return m_modified; }
+  // While the container is cleared or destroyed, dying objects leave the
+  // link records alone: they are dropped as a whole.
+  bool IsClearing() const { return m_clearing; }
+
+  // An empty project with a fresh game object, not modified.
+  bool Reset();
+  // Resets the game object's project fields and empties every table.
+  void Clear();
+  void ClearRuntimeTables();
+  void ClearRuntimeTable(int32_t tableId);
+  void CreateObsoleteValues();
+  void DeleteObsoleteValues();
+
+  // Link records. keepSorted inserts in order (once) instead of appending.
+  void AddLinkRecord(const TObjectId& source, const TObjectId& target, int32_t fieldId, bool keepSorted);
+  // Finds the record in the sorted part only.
+  bool RemoveLinkRecord(const TObjectId& source, const TObjectId& target, int32_t fieldId);
+  // Appends the records of the sorted part whose target is target.
+  void GetLinkRecords(const TObjectId& target, std::vector<TLinkRecord>& out) const;
+  void SortLinks();
+  // From now on records are appended unsorted until SortLinks (while reading).
+  void BeginUnsortedLinkRecords() { m_sortedLinkCount = int32_t(m_linkRecords.size()); }
+  const std::vector<TLinkRecord>& GetLinkRecordList() const { return m_linkRecords; }
+
+ private:
+  struct TTableNames {
+    wxString eName;
+    wxString singularName;
+    wxString pluralName;
+  };
+
+  bool GetTableNames(int32_t tableId, bool log, const TTableNames*& names) const;
+  // The part of the link records that is in order.
+  std::vector<TLinkRecord>::iterator SortedLinkEnd();
+  std::vector<TLinkRecord>::const_iterator SortedLinkEnd() const;
+
+  int32_t m_instanceNumber;
+  int32_t m_currentVersion;
+  std::vector<TLinkRecord> m_linkRecords;
+  // -1 when all records are sorted, else the number of leading sorted ones.
+  int32_t m_sortedLinkCount = -1;
+  bool m_modified = false;
+  bool m_clearing = false;
+  std::vector<std::unique_ptr<TTable>> m_tables;
+  std::vector<TTable*> m_orderedTables;
+  std::unique_ptr<TNarravelleObject> m_gameObject;
+  TTableDescription* m_gameDescription;
+  std::map<wxString, int32_t> m_tableIdsByEName;
+  std::map<wxString, int32_t> m_tableIdsBySingularName;
+  std::map<wxString, int32_t> m_tableIdsByPluralName;
+  std::vector<std::unique_ptr<TTableNames>> m_tableNames;
+};

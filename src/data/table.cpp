@@ -1,0 +1,380 @@
+#include "data/table.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <wx/log.h>
+
+#include "data/data_group.h"
+#include "data/narravelle.h"
+#include "data/narravelle_object.h"
+#include "data/table_description.h"
+#include "data/xml_names.h"
+
+namespace {
+
+bool NameLess(const TNarravelleObject* a, const TNarravelleObject* b) { return a->GetName().compare(b->GetName()) < 0; }
+
+// First name-index position whose name is not less than name.
+size_t LowerBoundByName(const std::vector<TNarravelleObject*>& index, const wxString& name) {
+  return size_t(
+      std::lower_bound(index.begin(), index.end(), name,
+                       [](const TNarravelleObject* o, const wxString& n) { return o->GetName().compare(n) < 0; }) -
+      index.begin());
+}
+
+}  // namespace
+
+TTable::TTable(TNarravelle* container, int32_t elementId, int32_t tableId, const wxString& eName,
+               TTableDescription* description, int32_t activeObjectField)
+    : m_tableId(tableId),
+      m_elementId(elementId),
+      m_eName(eName),
+      m_description(description),
+      m_activeObjectField(activeObjectField),
+      m_container(container) {}
+
+TTable::~TTable() { Clear(); }
+
+void TTable::UpdateNextId(int32_t objectId) {
+  if (objectId >= m_nextObjectId && objectId < std::numeric_limits<int32_t>::max()) {
+    m_nextObjectId = objectId + 1;
+  }
+}
+
+bool TTable::IsRuntimeTable() const {
+  return m_description != nullptr && m_description->GetStorageKind() == eStorageSavegame;
+}
+
+size_t TTable::LowerBoundById(int32_t objectId) const {
+  return size_t(std::lower_bound(
+                    m_objects.begin(), m_objects.end(), objectId,
+                    [](const std::unique_ptr<TNarravelleObject>& o, int32_t id) { return o->GetId().objectId < id; }) -
+                m_objects.begin());
+}
+
+TNarravelleObject* TTable::FindObject(int32_t objectId) const {
+  size_t position = LowerBoundById(objectId);
+  if (position < m_objects.size() && m_objects[position]->GetId().objectId == objectId) {
+    return m_objects[position].get();
+  }
+  return nullptr;
+}
+
+bool TTable::GetObject(int32_t objectId, TNarravelleObject& out, bool quiet) const {
+  if (TNarravelleObject* master = FindObject(objectId)) {
+    out.Attach(master);
+    return true;
+  }
+  if (!quiet) {
+    wxLogWarning("Error: can't find object %d in table %s", objectId, GetXMLName(m_elementId));
+  }
+  return false;
+}
+
+bool TTable::GetObjects(TObjectList& out, bool sorted) const {
+  out.Clear();
+  for (const auto& master : m_objects) {
+    out.Append(*master);
+  }
+  if (sorted) {
+    out.Sort(LessBySortIndex);
+  }
+  return true;
+}
+
+void TTable::MergePendingNames() const {
+  if (!m_nameIndexBuilt) {
+    m_nameIndex.clear();
+    for (const auto& master : m_objects) {
+      m_nameIndex.push_back(master.get());
+    }
+    std::stable_sort(m_nameIndex.begin(), m_nameIndex.end(), NameLess);
+    m_pending.clear();
+    m_nameIndexBuilt = true;
+    return;
+  }
+  if (m_pending.empty()) {
+    return;
+  }
+  // One merge for the whole batch, so that filling a table never re-sorts
+  // the index per object.
+  std::stable_sort(m_pending.begin(), m_pending.end(), NameLess);
+  const auto middle = m_nameIndex.insert(m_nameIndex.end(), m_pending.begin(), m_pending.end());
+  std::inplace_merge(m_nameIndex.begin(), middle, m_nameIndex.end(), NameLess);
+  m_pending.clear();
+}
+
+bool TTable::FindObjectByName(const wxString& name, int32_t objectId, int32_t& position) const {
+  for (size_t i = LowerBoundByName(m_nameIndex, name); i < m_nameIndex.size(); ++i) {
+    const TNarravelleObject* object = m_nameIndex[i];
+    if (object->GetName() != name) {
+      break;
+    }
+    if (object->GetId().objectId == objectId) {
+      position = int32_t(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TTable::GetObjectByName(const wxString& name, TNarravelleObject& out) const {
+  MergePendingNames();
+  int64_t low = 0;
+  int64_t high = int64_t(m_nameIndex.size()) - 1;
+  while (low <= high) {
+    const int64_t middle = low + (high - low) / 2;
+    const int compared = m_nameIndex[middle]->GetName().compare(name);
+    if (compared == 0) {
+      out.Attach(m_nameIndex[middle]);
+      return true;
+    }
+    if (compared < 0) {
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return false;
+}
+
+void TTable::FileNewObject(TNarravelleObject* master) const {
+  if (m_nameIndexBuilt) {
+    m_pending.push_back(master);
+  }
+}
+
+TNarravelleObject& TTable::CreateObject(TNarravelleObject& out, const TNarravelleObject& parent, int32_t parentFieldId,
+                                        bool callCreateCallback) {
+  // Ids only grow, so appending keeps the id list in order.
+  if (!m_objects.empty()) {
+    const int32_t lastId = m_objects.back()->GetId().objectId;
+    if (lastId == std::numeric_limits<int32_t>::max()) {
+      wxLogError("TTable::CreateObject: table %s has no free object id", GetXMLName(m_elementId));
+      out.Attach(nullptr);
+      return out;
+    }
+    UpdateNextId(lastId);
+  }
+  int32_t sortIndex = m_nextObjectId;
+  if (!parent.IsEmpty() && parent.GetFieldType(parentFieldId) == eValueLinkList) {
+    sortIndex = parent.GetMaxSortIndex(parentFieldId) + 1;
+  }
+  const int32_t objectId = m_nextObjectId;
+  UpdateNextId(objectId);
+  m_objects.push_back(std::make_unique<TNarravelleObject>(objectId, sortIndex, m_tableId, m_container, m_description));
+  TNarravelleObject* master = m_objects.back().get();
+  master->SetParent(parent, parentFieldId);
+  FileNewObject(master);
+  TNarravelleObject object(master);
+  if (callCreateCallback && m_description != nullptr) {
+    m_description->CallCreateCallback(object);
+  }
+  out.Attach(&object);
+  return out;
+}
+
+TNarravelleObject& TTable::CreateSaveGameObject(TNarravelleObject& out, const TNarravelleObject& dataObject) {
+  CreateObject(out, TNarravelleObject(), -1, true);
+  if (m_activeObjectField == -1) {
+    return out;
+  }
+  if (dataObject.IsEmpty()) {
+    wxLogWarning("TTable::CreateSaveGameObject: table %s (id: %d) does not store savegame objects",
+                 GetXMLName(m_elementId), m_elementId);
+  } else {
+    out.SetLink(m_activeObjectField, dataObject, false);
+  }
+  return out;
+}
+
+TNarravelleObject* TTable::AddReadObject(int32_t objectId) {
+  if (objectId < 0 || objectId == std::numeric_limits<int32_t>::max()) {
+    wxLogWarning("TTable::AddReadObject: invalid object id %d in table %s", objectId, GetXMLName(m_elementId));
+    return nullptr;
+  }
+  const size_t position = LowerBoundById(objectId);
+  if (position < m_objects.size() && m_objects[position]->GetId().objectId == objectId) {
+    wxLogWarning("TTable::AddReadObject: duplicate object id %d in table %s", objectId, GetXMLName(m_elementId));
+    return nullptr;
+  }
+  auto master =
+      std::make_unique<TNarravelleObject>(objectId, int32_t(m_objects.size()), m_tableId, m_container, m_description);
+  TNarravelleObject* added = master.get();
+  m_objects.insert(m_objects.begin() + std::ptrdiff_t(position), std::move(master));
+  FileNewObject(added);
+  UpdateNextId(objectId);
+  return added;
+}
+
+bool TTable::RemoveObject(const TNarravelleObject& object) {
+  const int32_t objectId = object.GetId().objectId;
+  const size_t position = LowerBoundById(objectId);
+  if (objectId == -1 || position >= m_objects.size() || m_objects[position]->GetId().objectId != objectId) {
+    return false;
+  }
+  TNarravelleObject* master = m_objects[position].get();
+  if (m_nameIndexBuilt) {
+    int32_t namePosition = -1;
+    if (FindObjectByName(master->GetName(), objectId, namePosition)) {
+      m_nameIndex.erase(m_nameIndex.begin() + namePosition);
+    } else {
+      m_pending.erase(std::remove(m_pending.begin(), m_pending.end(), master), m_pending.end());
+    }
+  }
+  // Out of the list before it dies, so that nothing finds it while its
+  // handles and the links to it are being dropped.
+  std::unique_ptr<TNarravelleObject> dying = std::move(m_objects[position]);
+  m_objects.erase(m_objects.begin() + std::ptrdiff_t(position));
+  dying.reset();
+  return true;
+}
+
+void TTable::OnObjectRenamed(const TNarravelleObject& object, int32_t oldPosition) const {
+  if (!m_nameIndexBuilt) {
+    return;
+  }
+  const TNarravelleObject* master = object.GetMaster();
+  if (std::find(m_pending.begin(), m_pending.end(), master) != m_pending.end()) {
+    return;
+  }
+  auto it = m_nameIndex.end();
+  if (oldPosition >= 0 && size_t(oldPosition) < m_nameIndex.size() && m_nameIndex[oldPosition] == master) {
+    it = m_nameIndex.begin() + oldPosition;
+  } else {
+    it = std::find(m_nameIndex.begin(), m_nameIndex.end(), master);
+  }
+  if (it != m_nameIndex.end()) {
+    m_nameIndex.erase(it);
+  }
+  m_nameIndex.insert(m_nameIndex.begin() + std::ptrdiff_t(LowerBoundByName(m_nameIndex, master->GetName())),
+                     const_cast<TNarravelleObject*>(master));
+}
+
+bool TTable::GetSiblings(const TNarravelleObject& object, TObjectList& siblings, size_t& position) const {
+  const TNarravelleObject parent = object.GetParent();
+  const int32_t field = object.GetParentFieldId();
+  if (parent.IsEmpty() || parent.GetFieldType(field) != eValueLinkList) {
+    return false;
+  }
+  parent.GetSortedLinkedObjects(field, siblings);
+  for (position = 0; position < siblings.size(); ++position) {
+    if (siblings[position] == object) {
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+void SwapSortIndices(TNarravelleObject& a, TNarravelleObject& b) {
+  const int32_t sortIndex = a.GetSortIndex();
+  a.SetSortIndex(b.GetSortIndex());
+  b.SetSortIndex(sortIndex);
+}
+
+}  // namespace
+
+bool TTable::MoveObjectUp(const TNarravelleObject& object) {
+  TObjectList siblings;
+  size_t position = 0;
+  if (!GetSiblings(object, siblings, position) || position == 0) {
+    return false;
+  }
+  SwapSortIndices(siblings[position], siblings[position - 1]);
+  return true;
+}
+
+bool TTable::MoveObjectDown(const TNarravelleObject& object) {
+  TObjectList siblings;
+  size_t position = 0;
+  if (!GetSiblings(object, siblings, position) || position + 1 >= siblings.size()) {
+    return false;
+  }
+  SwapSortIndices(siblings[position], siblings[position + 1]);
+  return true;
+}
+
+bool TTable::MoveObjectToFront(const TNarravelleObject& object) {
+  TObjectList siblings;
+  size_t position = 0;
+  if (!GetSiblings(object, siblings, position) || position == 0) {
+    return false;
+  }
+  for (size_t k = 0; k < position; ++k) {
+    SwapSortIndices(siblings[k], siblings[k + 1]);
+  }
+  return true;
+}
+
+bool TTable::MoveObjectToBack(const TNarravelleObject& object) {
+  TObjectList siblings;
+  size_t position = 0;
+  if (!GetSiblings(object, siblings, position) || position + 1 >= siblings.size()) {
+    return false;
+  }
+  for (size_t k = siblings.size() - 1; k > position; --k) {
+    SwapSortIndices(siblings[k], siblings[k - 1]);
+  }
+  return true;
+}
+
+bool TTable::GetActiveObject(const TObjectId& dataObjectId, TNarravelleObject& out) const {
+  if (m_activeObjectField == -1) {
+    wxLogWarning("TTable::GetActiveObject: table %s (id: %d) does not store active objects", GetXMLName(m_elementId),
+                 m_elementId);
+    return false;
+  }
+  // An empty link links to nothing: it never makes a row the active one.
+  if (dataObjectId.IsNone()) {
+    return false;
+  }
+  for (const auto& master : m_objects) {
+    const TLink& link = GetLinkValue(master->GetValue(m_activeObjectField, eValueLink));
+    if (link.GetTarget() == dataObjectId) {
+      out.Attach(master.get());
+      return true;
+    }
+  }
+  return false;
+}
+
+void TTable::Clear() {
+  m_nextObjectId = 0;
+  m_storedMark = -1;
+  m_nameIndex.clear();
+  m_pending.clear();
+  m_nameIndexBuilt = false;
+  // Emptied before the masters die, so that none of them is found while the
+  // others drop their links.
+  std::vector<std::unique_ptr<TNarravelleObject>> dying;
+  dying.swap(m_objects);
+  dying.clear();
+}
+
+void TTable::ClearIfRuntime() {
+  if (IsRuntimeTable()) {
+    Clear();
+  }
+}
+
+void TTable::CreateObsoleteValues() {
+  if (m_description == nullptr || m_description->GetStorageKind() != eStorageBoth) {
+    return;
+  }
+  for (const auto& master : m_objects) {
+    if (TDataGroup* group = master->GetDataGroup()) {
+      group->CreateObsoleteValues();
+    }
+  }
+}
+
+void TTable::DeleteObsoleteValues() {
+  for (const auto& master : m_objects) {
+    if (TDataGroup* group = master->GetDataGroup()) {
+      group->DeleteObsoleteValues();
+    }
+  }
+}

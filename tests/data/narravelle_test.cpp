@@ -1,0 +1,295 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/data_group.h"
+#include "data/narravelle.h"
+#include "support/log_capture.h"
+#include "test_container.h"
+
+using namespace test_container;
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+class TRecordingHandler : public TEventHandlerInterface {
+ public:
+  void OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* related) override {
+    std::string line = std::to_string(eventType) + ":" + std::to_string(fieldId);
+    if (related != nullptr) {
+      line += related->IsEmpty() ? ":empty" : ":" + std::to_string(related->GetId().objectId);
+    }
+    calls.push_back(line);
+  }
+  TLines calls;
+};
+
+// The link records as they should be: one per plain link with a target.
+std::vector<TLinkRecord> ScanPlainLinks(const TTestContainer& container) {
+  std::vector<TLinkRecord> records;
+  auto scan = [&](const TNarravelleObject& holder) {
+    const TTableDescription* description = holder.GetTableDescription();
+    for (size_t i = 0; i < description->GetFieldCount(); ++i) {
+      const TFieldDescription& field = description->GetFieldAt(i);
+      void* slot = holder.GetDataGroup()->GetValueAddress(field);
+      TLinkList links;
+      if (field.GetValueType() == eValueLink) {
+        links.push_back(GetLinkValue(slot));
+      } else if (field.GetValueType() == eValueLinkList) {
+        links = GetLinkListValue(slot);
+      }
+      for (const TLink& link : links) {
+        if (!link.IsOwning() && !link.GetTarget().IsNone()) {
+          records.push_back({holder.GetId(), link.GetTarget(), field.GetFieldId()});
+        }
+      }
+    }
+  };
+  scan(container.GetGameObject());
+  for (int32_t tableId = 0; tableId < kTableCount; ++tableId) {
+    TObjectList objects;
+    container.GetObjects(tableId, objects, false);
+    for (const auto& object : objects) {
+      scan(*object);
+    }
+  }
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
+std::vector<int32_t> Ids(const TObjectList& list) {
+  std::vector<int32_t> ids;
+  for (const auto& object : list) {
+    ids.push_back(object->GetId().objectId);
+  }
+  return ids;
+}
+
+}  // namespace
+
+TEST(Narravelle, TablesAndTheirNames) {
+  TTestContainer container;
+  TLogCapture log;
+  EXPECT_FALSE(container.AddTable(999, kRoomsTable, "eDuplicate", "Duplicate", "Duplicates", nullptr, -1));
+  EXPECT_EQ(log.Errors(), (TLines{"TNarravelle::AddTable: table 'eDuplicate' (id: 0) already exists"}));
+  TTable* rooms = nullptr;
+  ASSERT_TRUE(container.GetTable(kRoomsTable, rooms));
+  EXPECT_EQ(rooms->GetEName(), "eRooms");
+  EXPECT_FALSE(container.GetTable(-1, rooms));
+  EXPECT_FALSE(container.GetTable(kTableCount, rooms));
+  EXPECT_EQ(container.GetOrderedTables().size(), size_t(kTableCount));
+
+  log.Clear();
+  EXPECT_EQ(container.GetTableIdByPluralName("Game", true), -1);
+  EXPECT_EQ(container.GetTableIdByPluralName("Items", true), kItemsTable);
+  EXPECT_EQ(container.GetTableIdByPluralName("Duplicates", false), -2);
+  EXPECT_EQ(container.GetTableIdByPluralName("items", true), -2);
+  EXPECT_EQ(container.GetTableIdByElementId(kRunsElement, true), kRunsTable);
+  EXPECT_EQ(container.GetTableIdByElementId(999, true), -2);
+  EXPECT_EQ(container.GetTableEnumName(-1, true), "eGame");
+  EXPECT_EQ(container.GetTableSingularName(-1, true), "Game");
+  EXPECT_EQ(container.GetTablePluralName(-1), "Game");
+  EXPECT_EQ(container.GetTableSingularName(kNotesTable, true), "Note");
+  EXPECT_EQ(container.GetTableEnumName(99, false), "");
+  EXPECT_EQ(container.GetTableEnumName(99, true), "");
+  EXPECT_EQ(container.GetObjectCount(99), -1);
+  EXPECT_EQ(log.Warnings(),
+            (TLines{"Invalid table name (plural): items", "Invalid table description: 999", "Invalid identifier: 99"}));
+}
+
+TEST(Narravelle, GameObjectAndModifiedFlag) {
+  TTestContainer container;
+  EXPECT_FALSE(container.IsModified());
+  TNarravelleObject game;
+  ASSERT_TRUE(container.GetObject(kGameObjectId, game, true));
+  EXPECT_EQ(game, container.GetGameObject());
+  EXPECT_EQ(game.GetTableDescription(), &GameDescription());
+  EXPECT_FALSE(game.Delete());
+  EXPECT_FALSE(container.GetGameObject().IsEmpty());
+
+  container.SetModified(false);
+  container.CreateRoom();
+  EXPECT_TRUE(container.IsModified());
+  container.Reset();
+  EXPECT_FALSE(container.IsModified());
+  EXPECT_EQ(container.GetObjectCount(kRoomsTable), 0);
+  EXPECT_EQ(container.GetGameObject(), game);
+  EXPECT_NE(TTestContainer().GetInstanceNumber(), container.GetInstanceNumber());
+}
+
+TEST(Narravelle, LinkRecordsStayInOrder) {
+  TTestContainer container;
+  const TObjectId a(1, kRoomsTable);
+  const TObjectId b(2, kRoomsTable);
+  const TObjectId target(5, kItemsTable);
+  container.AddLinkRecord(b, target, kRoomFieldNeighbours, true);
+  container.AddLinkRecord(a, target, kRoomFieldNeighbours, true);
+  container.AddLinkRecord(a, target, kRoomFieldNeighbours, true);
+  container.AddLinkRecord(a, TObjectId(0, kItemsTable), kRoomFieldExit, true);
+  std::vector<TLinkRecord> records;
+  container.GetLinkRecords(target, records);
+  EXPECT_EQ(records, (std::vector<TLinkRecord>{{a, target, kRoomFieldNeighbours}, {b, target, kRoomFieldNeighbours}}));
+
+  // Appended while reading: out of reach of removal until sorted.
+  container.BeginUnsortedLinkRecords();
+  container.AddLinkRecord(b, TObjectId(0, kRoomsTable), kRoomFieldExit, false);
+  EXPECT_FALSE(container.RemoveLinkRecord(b, TObjectId(0, kRoomsTable), kRoomFieldExit));
+  EXPECT_TRUE(container.RemoveLinkRecord(b, target, kRoomFieldNeighbours));
+  container.SortLinks();
+  EXPECT_TRUE(container.RemoveLinkRecord(b, TObjectId(0, kRoomsTable), kRoomFieldExit));
+  EXPECT_FALSE(container.RemoveLinkRecord(b, target, kRoomFieldNeighbours));
+  EXPECT_EQ(container.GetLinkRecordList().size(), 2u);
+}
+
+TEST(Narravelle, SingleLinksSetReplaceAndNotify) {
+  TTestContainer container;
+  TNarravelleObject hall = container.CreateRoom();
+  TNarravelleObject cellar = container.CreateRoom();
+  TRecordingHandler handler;
+  hall.RegisterEventHandler(&handler, kEventFieldChanged);
+
+  EXPECT_TRUE(hall.SetLink(kRoomFieldExit, cellar, true));
+  EXPECT_TRUE(hall.SetLink(kRoomFieldExit, cellar, true));
+  EXPECT_EQ(handler.calls, (TLines{"1:336:empty"}));
+  EXPECT_EQ(hall.GetLinkedObject(kRoomFieldExit), cellar);
+  EXPECT_EQ(container.GetLinkRecordList().size(), 1u);
+
+  // An owning link replaced by a plain one: the owned item dies with its part,
+  // and the handler hears of the removal (the item still there) and then of
+  // the assignment (the item gone).
+  TNarravelleObject hotspot = container.CreateItem(hall, kRoomFieldHotspot);
+  TNarravelleObject part = container.CreateItem(hotspot, kItemFieldParts);
+  TNarravelleObject spare = container.CreateItem(cellar);
+  part.SetLink(kItemFieldTarget, spare, false);
+  handler.calls.clear();
+  EXPECT_TRUE(hall.SetLink(kRoomFieldHotspot, spare, true));
+  EXPECT_EQ(handler.calls, (TLines{"1:340:0", "1:340:empty"}));
+  EXPECT_TRUE(hotspot.IsEmpty());
+  EXPECT_TRUE(part.IsEmpty());
+  EXPECT_EQ(container.GetObjectCount(kItemsTable), 1);
+  EXPECT_EQ(ScanPlainLinks(container), container.GetLinkRecordList());
+
+  // Any-links notify each time, with an empty related object.
+  handler.calls.clear();
+  container.SetModified(false);
+  EXPECT_TRUE(hall.SetLinkAny(kRoomFieldExit, true));
+  EXPECT_TRUE(hall.SetLinkAny(kRoomFieldExit, true));
+  EXPECT_TRUE(container.IsModified());
+  EXPECT_EQ(handler.calls, (TLines{"1:336:empty", "1:336:empty"}));
+  EXPECT_TRUE(hall.GetLinkedObject(kRoomFieldExit).IsAny());
+  EXPECT_FALSE(hall.SetLinkAny(kRoomFieldNeighbours, true));
+
+  // Removing a target the link does not hold changes nothing.
+  handler.calls.clear();
+  EXPECT_TRUE(hall.SetLink(kRoomFieldExit, cellar, false));
+  EXPECT_FALSE(hall.RemoveLink(kRoomFieldExit, hall.GetId(), true));
+  EXPECT_EQ(hall.GetLinkedObject(kRoomFieldExit), cellar);
+  EXPECT_TRUE(hall.RemoveLink(kRoomFieldExit, cellar.GetId(), true));
+  EXPECT_TRUE(hall.GetLinkedObject(kRoomFieldExit).IsEmpty());
+  EXPECT_EQ(handler.calls, (TLines{"1:336:1"}));
+  EXPECT_EQ(ScanPlainLinks(container), container.GetLinkRecordList());
+  hall.UnregisterEventHandler(&handler);
+}
+
+TEST(Narravelle, LinkListsAppendQuietly) {
+  TTestContainer container;
+  TNarravelleObject hall = container.CreateRoom();
+  std::vector<TNarravelleObject> rooms;
+  for (int32_t sortIndex : {3, 7, 5}) {
+    rooms.push_back(container.CreateRoom());
+    rooms.back().SetSortIndex(sortIndex);
+  }
+  TRecordingHandler handler;
+  hall.RegisterEventHandler(&handler, kEventFieldChanged);
+  for (const TNarravelleObject& room : rooms) {
+    EXPECT_TRUE(hall.SetLink(kRoomFieldNeighbours, room, true));
+  }
+  EXPECT_FALSE(hall.SetLink(kRoomFieldNeighbours, TNarravelleObject(), true));
+  EXPECT_FALSE(hall.ClearLink(kRoomFieldNeighbours, true));
+  EXPECT_TRUE(handler.calls.empty());
+  EXPECT_EQ(hall.GetMaxSortIndex(kRoomFieldNeighbours), 7);
+  EXPECT_EQ(hall.GetMaxSortIndex(kRoomFieldItems), -1);
+
+  TObjectList list;
+  EXPECT_TRUE(hall.GetLinkedObjects(kRoomFieldNeighbours, kSortStored, list));
+  EXPECT_EQ(Ids(list), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_TRUE(hall.GetLinkedObjects(kRoomFieldNeighbours, kSortBySortIndex, list));
+  EXPECT_EQ(Ids(list), (std::vector<int32_t>{1, 3, 2}));
+  EXPECT_FALSE(hall.GetLinkedObjects(kRoomFieldItems, kSortStored, list));
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(hall.GetSortedLinkedObjects(kRoomFieldItems, list));
+
+  EXPECT_FALSE(hall.RemoveLink(kRoomFieldNeighbours, hall.GetId(), true));
+  EXPECT_TRUE(hall.RemoveLink(kRoomFieldNeighbours, rooms[0].GetId(), true));
+  EXPECT_EQ(hall.GetListCount(kRoomFieldNeighbours), 2);
+  EXPECT_TRUE(handler.calls.empty());
+  EXPECT_EQ(ScanPlainLinks(container), container.GetLinkRecordList());
+
+  hall.GetDataGroup()->ClearLinkList(kRoomFieldNeighbours);
+  EXPECT_EQ(hall.GetListCount(kRoomFieldNeighbours), 0);
+  EXPECT_TRUE(container.GetLinkRecordList().empty());
+  hall.UnregisterEventHandler(&handler);
+}
+
+TEST(Narravelle, DeletingAnObjectUnlinksItsHoldersQuietly) {
+  TTestContainer container;
+  TNarravelleObject hall = container.CreateRoom();
+  TNarravelleObject cellar = container.CreateRoom();
+  TNarravelleObject attic = container.CreateRoom();
+  hall.SetLink(kRoomFieldExit, cellar, false);
+  hall.SetLink(kRoomFieldNeighbours, cellar, false);
+  hall.SetLink(kRoomFieldNeighbours, attic, false);
+  hall.SetLink(kRoomFieldNeighbours, cellar, false);
+  container.GetGameObject().SetLink(kGameFieldCurrentRoom, cellar, false);
+  cellar.SetLink(kRoomFieldExit, attic, false);
+  TRecordingHandler handler;
+  hall.RegisterEventHandler(&handler, kEventFieldChanged);
+
+  EXPECT_TRUE(cellar.Delete());
+  EXPECT_TRUE(cellar.IsEmpty());
+  EXPECT_TRUE(hall.GetLinkedObject(kRoomFieldExit).IsEmpty());
+  TObjectList neighbours;
+  hall.GetLinkedObjects(kRoomFieldNeighbours, kSortStored, neighbours);
+  EXPECT_EQ(Ids(neighbours), (std::vector<int32_t>{2}));
+  EXPECT_EQ(hall.GetListCount(kRoomFieldNeighbours), 1);
+  EXPECT_TRUE(container.GetGameObject().GetLinkedObject(kGameFieldCurrentRoom).IsEmpty());
+  EXPECT_TRUE(handler.calls.empty());
+  EXPECT_EQ(ScanPlainLinks(container), container.GetLinkRecordList());
+  hall.UnregisterEventHandler(&handler);
+}
+
+TEST(Narravelle, DeletingAnObjectDeletesWhatItOwns) {
+  TTestContainer container;
+  TNarravelleObject hall = container.CreateRoom();
+  TNarravelleObject keep = container.CreateRoom();
+  std::vector<TNarravelleObject> owned;
+  for (int i = 0; i < 3; ++i) {
+    owned.push_back(container.CreateItem(hall));
+    owned.push_back(container.CreateItem(owned.back(), kItemFieldParts));
+    owned.push_back(container.CreateItem(owned.back(), kItemFieldParts));
+  }
+  owned.push_back(container.CreateItem(hall, kRoomFieldHotspot));
+  TNarravelleObject outside = container.CreateItem(keep);
+  outside.SetLink(kItemFieldTarget, owned[4], false);
+  owned[2].SetLink(kItemFieldTarget, outside, false);
+  TNarravelleObject run = container.CreateRun(owned[1]);
+
+  // An owned object goes through its parent's link.
+  EXPECT_TRUE(owned[3].Delete());
+  EXPECT_TRUE(owned[3].IsEmpty() && owned[4].IsEmpty() && owned[5].IsEmpty());
+  EXPECT_EQ(hall.GetListCount(kRoomFieldItems), 2);
+  EXPECT_TRUE(outside.GetLinkedObject(kItemFieldTarget).IsEmpty());
+
+  EXPECT_TRUE(hall.Delete());
+  for (const TNarravelleObject& object : owned) {
+    EXPECT_TRUE(object.IsEmpty());
+  }
+  EXPECT_EQ(container.GetObjectCount(kItemsTable), 1);
+  EXPECT_EQ(container.GetObjectCount(kRoomsTable), 1);
+  EXPECT_TRUE(run.GetLinkedObject(kRunFieldItem).IsEmpty());
+  EXPECT_TRUE(container.GetLinkRecordList().empty());
+  EXPECT_EQ(keep.GetListCount(kRoomFieldItems), 1);
+}
