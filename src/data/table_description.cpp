@@ -5,6 +5,7 @@
 
 #include <wx/log.h>
 
+#include "data/file.h"
 #include "data/value.h"
 #include "data/xml_names.h"
 
@@ -135,6 +136,15 @@ const TFieldDescription& TTableDescription::GetField(int32_t fieldId) const {
 int32_t TTableDescription::GetFieldType(int32_t fieldId) const {
   int32_t position = FindField(fieldId);
   return position < 0 ? -1 : m_fields[position]->m_valueType;
+}
+
+bool TTableDescription::IsStoredIn(const TNedFile& file) const {
+  const bool savegame = file.IsSavegame();
+  if (!IsStorageFor(m_storageKind, savegame)) {
+    return false;
+  }
+  return savegame ? file.IsVersionInRange(m_savegameFrom, m_savegameTo)
+                  : file.IsVersionInRange(m_projectFrom, m_projectTo);
 }
 
 bool TTableDescription::IsStoredIn(bool savegame, int32_t fileVersion) const {

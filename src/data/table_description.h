@@ -9,6 +9,7 @@
 #include "data/field_description.h"
 
 class TNarravelleObject;
+class TNedFile;
 
 // Gives a new object its start values (and owned sub-records).
 using TCreateCallback = void (*)(TNarravelleObject& object);
@@ -66,7 +67,9 @@ class TTableDescription {
   // PermuteFields); position < GetFieldCount().
   const TFieldDescription& GetFieldAt(size_t position) const { return *m_fields[position]; }
 
-  // Whether the table belongs in a savegame or project file of the version.
+  // Whether the table belongs in the file: its kind (savegame or project)
+  // and its version (the write version while it is written).
+  bool IsStoredIn(const TNedFile& file) const;
   bool IsStoredIn(bool savegame, int32_t fileVersion) const;
   // Fills the selected list, in field-list order, with the fields stored in
   // the file kind and present in the file version; optionally only links and

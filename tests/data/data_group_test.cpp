@@ -7,7 +7,7 @@
 
 #include "data/data_group.h"
 #include "data/narravelle_object.h"
-#include "data/project_file_writer.h"
+#include "data/xml_writer.h"
 #include "support/log_capture.h"
 #include "test_container.h"
 
@@ -40,41 +40,11 @@ class TRecordingHandler : public TEventHandlerInterface {
 
 using TLines = std::vector<std::string>;
 
-// Writes the calls it gets in an XML-like shorthand, so a record's element,
-// attribute and child order can be read off one string.
-class TShorthandWriter : public TProjectFileWriter {
- public:
-  std::string text;
+std::string Text(const TMemoryBuffer& buffer) {
+  return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
+}
 
-  bool Finish() override { return true; }
-  void BeginElement(int32_t id) override { text += "<T" + std::to_string(id); }
-  void BeginParentElement(int32_t id) override {
-    BeginElement(id);
-    CloseStartTag(true);
-  }
-  void WriteAttribute(int32_t id, const TXMLValue& value) override {
-    text += " T" + std::to_string(id) + "=\"" + std::string(value.ToString().utf8_str()) + "\"";
-  }
-  void CloseStartTag(bool hasChildren) override { text += hasChildren ? ">" : "/>"; }
-  void EndElement(int32_t id) override { text += "</T" + std::to_string(id) + ">"; }
-  void WriteStringList(int32_t id, const TStringList& v) override { List("strings", id, v.size()); }
-  void WriteFloatList(int32_t id, const TFloatList& v) override { List("floats", id, v.size()); }
-  void WriteIntList(int32_t id, const TIntList& v) override { List("ints", id, v.size()); }
-  void WritePointList(int32_t id, const TPointList& v) override { List("points", id, v.size()); }
-  void WritePathList(int32_t id, const TPathList& v) override { List("paths", id, v.size()); }
-  void WriteSpriteList(int32_t id, const TSpriteList& v) override { List("sprites", id, v.size()); }
-  void WriteRectList(int32_t id, const TRectList& v) override { List("rects", id, v.size()); }
-  void WriteSprite(int32_t id, const TSprite&) override { List("sprite", id, 1); }
-  void WriteRect(int32_t id, const TRect&) override { List("rect", id, 1); }
-  void WritePoint(int32_t id, const TPoint&) override { List("point", id, 1); }
-  void WritePathAttribute(int32_t id, const wxFileName& path) override { WriteAttribute(id, TXMLValue(path)); }
-  void BeginElementByName(const wxString& name) override { text += "<" + std::string(name.utf8_str()); }
-
- private:
-  void List(const char* kind, int32_t id, size_t count) {
-    text += std::string("[") + kind + " T" + std::to_string(id) + " " + std::to_string(count) + "]";
-  }
-};
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 
 }  // namespace
 
@@ -336,26 +306,52 @@ TEST(DataGroup, WriteGivesOneRecordInFieldOrder) {
   TNarravelleObject room(rooms->AddReadObject(5));
   room.GetDataGroup()->SetIdentity(5, 3, -1, "A&B");
   room.SetBool(kRoomFieldVisible, true, kSetModeQuiet);
-  TNarravelleObject item = container.CreateItem(room);
+  container.CreateItem(room);
 
   RoomsDescription().SelectFields(false, false, true);
-  TShorthandWriter writer;
+  TXMLStringWriter writer;
   EXPECT_TRUE(room.GetDataGroup()->Write(writer));
-  EXPECT_EQ(writer.text,
-            "<T311 T12=\"A&amp;B\" T13=\"5\" T14=\"3\" T55=\"-1\" T320=\"T\" T321=\"-1\" T322=\"\" T323=\"\" "
-            "T324=\"-1.000000\" T338=\"-1\">"
-            "[rects T325 0][sprites T326 0][points T327 0][strings T328 0][ints T329 0][paths T330 0]"
-            "[floats T331 0][point T332 1][rect T333 1][sprite T334 1]"
-            "<T335><T15 T21=\"T\" T13=\"0\" T19=\"1\" T36=\"F\"/></T335>"
-            "<T336 T21=\"F\" T13=\"-1\" T19=\"-1\" T36=\"F\"/>"
-            "<T339></T339>"
-            "<T340 T21=\"F\" T13=\"-1\" T19=\"-1\" T36=\"F\"/>"
-            "</T311>");
+  const TLines lines = {
+      "<T311 T12=\"A&amp;B\" T13=\"5\" T14=\"3\" T55=\"-1\" T320=\"T\" T321=\"-1\" T322=\"\" T323=\"\" "
+      "T324=\"-1.000000\" T338=\"-1\">",
+      "\t<T325>",
+      "\t</T325>",
+      "\t<T326>",
+      "\t</T326>",
+      "\t<T327>",
+      "\t</T327>",
+      "\t<T328>",
+      "\t</T328>",
+      "\t<T329>",
+      "\t</T329>",
+      "\t<T330>",
+      "\t</T330>",
+      "\t<T331>",
+      "\t</T331>",
+      "\t<T332 T1=\"0\" T2=\"0\"/>",
+      "\t<T333 T3=\"0\" T4=\"0\" T5=\"-1\" T6=\"-1\"/>",
+      "\t<T334 T12=\"\" T32=\"-1\" T7=\"\" T50=\"-1\">",
+      "\t\t<T8 T1=\"0\" T2=\"0\"/>",
+      "\t</T334>",
+      "\t<T335>",
+      "\t\t<T15 T21=\"T\" T13=\"0\" T19=\"1\" T36=\"F\"/>",
+      "\t</T335>",
+      "\t<T336 T21=\"F\" T13=\"-1\" T19=\"-1\" T36=\"F\"/>",
+      "\t<T339>",
+      "\t</T339>",
+      "\t<T340 T21=\"F\" T13=\"-1\" T19=\"-1\" T36=\"F\"/>",
+      "</T311>"};
+  std::string expected = kDeclaration;
+  for (const std::string& line : lines) {
+    expected += line + "\r\n";
+  }
+  EXPECT_EQ(Text(writer.GetBuffer()), expected);
 
-  // An empty table description still gives a parent element.
+  // A record without fields still has a start and an end tag.
   TNarravelleObject note = container.CreateObject(kNotesTable, TNarravelleObject(), -1);
   NotesDescription().SelectFields(false, false, true);
-  writer.text.clear();
-  note.GetDataGroup()->Write(writer);
-  EXPECT_EQ(writer.text, "<T371 T12=\"Unnamed\" T13=\"0\" T14=\"0\" T55=\"-1\"></T371>");
+  TXMLStringWriter noteWriter;
+  note.GetDataGroup()->Write(noteWriter);
+  EXPECT_EQ(Text(noteWriter.GetBuffer()),
+            kDeclaration + "<T371 T12=\"Unnamed\" T13=\"0\" T14=\"0\" T55=\"-1\">\r\n</T371>\r\n");
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/file.h"
 #include "data/table_description.h"
 #include "data/value.h"
 #include "support/log_capture.h"
@@ -224,5 +225,9 @@ TEST(TableDescription, TableIsStoredByKindAndRange) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.table->IsStoredIn(c.savegame, c.version), c.stored) << c.table->GetTableId() << " " << c.version;
+    TNedFile file;
+    file.SetSavegame(c.savegame);
+    file.SetVersions(c.version, -1);
+    EXPECT_EQ(c.table->IsStoredIn(file), c.stored) << c.table->GetTableId() << " " << c.version;
   }
 }
