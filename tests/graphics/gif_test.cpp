@@ -261,21 +261,15 @@ TEST(PictureGIF, DamagedStreams) {
   const size_t codeSizeOffset = 13 + 4 * 3 + 10;
   ASSERT_EQ(good[codeSizeOffset], 2);
 
-  for (uint8_t bad : {1, 10}) {
-    SCOPED_TRACE(int(bad));
-    std::vector<uint8_t> bytes = good;
-    bytes[codeSizeOffset] = bad;
-    TPictureGIF reader;
-    EXPECT_FALSE(Decode(reader, bytes).header);
-  }
-  struct TCase {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    bool header;
-  };
+  std::vector<uint8_t> codeSize1 = good;
+  codeSize1[codeSizeOffset] = 1;
+  std::vector<uint8_t> codeSize10 = good;
+  codeSize10[codeSizeOffset] = 10;
   std::vector<uint8_t> zeroWidth = good;
   zeroWidth[13 + 12 + 5] = 0;
-  const TCase cases[] = {
+  ExpectDamagedFilesFail<TPictureGIF>({
+      {"minimum code size 1", codeSize1, false},
+      {"minimum code size 10", codeSize10, false},
       {"truncated data", std::vector<uint8_t>(good.begin(), good.begin() + long(codeSizeOffset) + 4), true},
       {"no image separator", std::vector<uint8_t>(good.begin(), good.begin() + 13 + 12), false},
       {"short colour table", std::vector<uint8_t>(good.begin(), good.begin() + 20), false},
@@ -283,14 +277,7 @@ TEST(PictureGIF, DamagedStreams) {
       {"width 0", zeroWidth, false},
       // clear, 0, then 7 while the next free code is 6
       {"code above the next free code", BuildGif(4, 1, 2, 2, {{4, 3}, {0, 3}, {7, 3}, {5, 3}}), true},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TPictureGIF reader;
-    TDecodeResult decoded = Decode(reader, c.bytes);
-    EXPECT_EQ(decoded.header, c.header);
-    EXPECT_FALSE(decoded.pixels);
-  }
+  });
 }
 
 TEST(PictureGIF, IndicesBeyondThePaletteTakeEntryZero) {

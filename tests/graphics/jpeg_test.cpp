@@ -110,24 +110,12 @@ TEST(PictureJPG, DamagedFilesGiveFalse) {
   const long cut = long(dataStart + (good.size() - dataStart) / 2);
   std::vector<uint8_t> garbageAfterHeader(good.begin(), good.begin() + long(dataStart));
   garbageAfterHeader.insert(garbageAfterHeader.end(), garbage.begin(), garbage.end());
-  struct TCase {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    bool header;
-  };
-  const TCase cases[] = {
+  ExpectDamagedFilesFail<TPictureJPG>({
       {"garbage", garbage, false},
       {"empty", {}, false},
       {"cut inside the header", std::vector<uint8_t>(good.begin(), good.begin() + 100), false},
       {"cut inside the data", std::vector<uint8_t>(good.begin(), good.begin() + cut), true},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TPictureJPG reader;
-    TDecodeResult decoded = Decode(reader, c.bytes);
-    EXPECT_EQ(decoded.header, c.header);
-    EXPECT_FALSE(decoded.pixels);
-  }
+  });
   // Damaged entropy data is decoded as well as it goes: no crash, a picture of the right size.
   TPictureJPG reader;
   TDecodeResult decoded = Decode(reader, garbageAfterHeader);

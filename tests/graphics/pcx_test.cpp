@@ -108,12 +108,7 @@ TEST(PicturePCX, DamagedFiles) {
   zeroWidth[8] = 2;  // xmax = xmin - 1
   const std::vector<uint8_t> rgb = MakePcx(4, 2, 3, 4, std::vector<uint8_t>(24, 1));
   const std::vector<uint8_t> palette = MakePcx(2, 1, 1, 2, {1, 2});
-  struct TCase {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    bool header;
-  };
-  const TCase cases[] = {
+  ExpectDamagedFilesFail<TPicturePCX>({
       {"palette marker not 12", MakePcx(2, 1, 1, 2, {1, 2}, 13), false},
       {"shorter than a header", std::vector<uint8_t>(100, 0), false},
       {"too short for a palette", std::vector<uint8_t>(palette.begin(), palette.begin() + 700), false},
@@ -122,14 +117,7 @@ TEST(PicturePCX, DamagedFiles) {
       {"bytes per line 0", MakePcx(4, 1, 3, 0, {}), true},
       {"end of file inside the data", std::vector<uint8_t>(rgb.begin(), rgb.end() - 1), true},
       {"end of file inside a run", MakePcx(4, 1, 3, 4, {0xC4, 1, 0xC4, 2, 0xC4}), true},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TPicturePCX reader;
-    TDecodeResult decoded = Decode(reader, c.bytes);
-    EXPECT_EQ(decoded.header, c.header);
-    EXPECT_FALSE(decoded.pixels);
-  }
+  });
   TPicturePCX reader;
   EXPECT_TRUE(Decode(reader, rgb).pixels);
 }

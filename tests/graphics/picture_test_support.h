@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "graphics/graphics_interface.h"
 #include "graphics/picture_format.h"
 #include "graphics/picture_mem.h"
@@ -33,6 +35,25 @@ TDecodeResult Decode(TPictureFormat& reader, TPictureSource& source, TTransparen
                      int32_t colorKey = 0);
 TDecodeResult Decode(TPictureFormat& reader, const std::vector<uint8_t>& bytes, TTransparency mode = eTransparencyNone,
                      int32_t colorKey = 0);
+
+// A damaged file and where reading it must stop.
+struct TDamagedFile {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  bool headerReads;  // the header is fine, the pixels fail
+};
+
+// Each file fails: at the header, or at the pixels when its header reads.
+template <typename TReader>
+void ExpectDamagedFilesFail(const std::vector<TDamagedFile>& files) {
+  for (const TDamagedFile& file : files) {
+    SCOPED_TRACE(file.name);
+    TReader reader;
+    TDecodeResult decoded = Decode(reader, file.bytes);
+    EXPECT_EQ(decoded.header, file.headerReads);
+    EXPECT_FALSE(decoded.pixels);
+  }
+}
 
 // 0xAABBGGRR.
 constexpr uint32_t RGBA(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha = 255) {

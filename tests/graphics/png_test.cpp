@@ -177,6 +177,24 @@ std::vector<uint32_t> ReadBack(const std::string& path, TTransparency mode = eTr
 
 uint8_t Wave(int32_t x, int32_t y, int32_t k) { return uint8_t((x * 37 + y * 11 + k * 50) & 0xFF); }
 
+// The small picture of the container tests, and what reading it must give.
+TPngFixture PortraitFixture() {
+  TPngFixture f;
+  f.width = 7;
+  f.height = 5;
+  f.samples = [](int32_t x, int32_t y) -> std::vector<uint16_t> { return {Wave(x, y, 0), Wave(x, y, 1), 9}; };
+  return f;
+}
+
+void ExpectPortrait(TPictureSource& source) {
+  TPicturePNG reader;
+  TDecodeResult decoded = Decode(reader, source);
+  ASSERT_TRUE(decoded.pixels);
+  EXPECT_EQ(decoded.width, 7);
+  EXPECT_EQ(decoded.height, 5);
+  EXPECT_EQ(ReadRGBA(*decoded.picture)[8], RGBA(Wave(1, 1, 0), Wave(1, 1, 1), 9));
+}
+
 }  // namespace
 
 TEST(PicturePNG, EveryLayoutReadsPixelByPixel) {
@@ -388,23 +406,14 @@ TEST(PicturePNG, DamagedFilesGiveFalse) {
 }
 
 TEST(PicturePNG, ScrambledSizeBytesAreRestoredWhileReading) {
-  TPngFixture f;
-  f.width = 7;
-  f.height = 5;
-  f.samples = [](int32_t x, int32_t y) -> std::vector<uint16_t> { return {Wave(x, y, 0), Wave(x, y, 1), 9}; };
-  const std::vector<uint8_t> plain = EncodePng(f);
+  const std::vector<uint8_t> plain = EncodePng(PortraitFixture());
   std::vector<uint8_t> scrambled = plain;
   ScrambleData(scrambled.data() + 16, 8, "portrait");
   ASSERT_NE(scrambled, plain);
 
   TMemoryPictureSource source(scrambled.data(), scrambled.size());
   source.SetScrambledPNGSize("portrait");
-  TPicturePNG reader;
-  TDecodeResult decoded = Decode(reader, source);
-  ASSERT_TRUE(decoded.pixels);
-  EXPECT_EQ(decoded.width, 7);
-  EXPECT_EQ(decoded.height, 5);
-  EXPECT_EQ(ReadRGBA(*decoded.picture)[8], RGBA(Wave(1, 1, 0), Wave(1, 1, 1), 9));
+  ExpectPortrait(source);
 
   // Without the flag the scrambled bytes are taken as they are and fail the check.
   TPicturePNG unflagged;
@@ -416,11 +425,7 @@ TEST(PicturePNG, ScrambledSizeBytesAreRestoredWhileReading) {
 
 TEST(PicturePNG, ContainerEntryWithScrambledSizeReportsItsTrueSize) {
   TTempDir dir;
-  TPngFixture f;
-  f.width = 7;
-  f.height = 5;
-  f.samples = [](int32_t x, int32_t y) -> std::vector<uint16_t> { return {Wave(x, y, 0), Wave(x, y, 1), 9}; };
-  const std::vector<uint8_t> plain = EncodePng(f);
+  const std::vector<uint8_t> plain = EncodePng(PortraitFixture());
   const std::string pngPath = dir.File("portrait.png");
   {
     FILE* file = std::fopen(pngPath.c_str(), "wb");
@@ -446,12 +451,7 @@ TEST(PicturePNG, ContainerEntryWithScrambledSizeReportsItsTrueSize) {
     EXPECT_EQ(std::equal(stored.begin() + 16, stored.end(), plain.begin() + 16), index == 1);
 
     TFilePictureSource source(entry);
-    TPicturePNG reader;
-    TDecodeResult decoded = Decode(reader, source);
-    ASSERT_TRUE(decoded.pixels);
-    EXPECT_EQ(decoded.width, 7);
-    EXPECT_EQ(decoded.height, 5);
-    EXPECT_EQ(ReadRGBA(*decoded.picture)[8], RGBA(Wave(1, 1, 0), Wave(1, 1, 1), 9));
+    ExpectPortrait(source);
   }
 }
 
