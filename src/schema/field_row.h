@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <span>
-
 #include "data/field_description.h"
 #include "data/table_description.h"
 #include "data/value.h"
 #include "schema/table_ids.h"
+
+#include <cstdint>
+#include <span>
 
 // One field registration of a table schema, as the schema sources list them.
 // Version ranges are half-open (from <= version < to); -1 leaves an end open.

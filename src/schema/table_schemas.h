@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "data/table_description.h"
+
+#include <cstdint>
 
 // The schema of the game record and of every table of a game project: one
 // description each, built on first use and living until the process ends.
