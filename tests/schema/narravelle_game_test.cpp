@@ -1,6 +1,12 @@
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
+#include "data/table.h"
+#include "data/value.h"
 #include "data/xml_names.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
