@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+class TNedFile;
+
+// Bytes of document text fed to the parser at a time, and the smaller step of
+// a start load, which only needs the beginning of the document.
+constexpr uint32_t kProjectParseStep = 2 * 1024 * 1024;
+constexpr uint32_t kProjectStartParseStep = 51200;
+// The largest packed chunk the reader takes: the writer's chunks hold at most
+// 2 MiB of text, and zlib never makes text longer.
+constexpr uint32_t kMaxPackedChunkSize = 2 * 1024 * 1024;
+// The largest raw size a chunk head may claim. It bounds the buffer a chunk is
+// inflated into; the writer's chunks hold at most 2 MiB.
+constexpr uint32_t kMaxRawChunkSize = 64 * 1024 * 1024;
+
+// The attributes of a start element as the parser delivers them: local names
+// and values as UTF-8 ranges, valid only during the call.
+class TXMLAttributes {
+ public:
+  // raw holds five pointers per attribute: local name, prefix, URI, value
+  // begin, value end.
+  TXMLAttributes(const char* const* raw, int count) : m_raw(raw), m_count(count) {}
+
+  int GetCount() const { return m_count; }
+  const char* GetName(int i) const { return m_raw[5 * i]; }
+  const char* GetValueBegin(int i) const { return m_raw[5 * i + 3]; }
+  const char* GetValueEnd(int i) const { return m_raw[5 * i + 4]; }
+
+ private:
+  const char* const* m_raw;
+  int m_count;
+};
+
+// What receives the elements of a project or savegame document.
+class TXMLElementHandler {
+ public:
+  virtual void OnStartElement(const char* name, const TXMLAttributes& attributes) = 0;
+  virtual void OnEndElement(const char* name) = 0;
+  // Once true, reading stops at once and the rest of the document is not
+  // looked at (an error was found, or all that was wanted has been read).
+  virtual bool IsFinished() const = 0;
+
+ protected:
+  ~TXMLElementHandler() = default;
+};
+
+// Reads the document text of an open project file and hands its elements to
+// the handler: undoes the storage the file's flags name (chunked zlib 0x10,
+// the password scramble 0x02) and feeds the text to the XML push parser in
+// pieces of at most parseStep bytes. Nothing outside the document is ever
+// read: external entities and DTDs are refused and the network is off.
+// False, with the cause logged, when the storage or the XML is damaged; true
+// when the whole document was read or the handler finished early.
+bool ReadProjectDocument(TNedFile& file, const wxString& password, uint32_t parseStep, TXMLElementHandler& handler);
