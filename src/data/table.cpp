@@ -47,15 +47,12 @@ bool TTable::IsRuntimeTable() const {
 }
 
 size_t TTable::LowerBoundById(int32_t objectId) const {
-  return size_t(std::lower_bound(
-                    m_objects.begin(), m_objects.end(), objectId,
-                    [](const std::unique_ptr<TNarravelleObject>& o, int32_t id) { return o->GetId().objectId < id; }) -
-                m_objects.begin());
+  return size_t(std::lower_bound(m_objectIds.begin(), m_objectIds.end(), objectId) - m_objectIds.begin());
 }
 
 TNarravelleObject* TTable::FindObject(int32_t objectId) const {
   size_t position = LowerBoundById(objectId);
-  if (position < m_objects.size() && m_objects[position]->GetId().objectId == objectId) {
+  if (position < m_objectIds.size() && m_objectIds[position] == objectId) {
     return m_objects[position].get();
   }
   return nullptr;
@@ -149,7 +146,7 @@ TNarravelleObject& TTable::CreateObject(TNarravelleObject& out, const TNarravell
                                         bool callCreateCallback) {
   // Ids only grow, so appending keeps the id list in order.
   if (!m_objects.empty()) {
-    const int32_t lastId = m_objects.back()->GetId().objectId;
+    const int32_t lastId = m_objectIds.back();
     if (lastId == std::numeric_limits<int32_t>::max()) {
       wxLogError("TTable::CreateObject: table %s has no free object id", GetXMLName(m_elementId));
       out.Attach(nullptr);
@@ -164,6 +161,7 @@ TNarravelleObject& TTable::CreateObject(TNarravelleObject& out, const TNarravell
   const int32_t objectId = m_nextObjectId;
   UpdateNextId(objectId);
   m_objects.push_back(std::make_unique<TNarravelleObject>(objectId, sortIndex, m_tableId, m_container, m_description));
+  m_objectIds.push_back(objectId);
   TNarravelleObject* master = m_objects.back().get();
   master->SetParent(parent, parentFieldId);
   FileNewObject(master);
@@ -195,7 +193,7 @@ TNarravelleObject* TTable::AddReadObject(int32_t objectId) {
     return nullptr;
   }
   const size_t position = LowerBoundById(objectId);
-  if (position < m_objects.size() && m_objects[position]->GetId().objectId == objectId) {
+  if (position < m_objectIds.size() && m_objectIds[position] == objectId) {
     wxLogWarning("TTable::AddReadObject: duplicate object id %d in table %s", objectId, GetXMLName(m_elementId));
     return nullptr;
   }
@@ -203,6 +201,7 @@ TNarravelleObject* TTable::AddReadObject(int32_t objectId) {
       std::make_unique<TNarravelleObject>(objectId, int32_t(m_objects.size()), m_tableId, m_container, m_description);
   TNarravelleObject* added = master.get();
   m_objects.insert(m_objects.begin() + std::ptrdiff_t(position), std::move(master));
+  m_objectIds.insert(m_objectIds.begin() + std::ptrdiff_t(position), objectId);
   FileNewObject(added);
   UpdateNextId(objectId);
   return added;
@@ -211,7 +210,7 @@ TNarravelleObject* TTable::AddReadObject(int32_t objectId) {
 bool TTable::RemoveObject(const TNarravelleObject& object) {
   const int32_t objectId = object.GetId().objectId;
   const size_t position = LowerBoundById(objectId);
-  if (objectId == -1 || position >= m_objects.size() || m_objects[position]->GetId().objectId != objectId) {
+  if (objectId == -1 || position >= m_objectIds.size() || m_objectIds[position] != objectId) {
     return false;
   }
   TNarravelleObject* master = m_objects[position].get();
@@ -227,6 +226,7 @@ bool TTable::RemoveObject(const TNarravelleObject& object) {
   // handles and the links to it are being dropped.
   std::unique_ptr<TNarravelleObject> dying = std::move(m_objects[position]);
   m_objects.erase(m_objects.begin() + std::ptrdiff_t(position));
+  m_objectIds.erase(m_objectIds.begin() + std::ptrdiff_t(position));
   dying.reset();
   return true;
 }
@@ -351,6 +351,7 @@ void TTable::Clear() {
   // others drop their links.
   std::vector<std::unique_ptr<TNarravelleObject>> dying;
   dying.swap(m_objects);
+  m_objectIds.clear();
   dying.clear();
 }
 

@@ -97,6 +97,8 @@ class TTable {
   wxString m_eName;
   TTableDescription* m_description;
   std::vector<std::unique_ptr<TNarravelleObject>> m_objects;
+  // The ids of m_objects, position by position: a search by id reads only these.
+  std::vector<int32_t> m_objectIds;
   mutable std::vector<TNarravelleObject*> m_nameIndex;
   mutable std::vector<TNarravelleObject*> m_pending;
   mutable bool m_nameIndexBuilt = false;
