@@ -268,6 +268,12 @@ void TDataGroup::Notify(int32_t fieldId, int32_t eventType, const TObjectId* rel
   }
 }
 
+void* TDataGroup::GetLinkSlot(int32_t fieldId, int32_t& type) const {
+  const TFieldDescription& field = m_description->GetField(fieldId);
+  type = field.GetValueType();
+  return type == eValueLink || type == eValueLinkList ? GetValueAddress(field) : nullptr;
+}
+
 void TDataGroup::AddLinkRecord(const TObjectId& target, int32_t fieldId) const {
   if (m_container != nullptr) {
     m_container->AddLinkRecord(GetOwnerId(), target, fieldId, true);
@@ -283,12 +289,8 @@ void TDataGroup::RemoveLinkRecord(const TObjectId& target, int32_t fieldId) cons
 bool TDataGroup::AssignLink(int32_t fieldId, const TObjectId& targetId, bool owning, bool notify) {
   // A copy: the caller's id may live in a link that changes below.
   const TObjectId target = targetId;
-  const TFieldDescription& field = m_description->GetField(fieldId);
-  const int32_t type = field.GetValueType();
-  if (type != eValueLink && type != eValueLinkList) {
-    return false;
-  }
-  void* slot = GetValueAddress(field);
+  int32_t type = -1;
+  void* slot = GetLinkSlot(fieldId, type);
   if (slot == nullptr) {
     return false;
   }
@@ -331,19 +333,18 @@ bool TDataGroup::AssignLink(int32_t fieldId, const TObjectId& targetId, bool own
 }
 
 bool TDataGroup::SetLinkAny(int32_t fieldId, bool notify) {
-  const TFieldDescription& field = m_description->GetField(fieldId);
-  if (field.GetValueType() != eValueLink) {
+  int32_t type = -1;
+  void* slot = GetLinkSlot(fieldId, type);
+  if (slot == nullptr || type != eValueLink) {
     return false;
   }
+  // Deletes an owned target or drops the record of a plain one first.
   TLifeGuard guard(this);
-  const bool cleared = AssignLink(fieldId, kNoObjectId, false, false);
+  AssignLink(fieldId, kNoObjectId, false, false);
   if (guard.IsGone()) {
     return true;
   }
-  if (!cleared) {
-    return false;
-  }
-  GetLinkValue(GetValueAddress(field)) = TLink(true);
+  GetLinkValue(slot) = TLink(true);
   SetModified();
   if (notify) {
     Notify(fieldId, kEventFieldChanged, &kNoObjectId);
@@ -356,12 +357,8 @@ bool TDataGroup::RemoveLink(int32_t fieldId, const TObjectId& targetId, bool not
   if (target.IsNone()) {
     return false;
   }
-  const TFieldDescription& field = m_description->GetField(fieldId);
-  const int32_t type = field.GetValueType();
-  if (type != eValueLink && type != eValueLinkList) {
-    return false;
-  }
-  void* slot = GetValueAddress(field);
+  int32_t type = -1;
+  void* slot = GetLinkSlot(fieldId, type);
   if (slot == nullptr) {
     return false;
   }
@@ -411,12 +408,9 @@ bool TDataGroup::RemoveLink(int32_t fieldId, const TObjectId& targetId, bool not
 }
 
 void TDataGroup::ClearLinkList(int32_t fieldId) {
-  const TFieldDescription& field = m_description->GetField(fieldId);
-  if (field.GetValueType() != eValueLinkList) {
-    return;
-  }
-  void* slot = GetValueAddress(field);
-  if (slot == nullptr) {
+  int32_t type = -1;
+  void* slot = GetLinkSlot(fieldId, type);
+  if (slot == nullptr || type != eValueLinkList) {
     return;
   }
   SetModified();

@@ -120,6 +120,8 @@ class TDataGroup {
   struct TLifeGuard;
 
   bool IsRegistered(const TEventHandlerInterface* handler, int32_t eventType) const;
+  // The slot of a link or link-list field, with its type; null for other fields.
+  void* GetLinkSlot(int32_t fieldId, int32_t& type) const;
   void AddLinkRecord(const TObjectId& target, int32_t fieldId) const;
   void RemoveLinkRecord(const TObjectId& target, int32_t fieldId) const;
   void SetModified() const;

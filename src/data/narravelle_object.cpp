@@ -275,39 +275,7 @@ int32_t TNarravelleObject::GetListCount(int32_t fieldId) const {
     return 0;
   }
   const int32_t type = m_values->GetTableDescription()->GetFieldType(fieldId);
-  void* slot = nullptr;
-  switch (type) {
-    case eValueRectList:
-    case eValueSpriteList:
-    case eValuePointList:
-    case eValueStringList:
-    case eValueIntList:
-    case eValuePathList:
-    case eValueFloatList:
-    case eValueLinkList:
-      slot = m_values->GetValue(fieldId, type);
-      break;
-    default:
-      return 0;
-  }
-  switch (type) {
-    case eValueRectList:
-      return int32_t(GetRectListValue(slot).size());
-    case eValueSpriteList:
-      return int32_t(GetSpriteListValue(slot).size());
-    case eValuePointList:
-      return int32_t(GetPointListValue(slot).size());
-    case eValueStringList:
-      return int32_t(GetStringListValue(slot).size());
-    case eValueIntList:
-      return int32_t(GetIntListValue(slot).size());
-    case eValuePathList:
-      return int32_t(GetPathListValue(slot).size());
-    case eValueFloatList:
-      return int32_t(GetFloatListValue(slot).size());
-    default:
-      return int32_t(GetLinkListValue(slot).size());
-  }
+  return IsListType(type) ? GetListLength(type, m_values->GetValue(fieldId, type)) : 0;
 }
 
 bool TNarravelleObject::SetBool(int32_t fieldId, bool value, int32_t setMode) {

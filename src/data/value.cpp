@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 
 #include <wx/log.h>
 
@@ -45,32 +46,134 @@ const T& Plain(const void* slot) {
   return *static_cast<const T*>(slot);
 }
 
-bool SamePath(const wxFileName& a, const wxFileName& b) {
+template <class T>
+struct TType {
+  using Type = T;
+};
+
+// Calls visit(TType<T>()) with the C++ type that a slot of the type holds in
+// place; false for any other type.
+template <class Visit>
+bool VisitPlainType(int32_t type, Visit&& visit) {
+  switch (type) {
+    case eValueBool:
+      visit(TType<bool>());
+      return true;
+    case eValueInt:
+      visit(TType<int32_t>());
+      return true;
+    case eValueFloat:
+      visit(TType<float>());
+      return true;
+    case eValuePoint:
+      visit(TType<TPoint>());
+      return true;
+    case eValueRect:
+      visit(TType<TRect>());
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The same for the types a reference slot owns.
+template <class Visit>
+bool VisitOwnedType(int32_t type, Visit&& visit) {
+  switch (type) {
+    case eValueString:
+      visit(TType<wxString>());
+      return true;
+    case eValuePath:
+      visit(TType<wxFileName>());
+      return true;
+    case eValueRectList:
+      visit(TType<TRectList>());
+      return true;
+    case eValueSpriteList:
+      visit(TType<TSpriteList>());
+      return true;
+    case eValuePointList:
+      visit(TType<TPointList>());
+      return true;
+    case eValueStringList:
+      visit(TType<TStringList>());
+      return true;
+    case eValueIntList:
+      visit(TType<TIntList>());
+      return true;
+    case eValuePathList:
+      visit(TType<TPathList>());
+      return true;
+    case eValueFloatList:
+      visit(TType<TFloatList>());
+      return true;
+    case eValueSprite:
+      visit(TType<TSprite>());
+      return true;
+    case eValueLink:
+      visit(TType<TLink>());
+      return true;
+    case eValueLinkList:
+      visit(TType<TLinkList>());
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <class Visit>
+bool VisitType(int32_t type, Visit&& visit) {
+  return VisitPlainType(type, visit) || VisitOwnedType(type, visit);
+}
+
+bool IsOwnedType(int32_t type) {
+  return VisitOwnedType(type, [](auto) {});
+}
+
+// Start and reset values of the plain types; owned values start
+// default-constructed (a sprite in its reset state, the empty link).
+bool StartValue(TType<bool>) { return false; }
+int32_t StartValue(TType<int32_t>) { return -1; }
+float StartValue(TType<float>) { return -1.0f; }
+TPoint StartValue(TType<TPoint>) { return TPoint(0, 0); }
+TRect StartValue(TType<TRect>) { return TRect(0, 0, 0, 0); }
+
+template <class T>
+T ResetValueOf(TType<T> type) {
+  return StartValue(type);
+}
+TPoint ResetValueOf(TType<TPoint>) { return TPoint(-1, -1); }
+TRect ResetValueOf(TType<TRect>) { return TRect(-1, -1, -1, -1); }
+
+void ResetOwned(wxString& text) { text.clear(); }
+void ResetOwned(wxFileName& path) { path.Clear(); }
+void ResetOwned(TSprite& sprite) { sprite.Reset(); }
+void ResetOwned(TLink& link) { link.Clear(); }
+template <class TList>
+void ResetOwned(TList& list) {
+  list.clear();
+}
+
+// Equality by the rules of each type: exact for numbers and texts.
+template <class T>
+bool Same(const T& a, const T& b) {
+  return a == b;
+}
+
+bool Same(const wxFileName& a, const wxFileName& b) {
   // Identical texts need no file-system work; only differing texts can still
   // name the same file.
   return a.GetFullPath() == b.GetFullPath() || a.SameAs(b);
 }
 
-template <class T, class Equal>
-bool SameList(const std::vector<T>& a, const std::vector<T>& b, Equal equal) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), equal);
-}
-
-bool SameStringList(const TStringList& a, const TStringList& b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) {
-      return false;
-    }
-  }
-  return true;
+bool Same(const TPathList& a, const TPathList& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](const wxFileName& x, const wxFileName& y) { return Same(x, y); });
 }
 
 // Order does not matter, and duplicates are not counted: only that every link
 // of the first list occurs in the second and that both are equally long.
-bool SameLinkList(const TLinkList& a, const TLinkList& b) {
+bool Same(const TLinkList& a, const TLinkList& b) {
   if (a.size() != b.size()) {
     return false;
   }
@@ -84,70 +187,18 @@ bool SameLinkList(const TLinkList& a, const TLinkList& b) {
 
 // Compares two values of the type, each given as the address of the value.
 bool SameValue(int32_t type, const void* a, const void* b) {
-  switch (type) {
-    case eValueBool:
-      return Plain<bool>(a) == Plain<bool>(b);
-    case eValueInt:
-      return Plain<int32_t>(a) == Plain<int32_t>(b);
-    case eValueFloat:
-      return Plain<float>(a) == Plain<float>(b);
-    case eValueString:
-      return Plain<wxString>(a) == Plain<wxString>(b);
-    case eValuePath:
-      return SamePath(Plain<wxFileName>(a), Plain<wxFileName>(b));
-    case eValuePoint:
-      return Plain<TPoint>(a) == Plain<TPoint>(b);
-    case eValueRect:
-      return Plain<TRect>(a) == Plain<TRect>(b);
-    case eValueSprite:
-      return Plain<TSprite>(a) == Plain<TSprite>(b);
-    case eValueLink:
-      return Plain<TLink>(a) == Plain<TLink>(b);
-    case eValueRectList:
-      return Plain<TRectList>(a) == Plain<TRectList>(b);
-    case eValueSpriteList:
-      return Plain<TSpriteList>(a) == Plain<TSpriteList>(b);
-    case eValuePointList:
-      return Plain<TPointList>(a) == Plain<TPointList>(b);
-    case eValueStringList:
-      return SameStringList(Plain<TStringList>(a), Plain<TStringList>(b));
-    case eValueIntList:
-      return Plain<TIntList>(a) == Plain<TIntList>(b);
-    case eValuePathList:
-      return SameList(Plain<TPathList>(a), Plain<TPathList>(b), SamePath);
-    case eValueFloatList:
-      return Plain<TFloatList>(a) == Plain<TFloatList>(b);
-    case eValueLinkList:
-      return SameLinkList(Plain<TLinkList>(a), Plain<TLinkList>(b));
-    default:
-      return true;
-  }
-}
-
-bool IsReferenceType(int32_t type) {
-  switch (type) {
-    case eValueString:
-    case eValuePath:
-    case eValueRectList:
-    case eValueSpriteList:
-    case eValuePointList:
-    case eValueStringList:
-    case eValueIntList:
-    case eValuePathList:
-    case eValueFloatList:
-    case eValueSprite:
-    case eValueLink:
-    case eValueLinkList:
-      return true;
-    default:
-      return false;
-  }
+  bool same = true;
+  VisitType(type, [&](auto t) {
+    using T = typename decltype(t)::Type;
+    same = Same(Plain<T>(a), Plain<T>(b));
+  });
+  return same;
 }
 
 // The address of the value a slot holds: the slot itself for plain types,
 // the owned object for reference types.
 const void* ValueAddress(int32_t type, const void* slot) {
-  return IsReferenceType(type) ? *static_cast<const void* const*>(slot) : slot;
+  return IsOwnedType(type) ? *static_cast<const void* const*>(slot) : slot;
 }
 
 template <class T>
@@ -174,218 +225,6 @@ T& OwnedFallback(void* slot, const char* message) {
 
 constexpr const char* kListIsNull = "value for list is NULL";
 
-}  // namespace
-
-int32_t GetValueSize(int32_t type) {
-  switch (type) {
-    case eValueBool:
-      return 1;
-    case eValueInt:
-    case eValueFloat:
-      return 4;
-    case eValuePoint:
-      return 8;
-    case eValueRect:
-      return 16;
-    default:
-      return IsReferenceType(type) ? int32_t(sizeof(void*)) : 0;
-  }
-}
-
-int32_t GetValueAlignment(int32_t type) {
-  switch (type) {
-    case eValueBool:
-      return 1;
-    case eValueInt:
-    case eValueFloat:
-      return 4;
-    case eValuePoint:
-      return int32_t(alignof(TPoint));
-    case eValueRect:
-      return int32_t(alignof(TRect));
-    default:
-      return IsReferenceType(type) ? int32_t(alignof(void*)) : 1;
-  }
-}
-
-void ConstructDefaultValue(int32_t type, void* slot) {
-  switch (type) {
-    case eValueBool:
-      new (slot) bool(false);
-      break;
-    case eValueInt:
-      new (slot) int32_t(-1);
-      break;
-    case eValueFloat:
-      new (slot) float(-1.0f);
-      break;
-    case eValuePoint:
-      new (slot) TPoint(0, 0);
-      break;
-    case eValueRect:
-      new (slot) TRect(0, 0, 0, 0);
-      break;
-    case eValueString:
-      Owned<wxString>(slot) = new wxString;
-      break;
-    case eValuePath:
-      Owned<wxFileName>(slot) = new wxFileName;
-      break;
-    case eValueSprite:
-      Owned<TSprite>(slot) = new TSprite;
-      break;
-    case eValueLink:
-      Owned<TLink>(slot) = new TLink;
-      break;
-    case eValueRectList:
-      Owned<TRectList>(slot) = new TRectList;
-      break;
-    case eValueSpriteList:
-      Owned<TSpriteList>(slot) = new TSpriteList;
-      break;
-    case eValuePointList:
-      Owned<TPointList>(slot) = new TPointList;
-      break;
-    case eValueStringList:
-      Owned<TStringList>(slot) = new TStringList;
-      break;
-    case eValueIntList:
-      Owned<TIntList>(slot) = new TIntList;
-      break;
-    case eValuePathList:
-      Owned<TPathList>(slot) = new TPathList;
-      break;
-    case eValueFloatList:
-      Owned<TFloatList>(slot) = new TFloatList;
-      break;
-    case eValueLinkList:
-      Owned<TLinkList>(slot) = new TLinkList;
-      break;
-    default:
-      break;
-  }
-}
-
-void ResetValue(int32_t type, void* slot) {
-  switch (type) {
-    case eValueBool:
-      *static_cast<bool*>(slot) = false;
-      break;
-    case eValueInt:
-      *static_cast<int32_t*>(slot) = -1;
-      break;
-    case eValueFloat:
-      *static_cast<float*>(slot) = -1.0f;
-      break;
-    case eValuePoint:
-      *static_cast<TPoint*>(slot) = TPoint(-1, -1);
-      break;
-    case eValueRect:
-      *static_cast<TRect*>(slot) = TRect(-1, -1, -1, -1);
-      break;
-    case eValueString:
-      Owned<wxString>(slot)->clear();
-      break;
-    case eValuePath:
-      Owned<wxFileName>(slot)->Clear();
-      break;
-    case eValueSprite:
-      Owned<TSprite>(slot)->Reset();
-      break;
-    case eValueLink:
-      Owned<TLink>(slot)->Clear();
-      break;
-    case eValueRectList:
-      Owned<TRectList>(slot)->clear();
-      break;
-    case eValueSpriteList:
-      Owned<TSpriteList>(slot)->clear();
-      break;
-    case eValuePointList:
-      Owned<TPointList>(slot)->clear();
-      break;
-    case eValueStringList:
-      Owned<TStringList>(slot)->clear();
-      break;
-    case eValueIntList:
-      Owned<TIntList>(slot)->clear();
-      break;
-    case eValuePathList:
-      Owned<TPathList>(slot)->clear();
-      break;
-    case eValueFloatList:
-      Owned<TFloatList>(slot)->clear();
-      break;
-    case eValueLinkList:
-      Owned<TLinkList>(slot)->clear();
-      break;
-    default:
-      break;
-  }
-}
-
-void AssignValue(int32_t type, void* slot, const void* value) {
-  switch (type) {
-    case eValueBool:
-      *static_cast<bool*>(slot) = Plain<bool>(value);
-      break;
-    case eValueInt:
-      *static_cast<int32_t*>(slot) = Plain<int32_t>(value);
-      break;
-    case eValueFloat:
-      *static_cast<float*>(slot) = Plain<float>(value);
-      break;
-    case eValuePoint:
-      *static_cast<TPoint*>(slot) = Plain<TPoint>(value);
-      break;
-    case eValueRect:
-      *static_cast<TRect*>(slot) = Plain<TRect>(value);
-      break;
-    case eValueString:
-      *Owned<wxString>(slot) = Plain<wxString>(value);
-      break;
-    case eValuePath:
-      *Owned<wxFileName>(slot) = Plain<wxFileName>(value);
-      break;
-    case eValueSprite:
-      *Owned<TSprite>(slot) = Plain<TSprite>(value);
-      break;
-    case eValueRectList:
-      *Owned<TRectList>(slot) = Plain<TRectList>(value);
-      break;
-    case eValueSpriteList:
-      *Owned<TSpriteList>(slot) = Plain<TSpriteList>(value);
-      break;
-    case eValuePointList:
-      *Owned<TPointList>(slot) = Plain<TPointList>(value);
-      break;
-    case eValueStringList:
-      *Owned<TStringList>(slot) = Plain<TStringList>(value);
-      break;
-    case eValueIntList:
-      *Owned<TIntList>(slot) = Plain<TIntList>(value);
-      break;
-    case eValuePathList:
-      *Owned<TPathList>(slot) = Plain<TPathList>(value);
-      break;
-    case eValueFloatList:
-      *Owned<TFloatList>(slot) = Plain<TFloatList>(value);
-      break;
-    default:
-      break;
-  }
-}
-
-int CompareWithValue(int32_t type, const void* slot, const void* value) {
-  return SameValue(type, ValueAddress(type, slot), value) ? 0 : 1;
-}
-
-int CompareValues(int32_t type, const void* slot, const void* otherSlot) {
-  return SameValue(type, ValueAddress(type, slot), ValueAddress(type, otherSlot)) ? 0 : 1;
-}
-
-namespace {
-
 // The link records of the plain links a dying value holds; none while the
 // container is cleared, which drops all records at once.
 void RemoveLinkRecords(TDataGroup* group, const TLink* links, size_t count) {
@@ -402,53 +241,89 @@ void RemoveLinkRecords(TDataGroup* group, const TLink* links, size_t count) {
 
 }  // namespace
 
+int32_t GetValueSize(int32_t type) {
+  int32_t size = 0;
+  if (!VisitPlainType(type, [&](auto t) { size = int32_t(sizeof(typename decltype(t)::Type)); }) && IsOwnedType(type)) {
+    size = int32_t(sizeof(void*));
+  }
+  return size;
+}
+
+int32_t GetValueAlignment(int32_t type) {
+  int32_t alignment = 1;
+  if (!VisitPlainType(type, [&](auto t) { alignment = int32_t(alignof(typename decltype(t)::Type)); }) &&
+      IsOwnedType(type)) {
+    alignment = int32_t(alignof(void*));
+  }
+  return alignment;
+}
+
+bool IsListType(int32_t type) { return (type >= eValueRectList && type <= eValueFloatList) || type == eValueLinkList; }
+
+int32_t GetListLength(int32_t type, const void* slot) {
+  size_t length = 0;
+  if (IsListType(type) && slot != nullptr) {
+    VisitOwnedType(type, [&](auto t) {
+      using T = typename decltype(t)::Type;
+      if constexpr (!std::is_same_v<T, wxString>) {
+        if constexpr (requires(const T& list) { list.size(); }) {
+          length = OwnedValue<T>(slot).size();
+        }
+      }
+    });
+  }
+  return int32_t(length);
+}
+
+void ConstructDefaultValue(int32_t type, void* slot) {
+  if (!VisitPlainType(type, [&](auto t) { new (slot) typename decltype(t)::Type(StartValue(t)); })) {
+    VisitOwnedType(type, [&](auto t) {
+      using T = typename decltype(t)::Type;
+      Owned<T>(slot) = new T();
+    });
+  }
+}
+
+void ResetValue(int32_t type, void* slot) {
+  if (!VisitPlainType(type, [&](auto t) { *static_cast<typename decltype(t)::Type*>(slot) = ResetValueOf(t); })) {
+    VisitOwnedType(type, [&](auto t) { ResetOwned(*Owned<typename decltype(t)::Type>(slot)); });
+  }
+}
+
+void AssignValue(int32_t type, void* slot, const void* value) {
+  if (type == eValueLink || type == eValueLinkList) {
+    return;
+  }
+  if (!VisitPlainType(type, [&](auto t) {
+        using T = typename decltype(t)::Type;
+        *static_cast<T*>(slot) = Plain<T>(value);
+      })) {
+    VisitOwnedType(type, [&](auto t) {
+      using T = typename decltype(t)::Type;
+      *Owned<T>(slot) = Plain<T>(value);
+    });
+  }
+}
+
+int CompareWithValue(int32_t type, const void* slot, const void* value) {
+  return SameValue(type, ValueAddress(type, slot), value) ? 0 : 1;
+}
+
+int CompareValues(int32_t type, const void* slot, const void* otherSlot) {
+  return SameValue(type, ValueAddress(type, slot), ValueAddress(type, otherSlot)) ? 0 : 1;
+}
+
 void DestroyValue(int32_t type, void* slot, TDataGroup* group) {
   if (type == eValueLink) {
     RemoveLinkRecords(group, Owned<TLink>(slot), 1);
   } else if (type == eValueLinkList) {
     RemoveLinkRecords(group, Owned<TLinkList>(slot)->data(), Owned<TLinkList>(slot)->size());
   }
-  switch (type) {
-    case eValueString:
-      delete Owned<wxString>(slot);
-      break;
-    case eValuePath:
-      delete Owned<wxFileName>(slot);
-      break;
-    case eValueSprite:
-      delete Owned<TSprite>(slot);
-      break;
-    case eValueLink:
-      delete Owned<TLink>(slot);
-      break;
-    case eValueRectList:
-      delete Owned<TRectList>(slot);
-      break;
-    case eValueSpriteList:
-      delete Owned<TSpriteList>(slot);
-      break;
-    case eValuePointList:
-      delete Owned<TPointList>(slot);
-      break;
-    case eValueStringList:
-      delete Owned<TStringList>(slot);
-      break;
-    case eValueIntList:
-      delete Owned<TIntList>(slot);
-      break;
-    case eValuePathList:
-      delete Owned<TPathList>(slot);
-      break;
-    case eValueFloatList:
-      delete Owned<TFloatList>(slot);
-      break;
-    case eValueLinkList:
-      delete Owned<TLinkList>(slot);
-      break;
-    default:
-      return;
-  }
-  Owned<void>(slot) = nullptr;
+  VisitOwnedType(type, [&](auto t) {
+    using T = typename decltype(t)::Type;
+    delete Owned<T>(slot);
+    Owned<T>(slot) = nullptr;
+  });
 }
 
 bool& GetBoolValue(void* slot) { return Fallback<bool>(slot, "value for bool is NULL", false); }

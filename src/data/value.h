@@ -102,6 +102,10 @@ using TLinkList = std::vector<TLink>;
 int32_t GetValueSize(int32_t type);
 // Alignment the slot needs so that its typed view is a valid reference.
 int32_t GetValueAlignment(int32_t type);
+// The list types 6 to 12 and the link list 17.
+bool IsListType(int32_t type);
+// Element count of a list slot; 0 for other types and a null slot.
+int32_t GetListLength(int32_t type, const void* slot);
 
 // Puts the start value into raw slot memory: false, -1, -1.0, (0, 0), all-zero
 // rectangle, empty text, path, lists and link, a sprite in its reset state.

@@ -60,14 +60,6 @@ std::vector<TLinkRecord> ScanPlainLinks(const TTestContainer& container) {
   return records;
 }
 
-std::vector<int32_t> Ids(const TObjectList& list) {
-  std::vector<int32_t> ids;
-  for (const auto& object : list) {
-    ids.push_back(object->GetId().objectId);
-  }
-  return ids;
-}
-
 }  // namespace
 
 TEST(Narravelle, TablesAndTheirNames) {
@@ -215,9 +207,9 @@ TEST(Narravelle, LinkListsAppendQuietly) {
 
   TObjectList list;
   EXPECT_TRUE(hall.GetLinkedObjects(kRoomFieldNeighbours, kSortStored, list));
-  EXPECT_EQ(Ids(list), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(ObjectIds(list), (std::vector<int32_t>{1, 2, 3}));
   EXPECT_TRUE(hall.GetLinkedObjects(kRoomFieldNeighbours, kSortBySortIndex, list));
-  EXPECT_EQ(Ids(list), (std::vector<int32_t>{1, 3, 2}));
+  EXPECT_EQ(ObjectIds(list), (std::vector<int32_t>{1, 3, 2}));
   EXPECT_FALSE(hall.GetLinkedObjects(kRoomFieldItems, kSortStored, list));
   EXPECT_TRUE(list.empty());
   EXPECT_TRUE(hall.GetSortedLinkedObjects(kRoomFieldItems, list));
@@ -253,7 +245,7 @@ TEST(Narravelle, DeletingAnObjectUnlinksItsHoldersQuietly) {
   EXPECT_TRUE(hall.GetLinkedObject(kRoomFieldExit).IsEmpty());
   TObjectList neighbours;
   hall.GetLinkedObjects(kRoomFieldNeighbours, kSortStored, neighbours);
-  EXPECT_EQ(Ids(neighbours), (std::vector<int32_t>{2}));
+  EXPECT_EQ(ObjectIds(neighbours), (std::vector<int32_t>{2}));
   EXPECT_EQ(hall.GetListCount(kRoomFieldNeighbours), 1);
   EXPECT_TRUE(container.GetGameObject().GetLinkedObject(kGameFieldCurrentRoom).IsEmpty());
   EXPECT_TRUE(handler.calls.empty());

@@ -31,14 +31,6 @@ std::vector<int32_t> SortIndices(const TNarravelleObject& parent, int32_t fieldI
   return indices;
 }
 
-std::vector<int32_t> Ids(const TObjectList& list) {
-  std::vector<int32_t> ids;
-  for (const auto& object : list) {
-    ids.push_back(object->GetId().objectId);
-  }
-  return ids;
-}
-
 }  // namespace
 
 TEST(Table, CreateObjectNumbersAndSortsChildren) {
@@ -178,7 +170,7 @@ TEST(Table, ReadObjectsAreFiledByIdWhateverTheFileOrder) {
                                     "TTable::AddReadObject: invalid object id -3 in table T350"}));
   TObjectList all;
   items.GetObjects(all, false);
-  EXPECT_EQ(Ids(all), (std::vector<int32_t>{2, 5, 7, 9}));
+  EXPECT_EQ(ObjectIds(all), (std::vector<int32_t>{2, 5, 7, 9}));
   EXPECT_EQ(items.GetNextObjectId(), 10);
   for (int32_t id : {2, 5, 7, 9}) {
     EXPECT_NE(items.FindObject(id), nullptr) << id;
@@ -196,9 +188,9 @@ TEST(Table, GetObjectsAndMissingObjects) {
   }
   TObjectList list;
   ASSERT_TRUE(container.GetObjects(kItemsTable, list, true));
-  EXPECT_EQ(Ids(list), (std::vector<int32_t>{1, 2, 0}));
+  EXPECT_EQ(ObjectIds(list), (std::vector<int32_t>{1, 2, 0}));
   ASSERT_TRUE(container.GetObjects(kItemsTable, list, false));
-  EXPECT_EQ(Ids(list), (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(ObjectIds(list), (std::vector<int32_t>{0, 1, 2}));
   EXPECT_FALSE(container.GetObjects(17, list, false));
 
   TLogCapture log;

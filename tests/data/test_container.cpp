@@ -132,6 +132,14 @@ TNarravelleObject TTestContainer::CreateRun(const TNarravelleObject& item) {
   return CreateSaveGameObject(kRunsTable, item);
 }
 
+std::vector<int32_t> ObjectIds(const TObjectList& list) {
+  std::vector<int32_t> ids;
+  for (const auto& object : list) {
+    ids.push_back(object->GetId().objectId);
+  }
+  return ids;
+}
+
 void FillRoomValues(TNarravelleObject& room) {
   TSprite frame(wxFileName("pics/frame1.png"));
   frame.SetName("frame");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "data/narravelle.h"
 #include "data/table_description.h"
@@ -97,6 +98,9 @@ class TTestContainer : public TNarravelle {
   TNarravelleObject CreateItem(const TNarravelleObject& parent, int32_t parentFieldId = kRoomFieldItems);
   TNarravelleObject CreateRun(const TNarravelleObject& item);
 };
+
+// The object ids of a list's elements, in list order.
+std::vector<int32_t> ObjectIds(const TObjectList& list);
 
 // Gives every simple, list, point, rectangle and sprite field of a room a
 // value other than its start value, with set mode 2.
