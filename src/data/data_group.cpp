@@ -44,6 +44,15 @@ const TTableDescription& NoFields() {
   return description;
 }
 
+bool HasPlainLinkTo(const TLinkList& links, const TObjectId& target) {
+  return std::any_of(links.begin(), links.end(),
+                     [&](const TLink& link) { return !link.IsOwning() && link.GetTarget() == target; });
+}
+
+bool HasOwningLink(const TLinkList& links) {
+  return std::any_of(links.begin(), links.end(), [](const TLink& link) { return link.IsOwning(); });
+}
+
 }  // namespace
 
 TDataGroup::TDataGroup(TNarravelle* container, const TTableDescription* description, TNarravelleObject* owner)
@@ -390,12 +399,15 @@ bool TDataGroup::RemoveLink(int32_t fieldId, const TObjectId& targetId, bool not
     if (it == links.end()) {
       return false;
     }
-    if (it->IsOwning()) {
+    const bool owning = it->IsOwning();
+    links.erase(it);
+    if (owning) {
       owned = target;
-    } else {
+    } else if (!HasPlainLinkTo(links, target)) {
+      // One record stands for every plain element with that target: it goes
+      // with the last of them, or a dying target would leave the others behind.
       RemoveLinkRecord(target, fieldId);
     }
-    links.erase(it);
     SetModified();
   }
   if (!owned.IsNone() && m_container != nullptr) {
@@ -424,10 +436,10 @@ void TDataGroup::ClearLinkList(int32_t fieldId) {
       }
       continue;
     }
-    if (!first.IsOwning() && !first.GetTarget().IsNone()) {
+    links.erase(links.begin());
+    if (!first.IsOwning() && !first.GetTarget().IsNone() && !HasPlainLinkTo(links, first.GetTarget())) {
       RemoveLinkRecord(first.GetTarget(), fieldId);
     }
-    links.erase(links.begin());
   }
 }
 
@@ -447,5 +459,66 @@ bool TDataGroup::GetSortedLinkedObjects(int32_t fieldId, TObjectList& list) cons
   list.Clear();
   GetLinkedObjects(fieldId, list);
   list.Sort(LessBySortIndex);
+  return true;
+}
+
+bool TDataGroup::CopyFrom(const TDataGroup& source, bool copyOwning, const std::vector<int32_t>* fieldIds) {
+  // Slots are matched through this group's description: another table's
+  // values would be read as the wrong types.
+  if (source.m_description != m_description) {
+    return false;
+  }
+  for (size_t i = 0; i < m_description->GetFieldCount(); ++i) {
+    const TFieldDescription& field = m_description->GetFieldAt(i);
+    const int32_t fieldId = field.GetFieldId();
+    if (fieldIds != nullptr && std::find(fieldIds->begin(), fieldIds->end(), fieldId) == fieldIds->end()) {
+      continue;
+    }
+    void* slot = GetValueAddress(field);
+    const void* sourceSlot = source.GetValueAddress(field);
+    if (slot == nullptr || sourceSlot == nullptr || slot == sourceSlot) {
+      continue;
+    }
+    const int32_t type = field.GetValueType();
+    if (type == eValueLink) {
+      const TLink& from = GetLinkValue(const_cast<void*>(sourceSlot));
+      TLink& to = GetLinkValue(slot);
+      // Without copyOwning an owning link is neither copied nor overwritten:
+      // replacing it would leave its target with a parent that no longer
+      // owns it, an object nothing could delete.
+      if (!copyOwning && (from.IsOwning() || to.IsOwning())) {
+        continue;
+      }
+      if (!to.IsOwning() && !to.GetTarget().IsNone()) {
+        RemoveLinkRecord(to.GetTarget(), fieldId);
+      }
+      if (!from.IsOwning() && !from.GetTarget().IsNone()) {
+        AddLinkRecord(from.GetTarget(), fieldId);
+      }
+      to = from;
+    } else if (type == eValueLinkList) {
+      const TLinkList& from = GetLinkListValue(const_cast<void*>(sourceSlot));
+      TLinkList& to = GetLinkListValue(slot);
+      if (!copyOwning && (HasOwningLink(from) || HasOwningLink(to))) {
+        continue;
+      }
+      // Records go by element, so that a list mixing owning and plain links
+      // still has exactly one record per plain target.
+      for (const TLink& link : to) {
+        if (!link.IsOwning()) {
+          RemoveLinkRecord(link.GetTarget(), fieldId);
+        }
+      }
+      for (const TLink& link : from) {
+        if (!link.IsOwning()) {
+          AddLinkRecord(link.GetTarget(), fieldId);
+        }
+      }
+      to = from;
+    } else {
+      AssignSlotValue(type, slot, sourceSlot);
+    }
+  }
+  SetModified();
   return true;
 }

@@ -71,6 +71,14 @@ class TDataGroup {
   void DeleteObsoleteValues();
   bool HasObsoleteValues() const { return m_obsolete != nullptr; }
 
+  // Copies the values of a group of the same table field by field, or only
+  // the fields in fieldIds when given; the name is not copied and nobody is
+  // notified. Without copyOwning, a link or link list field that holds an
+  // owning link on either side keeps its value; with it, a replaced owning
+  // link does not delete its target. Link records follow the plain links.
+  // False, with nothing copied, for a group of another table.
+  bool CopyFrom(const TDataGroup& source, bool copyOwning, const std::vector<int32_t>* fieldIds);
+
   // Name "Unnamed", the selected fields to their reset values, no handlers.
   void Reset();
   // The object as one record element with the description's selected fields.

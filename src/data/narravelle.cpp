@@ -6,7 +6,11 @@
 #include <wx/log.h>
 
 #include "data/data_group.h"
+#include "data/load_save_progress_event.h"
+#include "data/project_file_writer.h"
 #include "data/table_description.h"
+#include "data/utilities.h"
+#include "data/xml_names.h"
 
 namespace {
 
@@ -21,7 +25,24 @@ auto RecordKey(const TLinkRecord& r) {
 
 auto TargetKey(const TObjectId& target) { return std::make_tuple(target.tableId, target.objectId); }
 
+// Position of a table in the fixed save order; a table not in it sorts first.
+int32_t SavePosition(int32_t tableId) {
+  const auto* end = std::end(kFixedTableOrder);
+  const auto* found = std::find(std::begin(kFixedTableOrder), end, tableId);
+  return found == end ? -1 : int32_t(found - std::begin(kFixedTableOrder));
+}
+
+// Attribute ids of the root element.
+constexpr int32_t kXMLRootVersion = 17;
+constexpr int32_t kXMLRootValue53 = 53;
+constexpr int32_t kXMLRootValue54 = 54;
+
 }  // namespace
+
+struct TNarravelle::TCopyNode {
+  TObjectId source;
+  std::vector<TCopyNode> children;
+};
 
 bool operator<(const TLinkRecord& a, const TLinkRecord& b) { return RecordKey(a) < RecordKey(b); }
 
@@ -217,6 +238,65 @@ TNarravelleObject TNarravelle::GetActiveObject(int32_t tableId, const TNarravell
   return out;
 }
 
+TNarravelleObject& TNarravelle::CopyObject(TNarravelleObject& out, const TNarravelleObject& source,
+                                           const TNarravelleObject& parent, int32_t parentFieldId) {
+  out.Attach(nullptr);
+  TTable* table = nullptr;
+  if (source.IsEmpty() || !GetTable(source.GetId().tableId, table)) {
+    return out;
+  }
+  // The whole subtree is taken before anything is created: a copy made under
+  // the source must not be copied again, and an ownership cycle read from a
+  // damaged file must not recurse forever.
+  TCopyNode root;
+  std::vector<TObjectId> visited;
+  CollectCopyNodes(source, root, visited);
+  CopyNode(root, out, parent, parentFieldId, false);
+  return out;
+}
+
+bool TNarravelle::CollectCopyNodes(const TNarravelleObject& source, TCopyNode& node,
+                                   std::vector<TObjectId>& visited) const {
+  const TObjectId id = source.GetId();
+  if (std::find(visited.begin(), visited.end(), id) != visited.end()) {
+    return false;
+  }
+  visited.push_back(id);
+  node.source = id;
+  TObjectList owned;
+  source.GetOwnedObjects(owned);
+  for (const auto& child : owned) {
+    TCopyNode childNode;
+    if (CollectCopyNodes(*child, childNode, visited)) {
+      node.children.push_back(std::move(childNode));
+    }
+  }
+  return true;
+}
+
+void TNarravelle::CopyNode(const TCopyNode& node, TNarravelleObject& out, const TNarravelleObject& parent,
+                           int32_t parentFieldId, bool keepSortIndex) {
+  out.Attach(nullptr);
+  TNarravelleObject source;
+  TTable* table = nullptr;
+  if (!GetObject(node.source, source, false) || !GetTable(node.source.tableId, table)) {
+    return;
+  }
+  table->CreateObject(out, parent, parentFieldId, false);
+  out.CopyValues(source, true);
+  if (keepSortIndex) {
+    out.SetSortIndex(source.GetSortIndex());
+  }
+  for (const TCopyNode& child : node.children) {
+    TNarravelleObject childSource;
+    if (out.IsEmpty() || !GetObject(child.source, childSource, false)) {
+      continue;
+    }
+    TNarravelleObject childCopy;
+    CopyNode(child, childCopy, out, childSource.GetParentFieldId(), true);
+  }
+}
+
 bool TNarravelle::DeleteObject(const TNarravelleObject& object) {
   if (object.IsEmpty() || m_clearing) {
     return false;
@@ -284,12 +364,41 @@ bool TNarravelle::DeleteOwnedObject(const TLink& link) {
   return DeleteObject(target);
 }
 
+bool TNarravelle::MoveObject(const TNarravelleObject& object, int32_t direction) {
+  TTable* table = nullptr;
+  if (object.IsEmpty() || object.GetParentId().IsNone() || !GetTable(object.GetId().tableId, table)) {
+    return false;
+  }
+  bool moved = false;
+  switch (direction) {
+    case kMoveUp:
+      moved = table->MoveObjectUp(object);
+      break;
+    case kMoveDown:
+      moved = table->MoveObjectDown(object);
+      break;
+    case kMoveToFront:
+      moved = table->MoveObjectToFront(object);
+      break;
+    case kMoveToBack:
+      moved = table->MoveObjectToBack(object);
+      break;
+    default:
+      return false;
+  }
+  if (moved) {
+    SetModified(true);
+  }
+  return moved;
+}
+
 bool TNarravelle::Reset() {
   if (!m_gameObject) {
     m_gameObject =
         std::make_unique<TNarravelleObject>(kGameObjectId.objectId, 1, kGameObjectId.tableId, this, m_gameDescription);
   }
   Clear();
+  m_currentFileName.Clear();
   m_modified = false;
   return true;
 }
@@ -393,4 +502,130 @@ void TNarravelle::GetLinkRecords(const TObjectId& target, std::vector<TLinkRecor
 void TNarravelle::SortLinks() {
   std::sort(m_linkRecords.begin(), m_linkRecords.end());
   m_sortedLinkCount = -1;
+}
+
+void TNarravelle::AddParentRecord(const TObjectId& parent, const TObjectId& child, int32_t fieldId) {
+  m_parentRecords.push_back({parent, child, fieldId});
+}
+
+void TNarravelle::SetupParents() {
+  for (const TLinkRecord& record : m_parentRecords) {
+    TNarravelleObject* child = nullptr;
+    if (record.target == kGameObjectId) {
+      child = m_gameObject.get();
+    } else {
+      TTable* table = nullptr;
+      if (GetTable(record.target.tableId, table)) {
+        child = table->FindObject(record.target.objectId);
+      }
+    }
+    if (child != nullptr) {
+      child->SetParentId(record.source, record.fieldId);
+    }
+  }
+  m_parentRecords.clear();
+}
+
+void TNarravelle::PrepareTables() {
+  std::stable_sort(m_orderedTables.begin(), m_orderedTables.end(), [](const TTable* a, const TTable* b) {
+    return SavePosition(a->GetTableId()) < SavePosition(b->GetTableId());
+  });
+  for (const auto& table : m_tables) {
+    if (table && table->GetDescription() != nullptr) {
+      table->GetDescription()->PermuteFields(table->GetElementId());
+    }
+  }
+}
+
+void TNarravelle::PostProgress(wxEvtHandler* eventHandler, const wxString& name, int32_t step) const {
+  if (eventHandler == nullptr) {
+    return;
+  }
+  LoadSaveProgressEvent event(EVT_LOAD_SAVE_PROGRESS);
+  event.SetName(name);
+  event.SetMarker(1);
+  event.SetStep(step);
+  wxQueueEvent(eventHandler, event.Clone());
+}
+
+bool TNarravelle::Save(bool savegame, TProjectFileWriter& writer, wxEvtHandler* eventHandler) {
+  // The name is a pattern the progress window fills in.
+  const wxString progressName = "ProgressSave%s";
+  writer.SetSavegame(savegame);
+  const int32_t rootId = savegame ? kXMLSavegameRoot : kXMLProjectRoot;
+  writer.BeginElement(rootId);
+  if (!savegame) {
+    writer.WriteAttribute(kXMLRootValue53, TXMLValue(m_rootValue53));
+    writer.WriteAttribute(kXMLRootValue54, TXMLValue(m_rootValue54));
+  }
+  SetupTableDescriptions(m_currentVersion);
+  if (IsPrepareTables()) {
+    PrepareTables();
+  }
+  writer.SetVersions(m_currentVersion, m_currentVersion);
+  writer.WriteAttribute(kXMLRootVersion, TXMLValue(m_currentVersion));
+  writer.CloseStartTag(true);
+  if (!m_gameObject || m_gameObject->IsEmpty() || m_gameDescription == nullptr) {
+    return false;
+  }
+
+  PostProgress(eventHandler, progressName, -1);
+  m_gameDescription->SelectFields(savegame, false, true);
+  if (!m_gameObject->GetDataGroup()->Write(writer)) {
+    return false;
+  }
+  for (TTable* table : m_orderedTables) {
+    PostProgress(eventHandler, progressName, table->GetTableId());
+    if (TTableDescription* description = table->GetDescription()) {
+      description->SelectFields(savegame, false, true);
+      table->Write(writer);
+    }
+  }
+  writer.EndElement(rootId);
+  return true;
+}
+
+bool TNarravelle::WriteSaveGame(TProjectFileWriter& writer) {
+  writer.SetSavegame(true);
+  return Save(true, writer, nullptr) && writer.Finish();
+}
+
+void TNarravelle::BeginLoad(const wxFileName& fileName, bool savegame, int32_t loadKind) {
+  if (fileName.IsOk()) {
+    m_projectFileName = fileName;
+  }
+  m_currentFileName = fileName;
+  m_loadStopwatch.Restart();
+  // Records of a read that failed would give objects of this read the
+  // parents of that one.
+  m_parentRecords.clear();
+  if (loadKind == kLoadQuick || loadKind == kLoadFull) {
+    if (savegame) {
+      ClearRuntimeTables();
+    } else {
+      Clear();
+    }
+  }
+}
+
+bool TNarravelle::FinishLoad(bool readSucceeded, const wxFileName& fileName) {
+  if (!readSucceeded) {
+    // What was read stays; its link records must still be found by removals.
+    SortLinks();
+    wxLogError("Failed to load ned file %s", fileName.GetFullPath());
+    return false;
+  }
+  wxLogMessage("Serialization finished. Needed time: %d ms", m_loadStopwatch.GetElapsed());
+  m_loadStopwatch.Restart();
+  SetupParents();
+  wxLogMessage("SetupParents finished. Needed time: %d ms", m_loadStopwatch.GetElapsed());
+  m_loadStopwatch.Restart();
+  SortLinks();
+  wxLogMessage("SortLinks finished. Needed time: %d ms", m_loadStopwatch.GetElapsed());
+  return true;
+}
+
+void FreeDataModelGlobals() {
+  FreeXMLNames();
+  ClearFieldIndex();
 }

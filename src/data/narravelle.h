@@ -5,13 +5,33 @@
 #include <memory>
 #include <vector>
 
+#include <wx/filename.h>
 #include <wx/string.h>
 
 #include "data/narravelle_object.h"
+#include "data/stopwatch.h"
 #include "data/table.h"
 #include "data/value.h"
 
+class TProjectFileWriter;
 class TTableDescription;
+class wxEvtHandler;
+
+// Order in which tables are saved, by table id; -1 stands for the game
+// record, which has no table. A table id missing from it sorts first.
+inline constexpr int32_t kFixedTableOrder[] = {3,  16, -1, 0,  25, 1,  2,  4,  5,  6,  7,  8,  9,
+                                               10, 11, 12, 13, 31, 14, 15, 17, 18, 19, 20, 21, 34,
+                                               22, 23, 24, 26, 35, 27, 28, 29, 30, 32, 33};
+
+// Load kinds: the quick first load reads only the game record and the
+// Loadings table, the rest load reads everything else, a full load all.
+constexpr int32_t kLoadQuick = 0;
+constexpr int32_t kLoadRest = 1;
+constexpr int32_t kLoadFull = 2;
+
+// Root element ids of the two documents.
+constexpr int32_t kXMLSavegameRoot = 33;
+constexpr int32_t kXMLProjectRoot = 100;
 
 // One plain link as the container mirrors it: the object that holds the link,
 // the object linked to, and the holding field. Ordered by target, then source,
@@ -82,6 +102,13 @@ class TNarravelle {
   // The run-time object of the table that belongs to dataObject.
   TNarravelleObject& GetActiveObject(TNarravelleObject& out, int32_t tableId, const TNarravelleObject& dataObject);
   TNarravelleObject GetActiveObject(int32_t tableId, const TNarravelleObject& dataObject);
+  // A copy of source with its values and name as a new child of parent in
+  // parentFieldId, with copies of everything source owns under it (each
+  // keeping its source's sort index). The subtree is the one source had
+  // before the call, so copying an object into its own subtree ends. An empty
+  // handle for an unknown table. Returns out.
+  TNarravelleObject& CopyObject(TNarravelleObject& out, const TNarravelleObject& source,
+                                const TNarravelleObject& parent, int32_t parentFieldId);
   // Deletes the object with what it owns: through its parent's owning link
   // when it has a parent. Refused while clearing and for the game object.
   bool DeleteObject(const TNarravelleObject& object);
@@ -89,6 +116,9 @@ class TNarravelle {
   bool DestroyObject(const TNarravelleObject& object);
   // DeleteObject on the target of an owning link; false for any other link.
   bool DeleteOwnedObject(const TLink& link);
+
+  // kMove... among the parent's children; marks the container modified on success.
+  bool MoveObject(const TNarravelleObject& object, int32_t direction);
 
   void SetModified(bool modified) { m_modified = modified; }
   bool IsModified() const { return m_modified; }
@@ -104,6 +134,38 @@ class TNarravelle {
   void ClearRuntimeTable(int32_t tableId);
   void CreateObsoleteValues();
   void DeleteObsoleteValues();
+  // Puts the tables in the fixed save order and fixes every table's field
+  // order (seeded by its element id) once per schema setup.
+  void PrepareTables();
+
+  // Writes the whole container as a project or savegame document: root,
+  // game record, then every table the file kind and version hold, in the
+  // ordered-table order. Sets the writer's kind and versions; Finish is not
+  // called. A progress event per record and table goes to eventHandler when
+  // given. False without a game object.
+  bool Save(bool savegame, TProjectFileWriter& writer, wxEvtHandler* eventHandler);
+  // Save as a savegame, then the writer's Finish (compression, scrambling).
+  bool WriteSaveGame(TProjectFileWriter& writer);
+
+  // The frame of a load around the project reader. BeginLoad keeps the file
+  // name, starts the load stopwatch, drops parent records an earlier read
+  // left behind and clears what the load kind replaces (kinds 0 and 2: the
+  // whole container for a project, the run-time tables for a savegame).
+  void BeginLoad(const wxFileName& fileName, bool savegame, int32_t loadKind);
+  // After the read: on success, logs the read time, sets up the parents and
+  // sorts the link records, logging each phase's time; on failure logs
+  // "Failed to load ned file %s". The link records appended by the read are
+  // sorted in either way, so later removals find them. Returns readSucceeded.
+  bool FinishLoad(bool readSucceeded, const wxFileName& fileName);
+  // The last loaded file; the project file name only when it was valid.
+  const wxFileName& GetProjectFileName() const { return m_projectFileName; }
+  const wxFileName& GetCurrentFileName() const { return m_currentFileName; }
+
+  // Attributes 53 and 54 of a project's root element, written back unchanged.
+  int32_t GetRootValue53() const { return m_rootValue53; }
+  int32_t GetRootValue54() const { return m_rootValue54; }
+  void SetRootValue53(int32_t value) { m_rootValue53 = value; }
+  void SetRootValue54(int32_t value) { m_rootValue54 = value; }
 
   // Link records. keepSorted inserts in order (once) instead of appending.
   void AddLinkRecord(const TObjectId& source, const TObjectId& target, int32_t fieldId, bool keepSorted);
@@ -115,6 +177,12 @@ class TNarravelle {
   // From now on records are appended unsorted until SortLinks (while reading).
   void BeginUnsortedLinkRecords() { m_sortedLinkCount = int32_t(m_linkRecords.size()); }
   const std::vector<TLinkRecord>& GetLinkRecordList() const { return m_linkRecords; }
+  // A child's parent as a read found it: {parent, child, field of the parent}.
+  void AddParentRecord(const TObjectId& parent, const TObjectId& child, int32_t fieldId);
+  const std::vector<TLinkRecord>& GetParentRecords() const { return m_parentRecords; }
+  // Gives every child of a parent record its parent and parent field, then
+  // drops the records.
+  void SetupParents();
 
  private:
   struct TTableNames {
@@ -128,8 +196,21 @@ class TNarravelle {
   std::vector<TLinkRecord>::iterator SortedLinkEnd();
   std::vector<TLinkRecord>::const_iterator SortedLinkEnd() const;
 
+  // CopyObject's subtree: one source object and the copies of what it owns.
+  struct TCopyNode;
+  bool CollectCopyNodes(const TNarravelleObject& source, TCopyNode& node, std::vector<TObjectId>& visited) const;
+  void CopyNode(const TCopyNode& node, TNarravelleObject& out, const TNarravelleObject& parent, int32_t parentFieldId,
+                bool keepSortIndex);
+  void PostProgress(wxEvtHandler* eventHandler, const wxString& name, int32_t step) const;
+
   int32_t m_instanceNumber;
   int32_t m_currentVersion;
+  int32_t m_rootValue53 = -1;
+  int32_t m_rootValue54 = -1;
+  wxFileName m_projectFileName;
+  wxFileName m_currentFileName;
+  TStopwatch m_loadStopwatch;
+  std::vector<TLinkRecord> m_parentRecords;
   std::vector<TLinkRecord> m_linkRecords;
   // -1 when all records are sorted, else the number of leading sorted ones.
   int32_t m_sortedLinkCount = -1;
@@ -144,3 +225,7 @@ class TNarravelle {
   std::map<wxString, int32_t> m_tableIdsByPluralName;
   std::vector<std::unique_ptr<TTableNames>> m_tableNames;
 };
+
+// Frees the process-wide tables of the data model at program end: the XML
+// name registry and the field index.
+void FreeDataModelGlobals();

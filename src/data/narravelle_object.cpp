@@ -447,6 +447,126 @@ TNarravelleObject TNarravelleObject::GetParent() const {
   return parent;
 }
 
+bool TNarravelleObject::SetLinkedObjects(int32_t fieldId, const TObjectList& list, bool notify) {
+  if (IsEmpty()) {
+    return false;
+  }
+  // The ids first: clearing the list may delete objects the list holds.
+  std::vector<TObjectId> targets;
+  targets.reserve(list.size());
+  for (const auto& object : list) {
+    targets.push_back(object->GetId());
+  }
+  // A handle of our own keeps the values reachable only while we live.
+  const TNarravelleObject self(this);
+  self.m_values->ClearLinkList(fieldId);
+  for (const TObjectId& target : targets) {
+    if (self.IsEmpty()) {
+      return false;
+    }
+    self.m_values->AssignLink(fieldId, target, false, false);
+  }
+  if (self.IsEmpty()) {
+    return false;
+  }
+  if (notify) {
+    self.m_values->Notify(fieldId, kEventFieldChanged, nullptr);
+  }
+  return true;
+}
+
+bool TNarravelleObject::FindLinkedObject(const wxString& name, int32_t fieldId, TNarravelleObject& out) const {
+  if (IsEmpty() || m_owner == nullptr) {
+    return false;
+  }
+  for (const TLink& link : GetLinkListValue(m_values->GetValue(fieldId, eValueLinkList))) {
+    const TNarravelleObject* target = m_owner->FindObject(link.GetTarget());
+    if (target != nullptr && target->GetName() == name) {
+      out.Attach(target);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TNarravelleObject::SetParentId(const TObjectId& parent, int32_t parentFieldId) {
+  TNarravelleObject* master = GetMaster();
+  master->m_parent = parent;
+  master->m_parentFieldId = parentFieldId;
+}
+
+void TNarravelleObject::GetOwnedObjects(TObjectList& list) const {
+  if (IsEmpty() || m_owner == nullptr) {
+    return;
+  }
+  const TTableDescription* description = m_values->GetTableDescription();
+  auto appendOwned = [&](const TLink& link) {
+    if (!link.IsOwning() || link.GetTarget().IsNone()) {
+      return;
+    }
+    if (const TNarravelleObject* target = m_owner->FindObject(link.GetTarget())) {
+      list.Append(*target);
+    }
+  };
+  for (size_t i = 0; i < description->GetFieldCount(); ++i) {
+    const TFieldDescription& field = description->GetFieldAt(i);
+    void* slot = m_values->GetValueAddress(field);
+    if (slot == nullptr) {
+      continue;
+    }
+    if (field.GetValueType() == eValueLink) {
+      appendOwned(GetLinkValue(slot));
+    } else if (field.GetValueType() == eValueLinkList) {
+      const TLinkList& links = GetLinkListValue(slot);
+      // The first element tells an owning list from a plain one.
+      if (!links.empty() && links.front().IsOwning()) {
+        std::for_each(links.begin(), links.end(), appendOwned);
+      }
+    }
+  }
+}
+
+wxString TNarravelleObject::GetQualifiedName(int32_t levels) const {
+  if (IsEmpty()) {
+    return wxString();
+  }
+  wxString text = GetName();
+  TNarravelleObject current(this);
+  for (int32_t level = 0; level < levels; ++level) {
+    TNarravelleObject parent = current.GetParent();
+    if (parent.IsEmpty() || parent.GetId().tableId == -1) {
+      break;
+    }
+    text = parent.GetName() + ": " + text;
+    current = parent;
+  }
+  return text;
+}
+
+bool TNarravelleObject::Move(int32_t direction) {
+  return !IsEmpty() && m_owner != nullptr && m_owner->MoveObject(*this, direction);
+}
+
+bool TNarravelleObject::CopyValues(const TNarravelleObject& source, bool copyName,
+                                   const std::vector<int32_t>* fieldIds) {
+  if (IsEmpty() || source.IsEmpty()) {
+    return false;
+  }
+  if (!m_values->CopyFrom(*source.m_values, false, fieldIds)) {
+    const TObjectId id = GetId();
+    const TObjectId sourceId = source.GetId();
+    wxLogWarning(
+        "TNarravelleObject::CopyValues: '%s' (id: %d, table: %d) is not of the table of '%s' (id: %d, "
+        "table: %d)",
+        source.GetName(), sourceId.objectId, sourceId.tableId, GetName(), id.objectId, id.tableId);
+    return false;
+  }
+  if (copyName) {
+    SetName(source.GetName());
+  }
+  return true;
+}
+
 bool TNarravelleObject::Delete() {
   if (IsEmpty() || m_owner == nullptr) {
     return false;

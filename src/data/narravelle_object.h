@@ -27,6 +27,12 @@ constexpr int32_t kSetModeQuiet = 2;    // only a changed value, without notific
 constexpr int32_t kSortStored = 0;
 constexpr int32_t kSortBySortIndex = 1;
 
+// Directions of Move among the parent's children.
+constexpr int32_t kMoveUp = 0;    // one place toward the front
+constexpr int32_t kMoveDown = 1;  // one place toward the back
+constexpr int32_t kMoveToFront = 2;
+constexpr int32_t kMoveToBack = 3;
+
 // The name of every new object: "Unnamed".
 const wxString& GetDefaultObjectName();
 
@@ -151,6 +157,13 @@ class TNarravelleObject {
   bool GetLinkedObjects(int32_t fieldId, int32_t sortMode, TObjectList& list) const;
   // The same, always by sort index, and true also when the list stays empty.
   bool GetSortedLinkedObjects(int32_t fieldId, TObjectList& list) const;
+  // Empties the link list (an owned element's target dies) and fills it with
+  // plain links to the objects of list, skipping empty ones; notifies once
+  // when asked.
+  bool SetLinkedObjects(int32_t fieldId, const TObjectList& list, bool notify);
+  // Attaches out to the first existing target of the link list, in stored
+  // order, whose name is exactly name; out stays untouched when there is none.
+  bool FindLinkedObject(const wxString& name, int32_t fieldId, TNarravelleObject& out) const;
   // The highest sort index among the existing targets of a link list, -1
   // without any; 0 for an empty object.
   int32_t GetMaxSortIndex(int32_t fieldId) const;
@@ -158,9 +171,25 @@ class TNarravelleObject {
   // in parentFieldId (replacing, and deleting, what a link field owned).
   void SetParent(const TNarravelleObject& parent, int32_t parentFieldId);
   TNarravelleObject GetParent() const;
+  // Sets the master's parent and parent field only; for the container, which
+  // restores them after a read (the owning link is read with the parent).
+  void SetParentId(const TObjectId& parent, int32_t parentFieldId);
+  // Appends (without emptying list) handles on the existing objects this one
+  // owns, field by field in the description's order.
+  void GetOwnedObjects(TObjectList& list) const;
+  // The name, preceded by the names of up to levels ancestors (the game
+  // object excluded), each followed by ": ": "Hall: Lamp".
+  wxString GetQualifiedName(int32_t levels) const;
+  // Moves the object among its parent's children (kMove...) by changing sort
+  // indices; false when it cannot move that way.
+  bool Move(int32_t direction);
   // Deletes the object with everything it owns, through its parent's owning
   // link when it has a parent; never the game object.
   bool Delete();
+  // Copies the values of an object of the same table (only fieldIds when
+  // given), and its name when copyName; owning links and the objects they own
+  // are not copied. False, after a warning, for an object of another table.
+  bool CopyValues(const TNarravelleObject& source, bool copyName, const std::vector<int32_t>* fieldIds = nullptr);
 
   // Change notification of the object's row.
   void RegisterEventHandler(TEventHandlerInterface* handler, int32_t eventType);

@@ -8,10 +8,16 @@
 #include "data/data_group.h"
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
+#include "data/project_file_writer.h"
 #include "data/table_description.h"
 #include "data/xml_names.h"
 
 namespace {
+
+// Attribute ids of a table element.
+constexpr int32_t kXMLTableNextId = 18;
+constexpr int32_t kXMLTableId = 19;
+constexpr int32_t kXMLTableStoredMark = 52;
 
 bool NameLess(const TNarravelleObject* a, const TNarravelleObject* b) { return a->GetName().compare(b->GetName()) < 0; }
 
@@ -378,4 +384,22 @@ void TTable::DeleteObsoleteValues() {
       group->DeleteObsoleteValues();
     }
   }
+}
+
+bool TTable::Write(TProjectFileWriter& writer) const {
+  if (m_description == nullptr || !m_description->IsStoredIn(writer)) {
+    return true;
+  }
+  writer.BeginElement(m_elementId);
+  writer.WriteAttribute(kXMLTableNextId, TXMLValue(m_nextObjectId));
+  writer.WriteAttribute(kXMLTableStoredMark, TXMLValue(m_storedMark));
+  writer.WriteAttribute(kXMLTableId, TXMLValue(m_tableId));
+  writer.CloseStartTag(true);
+  for (const auto& master : m_objects) {
+    if (!master->IsExcludedFromSave()) {
+      master->GetDataGroup()->Write(writer);
+    }
+  }
+  writer.EndElement(m_elementId);
+  return true;
 }

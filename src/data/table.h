@@ -11,6 +11,7 @@
 class TNarravelle;
 class TNarravelleObject;
 class TObjectList;
+class TProjectFileWriter;
 class TTableDescription;
 
 // All master objects of one table of the data model, in strictly increasing
@@ -80,6 +81,11 @@ class TTable {
 
   // The first object whose active-object field links to dataObjectId.
   bool GetActiveObject(const TObjectId& dataObjectId, TNarravelleObject& out) const;
+
+  // The table element with every object not excluded from saving, in id
+  // order, when the table belongs in the writer's file kind and version;
+  // nothing otherwise. The description's fields must be selected first.
+  bool Write(TProjectFileWriter& writer) const;
 
   void Clear();
   void ClearIfRuntime();

@@ -305,6 +305,10 @@ void AssignValue(int32_t type, void* slot, const void* value) {
   }
 }
 
+void AssignSlotValue(int32_t type, void* slot, const void* sourceSlot) {
+  AssignValue(type, slot, ValueAddress(type, sourceSlot));
+}
+
 int CompareWithValue(int32_t type, const void* slot, const void* value) {
   return SameValue(type, ValueAddress(type, slot), value) ? 0 : 1;
 }

@@ -119,6 +119,8 @@ void AssignValue(int32_t type, void* slot, const void* value);
 // 0 when equal, non-zero when not: exact for numbers (no float tolerance),
 // case-sensitive for texts, position by position for ordered lists, and for
 // link lists the same size with every element of the first found in the second.
+// The same from another slot of the type.
+void AssignSlotValue(int32_t type, void* slot, const void* sourceSlot);
 int CompareWithValue(int32_t type, const void* slot, const void* value);
 int CompareValues(int32_t type, const void* slot, const void* otherSlot);
 // Releases the owned value of a reference slot. For a link or link list of

@@ -15,51 +15,6 @@ namespace {
 
 using TLines = std::vector<std::string>;
 
-class TRecordingHandler : public TEventHandlerInterface {
- public:
-  void OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* related) override {
-    std::string line = std::to_string(eventType) + ":" + std::to_string(fieldId);
-    if (related != nullptr) {
-      line += related->IsEmpty() ? ":empty" : ":" + std::to_string(related->GetId().objectId);
-    }
-    calls.push_back(line);
-  }
-  TLines calls;
-};
-
-// The link records as they should be: one per plain link with a target.
-std::vector<TLinkRecord> ScanPlainLinks(const TTestContainer& container) {
-  std::vector<TLinkRecord> records;
-  auto scan = [&](const TNarravelleObject& holder) {
-    const TTableDescription* description = holder.GetTableDescription();
-    for (size_t i = 0; i < description->GetFieldCount(); ++i) {
-      const TFieldDescription& field = description->GetFieldAt(i);
-      void* slot = holder.GetDataGroup()->GetValueAddress(field);
-      TLinkList links;
-      if (field.GetValueType() == eValueLink) {
-        links.push_back(GetLinkValue(slot));
-      } else if (field.GetValueType() == eValueLinkList) {
-        links = GetLinkListValue(slot);
-      }
-      for (const TLink& link : links) {
-        if (!link.IsOwning() && !link.GetTarget().IsNone()) {
-          records.push_back({holder.GetId(), link.GetTarget(), field.GetFieldId()});
-        }
-      }
-    }
-  };
-  scan(container.GetGameObject());
-  for (int32_t tableId = 0; tableId < kTableCount; ++tableId) {
-    TObjectList objects;
-    container.GetObjects(tableId, objects, false);
-    for (const auto& object : objects) {
-      scan(*object);
-    }
-  }
-  std::sort(records.begin(), records.end());
-  return records;
-}
-
 }  // namespace
 
 TEST(Narravelle, TablesAndTheirNames) {
@@ -140,7 +95,7 @@ TEST(Narravelle, SingleLinksSetReplaceAndNotify) {
   TTestContainer container;
   TNarravelleObject hall = container.CreateRoom();
   TNarravelleObject cellar = container.CreateRoom();
-  TRecordingHandler handler;
+  TChangeRecorder handler;
   hall.RegisterEventHandler(&handler, kEventFieldChanged);
 
   EXPECT_TRUE(hall.SetLink(kRoomFieldExit, cellar, true));
@@ -194,7 +149,7 @@ TEST(Narravelle, LinkListsAppendQuietly) {
     rooms.push_back(container.CreateRoom());
     rooms.back().SetSortIndex(sortIndex);
   }
-  TRecordingHandler handler;
+  TChangeRecorder handler;
   hall.RegisterEventHandler(&handler, kEventFieldChanged);
   for (const TNarravelleObject& room : rooms) {
     EXPECT_TRUE(hall.SetLink(kRoomFieldNeighbours, room, true));
@@ -237,7 +192,7 @@ TEST(Narravelle, DeletingAnObjectUnlinksItsHoldersQuietly) {
   hall.SetLink(kRoomFieldNeighbours, cellar, false);
   container.GetGameObject().SetLink(kGameFieldCurrentRoom, cellar, false);
   cellar.SetLink(kRoomFieldExit, attic, false);
-  TRecordingHandler handler;
+  TChangeRecorder handler;
   hall.RegisterEventHandler(&handler, kEventFieldChanged);
 
   EXPECT_TRUE(cellar.Delete());

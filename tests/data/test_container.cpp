@@ -1,5 +1,8 @@
 #include "test_container.h"
 
+#include <algorithm>
+
+#include "data/data_group.h"
 #include "data/narravelle_object.h"
 
 namespace test_container {
@@ -132,12 +135,53 @@ TNarravelleObject TTestContainer::CreateRun(const TNarravelleObject& item) {
   return CreateSaveGameObject(kRunsTable, item);
 }
 
+void TChangeRecorder::OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* related) {
+  std::string line = std::to_string(eventType) + ":" + std::to_string(fieldId);
+  if (related != nullptr) {
+    line += related->IsEmpty() ? ":empty" : ":" + std::to_string(related->GetId().objectId);
+  }
+  calls.push_back(line);
+}
+
 std::vector<int32_t> ObjectIds(const TObjectList& list) {
   std::vector<int32_t> ids;
   for (const auto& object : list) {
     ids.push_back(object->GetId().objectId);
   }
   return ids;
+}
+
+std::vector<TLinkRecord> ScanPlainLinks(const TNarravelle& container) {
+  std::vector<TLinkRecord> records;
+  auto scan = [&](const TNarravelleObject& holder) {
+    const TTableDescription* description = holder.GetTableDescription();
+    for (size_t i = 0; i < description->GetFieldCount(); ++i) {
+      const TFieldDescription& field = description->GetFieldAt(i);
+      void* slot = holder.GetDataGroup()->GetValueAddress(field);
+      TLinkList links;
+      if (field.GetValueType() == eValueLink) {
+        links.push_back(GetLinkValue(slot));
+      } else if (field.GetValueType() == eValueLinkList) {
+        links = GetLinkListValue(slot);
+      }
+      for (const TLink& link : links) {
+        if (!link.IsOwning() && !link.GetTarget().IsNone()) {
+          records.push_back({holder.GetId(), link.GetTarget(), field.GetFieldId()});
+        }
+      }
+    }
+  };
+  scan(container.GetGameObject());
+  for (int32_t tableId = 0; tableId < container.GetTableCount(); ++tableId) {
+    TObjectList objects;
+    container.GetObjects(tableId, objects, false);
+    for (const auto& object : objects) {
+      scan(*object);
+    }
+  }
+  std::sort(records.begin(), records.end());
+  records.erase(std::unique(records.begin(), records.end()), records.end());
+  return records;
 }
 
 void FillRoomValues(TNarravelleObject& room) {

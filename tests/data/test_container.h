@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "data/data_group.h"
 #include "data/narravelle.h"
 #include "data/table_description.h"
 
@@ -99,8 +101,20 @@ class TTestContainer : public TNarravelle {
   TNarravelleObject CreateRun(const TNarravelleObject& item);
 };
 
+// Records every change it is told of as "event:field", followed by
+// ":<related object id>" or ":empty" when a related object is passed.
+class TChangeRecorder : public TEventHandlerInterface {
+ public:
+  void OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* related) override;
+  std::vector<std::string> calls;
+};
+
 // The object ids of a list's elements, in list order.
 std::vector<int32_t> ObjectIds(const TObjectList& list);
+
+// The link records the container should hold, found by scanning every plain
+// link with a target of every object: one per (holder, target, field), sorted.
+std::vector<TLinkRecord> ScanPlainLinks(const TNarravelle& container);
 
 // Gives every simple, list, point, rectangle and sprite field of a room a
 // value other than its start value, with set mode 2.
