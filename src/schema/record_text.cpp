@@ -1,0 +1,107 @@
+#include "data/narravelle.h"
+#include "schema/field_ids.h"
+#include "schema/record_classes.h"
+#include "schema/table_ids.h"
+
+#include <cstddef>
+
+namespace {
+
+// The object id of the current Languages record; -1 until one is set.
+int32_t g_currentLanguageId = -1;
+
+// Every pass of ReplaceValueTags replaces one tag, so a text needs one pass per
+// tag it holds, including those its values bring in. Far more passes than any
+// real text has mean a value that refers to itself.
+constexpr int kMaxValueTagPasses = 1000;
+
+const wxString& EmptyText() {
+  static const wxString empty;
+  return empty;
+}
+
+}  // namespace
+
+void TTText::SetCurrentLanguage(const TNarravelleObject& language) {
+  if (language.IsEmpty() || language.GetId().tableId != kTableLanguages) {
+    return;
+  }
+  g_currentLanguageId = language.GetId().objectId;
+}
+
+int32_t TTText::GetCurrentLanguageId() { return g_currentLanguageId; }
+
+bool TTText::GetTextLanguage(TTTextLanguage& out) const {
+  out.Attach(nullptr);
+  TObjectList languages;
+  GetLinkedObjects(kTextFieldTextLanguages, kSortStored, languages);
+  for (const auto& textLanguagePtr : languages) {
+    const TNarravelleObject& textLanguage = *textLanguagePtr;
+    // An empty link gives object id -1, so without a current language the
+    // record that names no language is the one found.
+    if (textLanguage.GetLinkedObject(kTextLanguageFieldLanguage).GetId().objectId == g_currentLanguageId) {
+      out.Attach(&textLanguage);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TTText::GetTextAndSpeech(wxString& text, wxFileName& speechFile) const {
+  TTTextLanguage textLanguage;
+  if (!GetTextLanguage(textLanguage)) {
+    text.clear();
+    speechFile.Clear();
+    return;
+  }
+  text = textLanguage.GetString(kTextLanguageFieldText);
+  speechFile = textLanguage.GetPath(kTextLanguageFieldSpeech);
+}
+
+const wxString& TTText::GetText() const {
+  TTTextLanguage textLanguage;
+  if (!GetTextLanguage(textLanguage)) {
+    return EmptyText();
+  }
+  // The reference lives in the record's values, not in the local handle.
+  return textLanguage.GetString(kTextLanguageFieldText);
+}
+
+bool ReplaceValueTags(wxString& text, const TNarravelle& container) {
+  for (int pass = 0; pass < kMaxValueTagPasses; ++pass) {
+    const size_t start = text.find("<v");
+    if (start == wxString::npos) {
+      return true;
+    }
+    const size_t end = text.find('>', start + 2);
+    if (end == wxString::npos) {
+      return false;
+    }
+    bool integer = true;
+    size_t nameStart = start + 3;
+    if (text[start + 2] != '=') {
+      if (text.length() - start < 6) {
+        return false;
+      }
+      const wxUniChar kind = text[start + 2];
+      if ((kind != 'i' && kind != 's') || text[start + 3] != '=') {
+        return false;
+      }
+      integer = kind == 'i';
+      nameStart = start + 4;
+    }
+    const wxString name = text.substr(nameStart, end - nameStart);
+
+    TNarravelleObject value;
+    wxString replacement;
+    if (!container.GetObjectByName(name, kTableValues, value)) {
+      replacement = "'?'";
+    } else if (integer) {
+      replacement = wxString::Format("%d", value.GetInt(kValueFieldValue));
+    } else {
+      replacement = value.GetString(kValueFieldString);
+    }
+    text.replace(start, end - start + 1, replacement);
+  }
+  return false;
+}
