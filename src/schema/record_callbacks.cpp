@@ -381,10 +381,6 @@ void ResetObjectState(TNarravelleObject& record) {
 
 void ResetDialogPartState(TNarravelleObject& record) { record.SetBool(kDialogPartFieldAvailable, true, kSetModeQuiet); }
 
-wxString& GetActionPartDisplayName(wxString& name, const TNarravelleObject& /*record*/) { return name; }
-
-wxString& GetTextDisplayName(wxString& name, const TNarravelleObject& /*record*/) { return name; }
-
 bool GetLanguageDefaultName(const TNarravelleObject& record, wxString& name) {
   // Only the game's one language gets a default name.
   if (record.GetParent().GetListCount(kGameFieldLanguages) > 1) {

@@ -1,4 +1,5 @@
 #include "schema/field_ids.h"
+#include "schema/record_callbacks.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
 
@@ -157,6 +158,23 @@ wxString TTDialogPart::BuildName() const {
     } else {
       name += text;
     }
+  }
+  return name;
+}
+
+wxString& GetActionPartDisplayName(wxString& name, const TNarravelleObject& record) {
+  // A display name starts with the command's name; the player carries no
+  // table of command names, so it starts empty.
+  name.clear();
+  for (const int32_t fieldId : {kActionPartFieldObject1, kActionPartFieldObject2}) {
+    const TNarravelleObject object = record.GetLinkedObject(fieldId);
+    if (!object.IsEmpty()) {
+      name += " '" + object.GetName() + "'";
+    }
+  }
+  const wxFileName& path = record.GetPath(kActionPartFieldPath);
+  if (!path.GetFullPath().empty()) {
+    name += " '" + path.GetFullName() + "'";
   }
   return name;
 }

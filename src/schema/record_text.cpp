@@ -1,5 +1,6 @@
 #include "data/narravelle.h"
 #include "schema/field_ids.h"
+#include "schema/record_callbacks.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
 
@@ -104,4 +105,55 @@ bool ReplaceValueTags(wxString& text, const TNarravelle& container) {
     text.replace(start, end - start + 1, replacement);
   }
   return false;
+}
+
+namespace {
+
+// A text's string in a display name: its first 10 characters and "...".
+wxString ShortText(const wxString& text) { return text.substr(0, 10) + "..."; }
+
+bool IsIn(const TNarravelleObject& record, int32_t tableId) {
+  return !record.IsEmpty() && record.GetId().tableId == tableId;
+}
+
+// The name of a dialog line: who says it in which dialog, and its start.
+wxString GetDialogLineName(const TNarravelleObject& dialogPart, const wxString& text) {
+  const wxString line = text.length() > 13 ? ShortText(text) : text;
+  wxString dialogName;
+  for (TNarravelleObject ancestor = dialogPart.GetParent(); !ancestor.IsEmpty(); ancestor = ancestor.GetParent()) {
+    if (IsIn(ancestor, kTableDialogs)) {
+      dialogName = ancestor.GetName();
+    } else if (IsIn(ancestor, kTableCharacters)) {
+      return ancestor.GetName() + ": " + dialogName + ": " + line;
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
+wxString& GetTextDisplayName(wxString& name, const TNarravelleObject& record) {
+  const TNarravelleObject p1 = record.GetParent();
+  const TNarravelleObject p2 = p1.GetParent();
+  const TNarravelleObject p3 = p2.GetParent();
+  const TNarravelleObject p4 = p3.GetParent();
+  const TTText text(&record);
+  if (IsIn(p2, kTableCommentSets)) {
+    name = p2.GetName() + ": CommentSetEntry: " + ShortText(text.GetText()) + ": " + record.GetName();
+  } else if (IsIn(p3, kTableCharacters)) {
+    name = p3.GetName() + ": " + p2.GetName() + ": " + record.GetName();
+  } else if (IsIn(p1, kTableDialogParts)) {
+    name = GetDialogLineName(p1, text.GetText());
+  } else if (IsIn(p3, kTableObjects) && IsIn(p4, kTableScenes)) {
+    name = p4.GetName() + ": " + p3.GetName() + ": " + p2.GetName();
+  } else if (IsIn(p3, kTableObjects)) {
+    name = p3.GetName() + ": " + p2.GetName();
+  } else if (IsIn(p1, kTableObjects) && p1.GetParentId() == kGameObjectId &&
+             p1.GetParentFieldId() == kGameFieldObjects) {
+    name = p1.GetName();
+  } else {
+    name = p2.GetName() + ": " + p1.GetName();
+  }
+  name = wxString::Format("Id: %d - %s", record.GetId().objectId, name);
+  return name;
 }

@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include "data/data_group.h"
 #include "data/narravelle_object.h"
 
 class TNarravelleGame;
@@ -25,3 +26,16 @@ TNarravelleObject SetTextIn(TNarravelleGame& game, TNarravelleObject& text, cons
 // A new Values record in a scene.
 TNarravelleObject AddValue(TNarravelleGame& game, const TNarravelleObject& scene, const wxString& name, int32_t value,
                            const wxString& string);
+
+// Counts the changes of one field of the row it is registered on.
+class TFieldChangeCounter : public TEventHandlerInterface {
+ public:
+  explicit TFieldChangeCounter(int32_t fieldId) : m_fieldId(fieldId) {}
+  void OnFieldChanged(int32_t /*eventType*/, int32_t fieldId, TNarravelleObject* /*related*/) override {
+    m_count += fieldId == m_fieldId ? 1 : 0;
+  }
+  int m_count = 0;
+
+ private:
+  int32_t m_fieldId;
+};

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
-#include "data/data_group.h"
 #include "schema/field_ids.h"
 #include "schema/game_records.h"
 #include "schema/narravelle_game.h"
@@ -50,19 +49,6 @@ class ConditionTest : public testing::Test {
 
   TNarravelleGame m_game;
   TNarravelleObject m_scene = AddRecord(m_game, kTableScenes, m_game.GetGameObject(), kGameFieldScenes, "Hall");
-};
-
-// Counts the changes of one field of the row it is registered on.
-class TChangeCounter : public TEventHandlerInterface {
- public:
-  explicit TChangeCounter(int32_t fieldId) : m_fieldId(fieldId) {}
-  void OnFieldChanged(int32_t /*eventType*/, int32_t fieldId, TNarravelleObject* /*related*/) override {
-    m_count += fieldId == m_fieldId ? 1 : 0;
-  }
-  int m_count = 0;
-
- private:
-  int32_t m_fieldId;
 };
 
 }  // namespace
@@ -151,7 +137,7 @@ TEST_F(ConditionTest, CyclicReferenceWarnsOnceAndCountsAsFalse) {
 TEST_F(ConditionTest, SetValueChangesOnlyPlainConditions) {
   TNarravelleObject plain = Plain("plain", false);
   TNarravelleObject combined = Combined("combined", TNarravelleObject(), TNarravelleObject(), 0, false, false, false);
-  TChangeCounter counter(kConditionFieldValue);
+  TFieldChangeCounter counter(kConditionFieldValue);
   plain.RegisterEventHandler(&counter, kEventFieldChanged);
 
   TTCondition condition(&plain);
