@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/narravelle_object.h"
 #include "data/signal_slot.h"
 #include "data/stopwatch.h"
 #include "schema/record_classes.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 
 #include <wx/filename.h>
+#include <wx/string.h>
 
 // A text being shown or spoken: a handle on its ActiveTexts row that also
 // knows the Texts row it shows, the speech file in the current language and
@@ -21,19 +23,27 @@ class TSText : public TNarravelleObject {
   TSText(const TNarravelleObject* activeText, const TNarravelleObject* text, TSignalSlot* receiver, bool timed);
   ~TSText() override;
 
+  // Shows another Texts record, from its start.
   virtual void Show(const TNarravelleObject* text);
-  // mode: 0 text and speech, 1 only speech, 2 only text.
+  // Starts the text from the beginning and its speech; mode: 0 text and
+  // speech, 1 only speech, 2 only text (any other value acts as 0).
   virtual void Start(int32_t mode);
+  // Ends speech and text: the row becomes inactive with empty parts.
   virtual void Stop();
+  // Takes the next part up to a pause tag, with its display time (-1 until
+  // skipped or the speech ends); stops the text when nothing is left and no
+  // speech is awaited.
   virtual void PreparePart();
 
-  // The per-frame check: takes the next part when the current one is over.
+  // The per-frame check of an active text: takes the next part when the
+  // current one's display time is over or its speech has ended.
   void Update();
-  // Goes on to the next part at once.
+  // Goes on to the next part at once (the player clicked the text away).
   void Skip();
   const TTText& GetTextRecord() const { return m_shownText; }
-  void ReportInvalidTag();
-  // 130 ms per character.
+  // Warns about an invalid value or pause tag in text and stops the text.
+  void ReportInvalidTag(const wxString& text);
+  // 130 ms per character, at most INT32_MAX.
   static int32_t TextLengthToDuration(size_t length);
 
  protected:
@@ -46,4 +56,13 @@ class TSText : public TNarravelleObject {
   TStopwatch m_partStopwatch;
   TTText m_shownText;
   TSignalSlot* m_receiver;
+
+ private:
+  bool HasSpeechFile() const { return !m_speechFile.GetFullPath().empty(); }
+  // Sends a message to the receiver, when there is one, and gives true with
+  // reply.param0 in answer when the receiver answered it as a query.
+  bool SendToReceiver(int32_t code, bool withSpeechFile, int32_t& answer, int32_t param0 = -1, int32_t param1 = -1,
+                      int32_t param2 = -1, int32_t param3 = -1) const;
+  // The game record's field, or fallback without a container.
+  int32_t GetGameSetting(int32_t fieldId, int32_t fallback) const;
 };
