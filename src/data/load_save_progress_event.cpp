@@ -3,3 +3,14 @@
 wxDEFINE_EVENT(EVT_LOAD_SAVE_PROGRESS, LoadSaveProgressEvent);
 
 LoadSaveProgressEvent::LoadSaveProgressEvent(wxEventType eventType, int winId) : wxEvent(winId, eventType) {}
+
+void PostLoadSaveProgress(wxEvtHandler* eventHandler, const wxString& name, int32_t step) {
+  if (eventHandler == nullptr) {
+    return;
+  }
+  LoadSaveProgressEvent event(EVT_LOAD_SAVE_PROGRESS);
+  event.SetName(name);
+  event.SetMarker(1);
+  event.SetStep(step);
+  wxQueueEvent(eventHandler, event.Clone());
+}

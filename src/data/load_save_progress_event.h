@@ -31,3 +31,8 @@ class LoadSaveProgressEvent : public wxEvent {
 
 // The event type of progress events, allocated at start-up.
 wxDECLARE_EVENT(EVT_LOAD_SAVE_PROGRESS, LoadSaveProgressEvent);
+
+// Queues a per-table progress event (marker 1) named name with the step to
+// eventHandler; nothing without a handler. The handler processes it later
+// on its own thread's event loop.
+void PostLoadSaveProgress(wxEvtHandler* eventHandler, const wxString& name, int32_t step);

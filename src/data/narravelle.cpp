@@ -5,8 +5,11 @@
 
 #include <wx/log.h>
 
+#include "data/composed_file_manager.h"
 #include "data/data_group.h"
+#include "data/file.h"
 #include "data/load_save_progress_event.h"
+#include "data/project_file_reader.h"
 #include "data/project_file_writer.h"
 #include "data/table_description.h"
 #include "data/utilities.h"
@@ -537,17 +540,6 @@ void TNarravelle::PrepareTables() {
   }
 }
 
-void TNarravelle::PostProgress(wxEvtHandler* eventHandler, const wxString& name, int32_t step) const {
-  if (eventHandler == nullptr) {
-    return;
-  }
-  LoadSaveProgressEvent event(EVT_LOAD_SAVE_PROGRESS);
-  event.SetName(name);
-  event.SetMarker(1);
-  event.SetStep(step);
-  wxQueueEvent(eventHandler, event.Clone());
-}
-
 bool TNarravelle::Save(bool savegame, TProjectFileWriter& writer, wxEvtHandler* eventHandler) {
   // The name is a pattern the progress window fills in.
   const wxString progressName = "ProgressSave%s";
@@ -569,13 +561,13 @@ bool TNarravelle::Save(bool savegame, TProjectFileWriter& writer, wxEvtHandler* 
     return false;
   }
 
-  PostProgress(eventHandler, progressName, -1);
+  PostLoadSaveProgress(eventHandler, progressName, -1);
   m_gameDescription->SelectFields(savegame, false, true);
   if (!m_gameObject->GetDataGroup()->Write(writer)) {
     return false;
   }
   for (TTable* table : m_orderedTables) {
-    PostProgress(eventHandler, progressName, table->GetTableId());
+    PostLoadSaveProgress(eventHandler, progressName, table->GetTableId());
     if (TTableDescription* description = table->GetDescription()) {
       description->SelectFields(savegame, false, true);
       table->Write(writer);
@@ -623,6 +615,21 @@ bool TNarravelle::FinishLoad(bool readSucceeded, const wxFileName& fileName) {
   SortLinks();
   wxLogMessage("SortLinks finished. Needed time: %d ms", m_loadStopwatch.GetElapsed());
   return true;
+}
+
+bool TNarravelle::Load(const wxFileName& fileName, const wxString& password, bool savegame, int32_t loadKind,
+                       int32_t* outVersion, TSignalSlot* progressReceiver, wxEvtHandler* eventHandler) {
+  BeginLoad(fileName, savegame, loadKind);
+  TNedFile file;
+  if (!TComposedFileManager::Open(file, fileName)) {
+    return false;
+  }
+  file.SetSavegame(savegame);
+  BeginUnsortedLinkRecords();
+  TProjectFileReader reader(*this);
+  const bool read = reader.Read(file, password, savegame ? kXMLSavegameRoot : kXMLProjectRoot, loadKind, outVersion,
+                                progressReceiver, eventHandler, int32_t(m_orderedTables.size()));
+  return FinishLoad(read, fileName);
 }
 
 void FreeDataModelGlobals() {

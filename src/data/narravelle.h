@@ -14,6 +14,7 @@
 #include "data/value.h"
 
 class TProjectFileWriter;
+class TSignalSlot;
 class TTableDescription;
 class wxEvtHandler;
 
@@ -147,6 +148,17 @@ class TNarravelle {
   // Save as a savegame, then the writer's Finish (compression, scrambling).
   bool WriteSaveGame(TProjectFileWriter& writer);
 
+  // Reads a project or savegame document (a disk path or a path code) into
+  // the container with the project reader. Load kinds 0 and 2 first clear
+  // what the document replaces: the whole container for a project, the
+  // run-time tables for a savegame; kind 1 adds to what a start load read.
+  // outVersion, when given, receives the document's version. The progress
+  // receiver gets message 256 per table, the event handler progress events.
+  // False, with the cause logged, when the read fails (what was read stays);
+  // false without a message when the file does not open.
+  bool Load(const wxFileName& fileName, const wxString& password, bool savegame, int32_t loadKind, int32_t* outVersion,
+            TSignalSlot* progressReceiver, wxEvtHandler* eventHandler);
+
   // The frame of a load around the project reader. BeginLoad keeps the file
   // name, starts the load stopwatch, drops parent records an earlier read
   // left behind and clears what the load kind replaces (kinds 0 and 2: the
@@ -201,7 +213,6 @@ class TNarravelle {
   bool CollectCopyNodes(const TNarravelleObject& source, TCopyNode& node, std::vector<TObjectId>& visited) const;
   void CopyNode(const TCopyNode& node, TNarravelleObject& out, const TNarravelleObject& parent, int32_t parentFieldId,
                 bool keepSortIndex);
-  void PostProgress(wxEvtHandler* eventHandler, const wxString& name, int32_t step) const;
 
   int32_t m_instanceNumber;
   int32_t m_currentVersion;

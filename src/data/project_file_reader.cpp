@@ -1,7 +1,10 @@
 #include "data/project_file_reader.h"
 
+#include "data/data_group.h"
 #include "data/file.h"
 #include "data/memory_buffer.h"
+#include "data/narravelle.h"
+#include "data/project_parse_state.h"
 #include "data/utilities.h"
 
 #include <algorithm>
@@ -238,4 +241,21 @@ bool ReadProjectDocument(TNedFile& file, const wxString& password, uint32_t pars
   bool ok = file.IsChunked() ? ReadChunked(file, password, parseStep, parser, handler)
                              : ReadPlain(file, password, parseStep, parser, handler);
   return ok && parser.Finish();
+}
+
+bool TProjectFileReader::Read(TNedFile& file, const wxString& password, int32_t rootElementId, int32_t loadKind,
+                              int32_t* outVersion, TSignalSlot* progressReceiver, wxEvtHandler* eventHandler,
+                              int32_t tableCount) {
+  TProjectParseState state(m_container, file.IsSavegame(), rootElementId, loadKind, outVersion, progressReceiver,
+                           eventHandler, tableCount);
+  const uint32_t step = loadKind == kLoadQuick ? kProjectStartParseStep : kProjectParseStep;
+  const bool read = ReadProjectDocument(file, password, step, state);
+  if (loadKind == kLoadQuick) {
+    // The rest load reads the game record's values no more; an older
+    // version's values of it are not kept until then.
+    if (TDataGroup* game = m_container.GetGameObject().GetDataGroup()) {
+      game->DeleteObsoleteValues();
+    }
+  }
+  return read && !state.HasError();
 }

@@ -4,7 +4,10 @@
 
 #include <wx/string.h>
 
+class TNarravelle;
 class TNedFile;
+class TSignalSlot;
+class wxEvtHandler;
 
 // Bytes of document text fed to the parser at a time, and the smaller step of
 // a start load, which only needs the beginning of the document.
@@ -56,3 +59,23 @@ class TXMLElementHandler {
 // False, with the cause logged, when the storage or the XML is damaged; true
 // when the whole document was read or the handler finished early.
 bool ReadProjectDocument(TNedFile& file, const wxString& password, uint32_t parseStep, TXMLElementHandler& handler);
+
+// Reads one project or savegame document (as the file's savegame flag says)
+// into the data container: the whole document, or for a start load only the
+// game record and the Loadings table. Reports each table element to the
+// progress receiver (message 256: tables so far, tableCount) and, when one is
+// given, as a progress event to the event handler. Whether the container is
+// cleared first is the caller's choice; what was read before an error stays.
+class TProjectFileReader {
+ public:
+  explicit TProjectFileReader(TNarravelle& container) : m_container(container) {}
+
+  // rootElementId: 100 for a project, 33 for a savegame; loadKind: kLoad...
+  // outVersion, when given, receives the document's version. True when the
+  // document was read without error (also when a start load stopped early).
+  bool Read(TNedFile& file, const wxString& password, int32_t rootElementId, int32_t loadKind, int32_t* outVersion,
+            TSignalSlot* progressReceiver, wxEvtHandler* eventHandler, int32_t tableCount);
+
+ private:
+  TNarravelle& m_container;
+};

@@ -7,7 +7,7 @@
 
 #include "data/geometry.h"
 
-enum TTransparency {
+enum TTransparency : int32_t {
   eTransparencyUndefined = -1,  // the picture reader decides
   eTransparencyNone = 0,
   eTransparencyColorKey = 1,

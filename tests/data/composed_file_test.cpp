@@ -18,28 +18,6 @@
 
 namespace {
 
-using TRecord = std::array<uint32_t, 4>;  // offset, stored size, original size, flags
-
-void PutBE(TBytes& bytes, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(v >> shift));
-}
-
-// Container bytes laid out by hand, so that readers meet damaged directories.
-TBytes MakeContainer(uint32_t count, const std::vector<TRecord>& records, const wxString& password,
-                     const TBytes& data = {}, const std::string& end = "END") {
-  TBytes bytes = {'N', 'A', 'R', '3'};
-  PutBE(bytes, count);
-  TBytes block = {'H', 'D', 'R'};
-  for (const TRecord& r : records) {
-    for (uint32_t v : r) PutBE(block, v);
-  }
-  block.insert(block.end(), end.begin(), end.end());
-  ScrambleData(block.data(), block.size(), password);
-  bytes.insert(bytes.end(), block.begin(), block.end());
-  bytes.insert(bytes.end(), data.begin(), data.end());
-  return bytes;
-}
-
 TBytes ReadStored(const TComposedFile& container, int index) {
   TFile file;
   EXPECT_TRUE(container.OpenEntry(file, wxFileName("x"), index));
@@ -172,17 +150,18 @@ TEST(ComposedFile, DamagedHeadersAreRefusedWithTheirMessages) {
     TBytes bytes;
     const char* message;  // %s stands for the container's path
   };
-  TBytes wrongMagic = MakeContainer(0, {}, password);
+  TBytes wrongMagic = MakeContainerBytes(0, {}, password);
   std::vector<Case> cases = {
       {"short file", {'N', 'A', 'R', '3', 0}, "The file %s is not a composed file."},
-      {"count above the limit", MakeContainer(100000, {}, password), "Failed to initialize the composed file '%s'."},
-      {"count with the top bit", MakeContainer(0x80000001, {}, password),
+      {"count above the limit", MakeContainerBytes(100000, {}, password),
        "Failed to initialize the composed file '%s'."},
-      {"directory cut short", MakeContainer(2, {{0, 0, 0, 0}}, password),
+      {"count with the top bit", MakeContainerBytes(0x80000001, {}, password),
+       "Failed to initialize the composed file '%s'."},
+      {"directory cut short", MakeContainerBytes(2, {{0, 0, 0, 0}}, password),
        "Failed to initialize the composed file '%s'. Invalid header."},
-      {"wrong password", MakeContainer(1, {{0, 0, 0, 0}}, "OTHER"),
+      {"wrong password", MakeContainerBytes(1, {{0, 0, 0, 0}}, "OTHER"),
        "Failed to initialize the composed file '%s'. Invalid header."},
-      {"missing END", MakeContainer(1, {{0, 0, 0, 0}}, password, {}, "EMD"),
+      {"missing END", MakeContainerBytes(1, {{0, 0, 0, 0}}, password, {}, "EMD"),
        "Failed to initialize the composed file '%s'. Invalid header."},
   };
   for (size_t i = 0; i < 4; ++i) {
@@ -211,7 +190,7 @@ TEST(ComposedFile, EntriesReachingPastTheFileEndAreNotAllocated) {
   TTempDir dir;
   std::string path = dir.File("forged.qs");
   TBytes data = MakeBytes(100, 4);
-  WriteFileBytes(path, MakeContainer(2, {{0, 100, 100, 0}, {50, 0xEFFFFF, 0xEFFFFF, 0}}, "", data));
+  WriteFileBytes(path, MakeContainerBytes(2, {{0, 100, 100, 0}, {50, 0xEFFFFF, 0xEFFFFF, 0}}, "", data));
   TComposedFile container;
   ASSERT_TRUE(container.Open(wxFileName(path), "", -1));
 

@@ -1,12 +1,20 @@
 // How the reader gets at a document's text: chunk framing, the scramble, the
-// parse steps, early stops, damaged storage and refused outside resources.
+// parse steps, early stops, damaged storage and refused outside resources;
+// loading from disk and from container entries, and the two-step load.
+#include "data/composed_file.h"
+#include "data/composed_file_manager.h"
 #include "data/file.h"
+#include "data/load_save_progress_event.h"
 #include "data/memory_buffer.h"
+#include "data/narravelle.h"
 #include "data/project_file_reader.h"
+#include "data/signal_slot.h"
 #include "support/container_bytes.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
+#include "test_documents.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,10 +22,6 @@
 #include <zlib.h>
 
 namespace {
-
-void PutBE(TBytes& bytes, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(v >> shift));
-}
 
 TBytes ToBytes(const std::string& text) { return TBytes(text.begin(), text.end()); }
 
@@ -117,7 +121,7 @@ TReadResult ReadBytes(const TTempDir& dir, const TBytes& bytes, uint32_t flags, 
 
 TEST(ProjectDocument, EveryStorageFormGivesTheSameElements) {
   TTempDir dir;
-  TBytes text = ToBytes(MakeDocument(4 * 1024 * 1024 + 333));
+  TBytes text = ToBytes(MakeDocument(2 * 1024 * 1024 + 333333));
   TReadResult plain = ReadBytes(dir, text, 0, "");
   ASSERT_TRUE(plain.ok);
   ASSERT_GT(plain.events.size(), 100000u);
@@ -161,81 +165,50 @@ TEST(ProjectDocument, DamagedStorageIsRefusedWithItsMessage) {
     if (endMark) AppendEndMark(out);
     return out;
   };
-  TBytes shortHead = chunk(uint32_t(text.size()), packed, false);
-  shortHead.insert(shortHead.end(), {0, 0, 0, 5, 0});
-  TBytes oversized;
-  PutBE(oversized, 100);
-  PutBE(oversized, 2097153);
-  oversized.resize(oversized.size() + 2097153);
   TBytes shortRead = chunk(uint32_t(text.size()), packed, false);
   shortRead.resize(shortRead.size() - 10);
-  // A stream whose raw size claims 1 GiB: refused before anything is reserved.
-  TBytes bomb = chunk(0x40000000, packed, true);
-  TBytes tooLong = chunk(uint32_t(text.size()) + 1, packed, true);
-  TBytes tooShort = chunk(uint32_t(text.size()) - 1, packed, true);
 
   struct TCase {
     const char* name;
     TBytes stored;
-    wxString password;
     std::vector<std::string> errors;
   };
   const TCase cases[] = {
-      {"no end mark", chunk(uint32_t(text.size()), packed, false), password, {}},
-      {"short chunk head", shortHead, password, {"Invalid chunk, file is corrupt."}},
-      {"packed chunk above 2 MiB",
-       oversized,
-       password,
-       {"Invalid chunk size, compressed chunk size is 2097153, maximum chunk size is 2097152. File is corrupt."}},
       {"short chunk",
        shortRead,
-       password,
        {"Invalid chunk size, expected chunk size is " + std::to_string(packed.size()) + ", read chunk size is " +
         std::to_string(packed.size() - 10) + ". File is corrupt."}},
-      {"raw size above the cap", bomb, password, {corrupt}},
-      {"inflates to less than the raw size", tooLong, password, {corrupt}},
+      // A stream whose raw size claims 1 GiB is refused before anything is reserved.
+      {"raw size above the cap", chunk(0x40000000, packed, true), {corrupt}},
+      {"inflates to less than the raw size", chunk(uint32_t(text.size()) + 1, packed, true), {corrupt}},
       {"inflates to more than the raw size",
-       tooShort,
-       password,
+       chunk(uint32_t(text.size()) - 1, packed, true),
        {"TMemoryBuffer::Deompress failed (srclen: " + std::to_string(packed.size()) +
             ", destlen: " + std::to_string(text.size() - 1) + ")",
         corrupt}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TReadResult result = ReadBytes(dir, c.stored, kEntryFlagChunked | kEntryFlagScrambled, c.password);
+    TReadResult result = ReadBytes(dir, c.stored, kEntryFlagChunked | kEntryFlagScrambled, password);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.errors, c.errors);
   }
 }
 
-TEST(ProjectDocument, WrongPasswordOrDamagedTextFailsTheParse) {
+TEST(ProjectDocument, DamagedTextFailsTheParse) {
   TTempDir dir;
-  TBytes text = ToBytes(MakeDocument(3000));
-  struct TCase {
-    const char* name;
-    TBytes stored;
-    uint32_t flags;
-    std::string parserReport;
-  };
-  TBytes truncated(text.begin(), text.begin() + 2000);
-  const TCase cases[] = {
-      {"wrong password", Scrambled(text, "right"), kEntryFlagScrambled, "xmlParseChunk: line 1: "},
-      {"truncated document", truncated, 0, "xmlParseChunk: line "},
-      {"text after the root", ToBytes(MakeDocument(100) + "<T100/>"), 0, "xmlParseChunk: line "},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TReadResult result = ReadBytes(dir, c.stored, c.flags, "wrong");
+  std::string text = MakeDocument(3000);
+  // The push parser never sees an end; only finishing the document tells
+  // that it is cut short.
+  const std::string cases[] = {text.substr(0, 2000), MakeDocument(100) + "<T100/>", ""};
+  for (const std::string& stored : cases) {
+    SCOPED_TRACE(stored.size());
+    TReadResult result = ReadBytes(dir, ToBytes(stored), 0, "");
     EXPECT_FALSE(result.ok);
     ASSERT_EQ(result.errors.size(), 2u);
     EXPECT_EQ(result.errors[0], "Failed to parse xml of project file. File is corrupt.");
-    EXPECT_EQ(result.errors[1].rfind(c.parserReport, 0), 0u) << result.errors[1];
+    EXPECT_EQ(result.errors[1].rfind("xmlParseChunk: line ", 0), 0u) << result.errors[1];
   }
-  // Chunks scrambled with another password do not inflate.
-  TReadResult chunked = ReadBytes(dir, Chunked(text, "right"), kEntryFlagChunked | kEntryFlagScrambled, "wrong");
-  EXPECT_FALSE(chunked.ok);
-  EXPECT_EQ(chunked.errors.back(), "Failed to uncompress buffer of project file. File is corrupt.");
 }
 
 TEST(ProjectDocument, FinishedHandlerStopsTheRead) {
@@ -288,4 +261,185 @@ TEST(ProjectDocument, ExternalEntitiesAreRefusedUnread) {
       EXPECT_EQ(result.errors[0], "Failed to parse xml of project file. File is corrupt.");
     }
   }
+}
+
+namespace {
+
+using namespace test_container;
+
+// A project of many filled rooms, so that its document passes minimumSize.
+std::string MakeLargeProject(TTestContainer& container, size_t minimumSize) {
+  FillExampleProject(container);
+  const wxString title(wxUniChar('x'), 600);
+  TObjectList rooms;
+  container.GetObjects(kRoomsTable, rooms, false);
+  std::string text = SaveDocument(container, false);
+  while (text.size() < minimumSize) {
+    // A room with its item takes about 2 KB of text.
+    for (size_t i = 0; i < (minimumSize - text.size()) / 1500 + 1; ++i) {
+      TNarravelleObject room = container.CreateRoom();
+      FillRoomValues(room);
+      room.SetString(kRoomFieldTitle, title + wxString::Format("%d", int(i)), kSetModeQuiet);
+      room.SetLink(kRoomFieldExit, rooms[0], false);
+      container.CreateItem(room).SetLink(kItemFieldTarget, rooms[1], false);
+    }
+    text = SaveDocument(container, false);
+  }
+  return text;
+}
+
+// Records the loading-progress messages and the progress events.
+class TProgressRecorder : public TSignalSlot, public wxEvtHandler {
+ public:
+  TProgressRecorder() {
+    Bind(EVT_LOAD_SAVE_PROGRESS, [this](LoadSaveProgressEvent& event) {
+      EXPECT_EQ(event.GetName(), "ProgressLoad%s");
+      EXPECT_EQ(event.GetMarker(), 1);
+      steps.push_back(event.GetStep());
+    });
+  }
+  void HandleSignal(const TSignalMessage& message, TSignalMessage& reply) override {
+    reply.id = 0;
+    messages.push_back({message.id, message.param0, message.param1});
+  }
+  // Handles the queued events; each call of ProcessPendingEvents takes one.
+  void HandleQueuedEvents() {
+    while (m_pendingEvents != nullptr && !m_pendingEvents->IsEmpty()) {
+      ProcessPendingEvents();
+    }
+  }
+  void Clear() {
+    HandleQueuedEvents();
+    messages.clear();
+    steps.clear();
+  }
+
+  std::vector<std::array<int32_t, 3>> messages;
+  std::vector<int32_t> steps;
+};
+
+}  // namespace
+
+TEST(ProjectFileReader, LoadsTheSameProjectFromDiskAndFromContainerEntries) {
+  TTempDir dir;
+  TTestContainer saved;
+  const std::string text = MakeLargeProject(saved, 2 * 1024 * 1024 + 1);
+  const std::string projectPath = WriteDocument(dir.File("project.ned"), text);
+
+  const wxString password = "PW42";
+  TComposedFile built;
+  built.Init(-1, kContainerSavegame, true);
+  std::vector<wxFileName> codes;
+  for (uint32_t flags : {kEntryFlagScrambled, kEntryFlagChunked, kEntryFlagChunked | kEntryFlagScrambled}) {
+    wxFileName code;
+    ASSERT_TRUE(built.AddFile(wxFileName(projectPath), code, flags, false));
+    codes.push_back(code);
+  }
+  const std::string containerPath = dir.File("game.dat");
+  ASSERT_TRUE(built.Write(wxFileName(containerPath), password));
+  ASSERT_TRUE(TComposedFileManager::OpenSavegameContainer(wxFileName(containerPath), password));
+
+  std::vector<wxFileName> names = {wxFileName(projectPath)};
+  names.insert(names.end(), codes.begin(), codes.end());
+  for (const wxFileName& name : names) {
+    SCOPED_TRACE(name.GetFullPath());
+    TTestContainer loaded;
+    TLogCapture log;
+    ASSERT_TRUE(loaded.Load(name, password, false, kLoadFull, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(log.Errors().empty());
+    ExpectSameContents(saved, loaded, false);
+  }
+}
+
+TEST(ProjectFileReader, StorageErrorsFailTheLoadWithTheirMessage) {
+  TTestContainer source;
+  FillExampleProject(source);
+  const std::string text = SaveDocument(source, false);
+  const wxString password = "PW42";
+  TBytes chunk;
+  AppendChunk(chunk, uint32_t(text.size()), Deflate(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+              password);
+  TBytes shortHead = chunk;
+  shortHead.insert(shortHead.end(), {0, 0, 1, 0, 0});
+  TBytes oversized;
+  PutBE(oversized, uint32_t(text.size()));
+  PutBE(oversized, 2097153);
+  TBytes whole = chunk;
+  AppendEndMark(whole);
+
+  struct TCase {
+    const char* name;
+    TBytes stored;
+    wxString loadPassword;
+    std::vector<std::string> errors;
+  };
+  const TCase cases[] = {
+      {"packed chunk above 2 MiB",
+       oversized,
+       password,
+       {"Invalid chunk size, compressed chunk size is 2097153, maximum chunk size is 2097152. File is corrupt."}},
+      {"short chunk head", shortHead, password, {"Invalid chunk, file is corrupt."}},
+      {"missing end mark", chunk, password, {}},
+      {"wrong password",
+       whole,
+       "WRONG",
+       {"TMemoryBuffer::Deompress failed", "Failed to uncompress buffer of project file. File is corrupt."}},
+  };
+  TTempDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string containerPath = dir.File("game.dat");
+    const uint32_t size = uint32_t(c.stored.size());
+    WriteFileBytes(containerPath, MakeContainerBytes(1, {{0, size, size, kEntryFlagChunked | kEntryFlagScrambled}},
+                                                     password, c.stored));
+    ASSERT_TRUE(TComposedFileManager::OpenSavegameContainer(wxFileName(containerPath), password));
+    const wxFileName code("project.ned#g#-01#00000#");
+    TTestContainer container;
+    TLogCapture log;
+    EXPECT_FALSE(container.Load(code, c.loadPassword, false, kLoadFull, nullptr, nullptr, nullptr));
+    std::vector<std::string> errors = log.Errors();
+    ASSERT_EQ(errors.size(), c.errors.size() + 1);
+    for (size_t i = 0; i < c.errors.size(); ++i) {
+      // The buffer's own message goes on with sizes zlib reports.
+      EXPECT_EQ(errors[i].substr(0, c.errors[i].size()), c.errors[i]);
+    }
+    EXPECT_EQ(errors.back(), "Failed to load ned file " + code.GetFullPath());
+  }
+}
+
+TEST(ProjectFileReader, StartLoadThenRestLoadAsThePlayerDoes) {
+  TTempDir dir;
+  TReaderContainer saved;
+  FillExampleProject(saved);
+  const wxFileName path(WriteDocument(dir.File("project.ned"), SaveDocument(saved, false)));
+
+  TReaderContainer container;
+  TProgressRecorder progress;
+  int32_t version = -1;
+  ASSERT_TRUE(container.Load(path, "", false, kLoadQuick, &version, &progress, &progress));
+  EXPECT_EQ(version, kCurrentVersion);
+  // The start load reads the game record and the Loadings table only; it
+  // stops at the end of the Loadings table.
+  EXPECT_EQ(container.GetGameObject().GetString(kGameFieldTitle), "The Quest");
+  EXPECT_EQ(container.GetObjectCount(kLoadingsTable), 2);
+  EXPECT_EQ(container.GetObjectCount(kRoomsTable), 0);
+  EXPECT_EQ(container.GetObjectCount(kItemsTable), 0);
+  using TMessages = std::vector<std::array<int32_t, 3>>;
+  const TMessages tables = {{eSigLoadingProgress, 0, kReaderTableCount},
+                            {eSigLoadingProgress, 1, kReaderTableCount},
+                            {eSigLoadingProgress, 2, kReaderTableCount},
+                            {eSigLoadingProgress, 3, kReaderTableCount}};
+  EXPECT_EQ(progress.messages, tables);
+  progress.HandleQueuedEvents();
+  const std::vector<int32_t> steps = {-1, kNotesTable, kRoomsTable, kItemsTable, kLoadingsTable};
+  EXPECT_EQ(progress.steps, steps);
+
+  progress.Clear();
+  ASSERT_TRUE(container.Load(path, "", false, kLoadRest, &version, &progress, &progress));
+  EXPECT_EQ(progress.messages, tables);
+  progress.HandleQueuedEvents();
+  EXPECT_EQ(progress.steps, steps);
+  // The rest load adds everything else and passes over what the start load read.
+  ExpectSameContents(saved, container, false);
+  ExpectLinkRecordsMatchLinks(container);
 }

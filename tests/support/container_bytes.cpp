@@ -39,6 +39,25 @@ void WriteFileBytes(const std::string& path, const TBytes& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+void PutBE(TBytes& bytes, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(v >> shift));
+}
+
+TBytes MakeContainerBytes(uint32_t count, const std::vector<TContainerRecord>& records, const wxString& password,
+                          const TBytes& data, const std::string& end) {
+  TBytes bytes = {'N', 'A', 'R', '3'};
+  PutBE(bytes, count);
+  TBytes block = {'H', 'D', 'R'};
+  for (const TContainerRecord& r : records) {
+    for (uint32_t v : r) PutBE(block, v);
+  }
+  block.insert(block.end(), end.begin(), end.end());
+  Unscramble(block.data(), block.size(), password);
+  bytes.insert(bytes.end(), block.begin(), block.end());
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  return bytes;
+}
+
 TBytes MakeBytes(size_t n, uint32_t seed) {
   TBytes bytes(n);
   uint32_t state = seed * 2654435761u + 1;

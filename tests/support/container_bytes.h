@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 using TBytes = std::vector<uint8_t>;
 
 TBytes ReadFileBytes(const std::string& path);
+// Appends v as four bytes, most significant first.
+void PutBE(TBytes& bytes, uint32_t v);
 void WriteFileBytes(const std::string& path, const TBytes& bytes);
 // n bytes of a repeatable mix of text-like runs and noise.
 TBytes MakeBytes(size_t n, uint32_t seed);
@@ -20,6 +23,14 @@ TBytes MakeBytes(size_t n, uint32_t seed);
 TBytes MakePNGBytes(uint32_t width, uint32_t height, size_t n);
 // The first n characters of the scramble key of a password.
 std::string ScrambleKey(const wxString& password, size_t n = 16);
+
+// One directory record of a container: offset, stored size, original size, flags.
+using TContainerRecord = std::array<uint32_t, 4>;
+// Container bytes laid out by hand, so that readers meet damaged directories
+// and entries: magic, count, the directory block of the records closed by
+// end (scrambled with the password), then the data.
+TBytes MakeContainerBytes(uint32_t count, const std::vector<TContainerRecord>& records, const wxString& password,
+                          const TBytes& data = {}, const std::string& end = "END");
 
 // Undoes what the entry flags did to stored bytes: chunked or whole zlib,
 // scrambling with the password, the scrambled start, the PNG size bytes (keyed
