@@ -10,17 +10,21 @@
 #include <wx/time.h>
 
 #include "data/data_group.h"
+#include "data/memory_buffer.h"
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/table.h"
 #include "data/table_description.h"
 #include "data/value.h"
+#include "data/xml_writer.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_callbacks.h"
 #include "schema/table_ids.h"
 #include "schema/table_schemas.h"
+#include "support/container_bytes.h"
 #include "support/log_capture.h"
+#include "support/test_environment.h"
 
 namespace {
 
@@ -96,6 +100,14 @@ std::vector<TNarravelleObject> OwnedChildren(const TNarravelleObject& record, in
     }
   }
   return owned;
+}
+
+// Writes the container as a project or savegame document to path.
+void SaveTo(TNarravelle& container, bool savegame, const std::string& path) {
+  TXMLStringWriter writer;
+  ASSERT_TRUE(container.Save(savegame, writer, nullptr));
+  const TMemoryBuffer& buffer = writer.GetBuffer();
+  WriteFileBytes(path, TBytes(buffer.GetData(), buffer.GetData() + buffer.GetLength()));
 }
 
 // A field-change handler that records the fields it hears about.
@@ -756,5 +768,99 @@ TEST(RecordCallbacks, ReadCallbacksResetRunTimeFieldsAfterAProjectLoad) {
     EXPECT_EQ(recorder.fields, c.notified) << c.name;
     EXPECT_TRUE(log.Warnings().empty()) << c.name;
     record.UnregisterEventHandler(&recorder);
+  }
+}
+
+// Read callbacks run for records read from a project file and for no record
+// of a savegame, which carries the run-time state it was saved with.
+TEST(RecordCallbacks, ProjectLoadResetsRunTimeFieldsAndSavegameLoadKeepsThem) {
+  TTempDir dir;
+  const std::string projectPath = dir.File("project.ned");
+  const std::string savegamePath = dir.File("state.xml");
+  {
+    TNarravelleGame source;
+    TNarravelleObject game = source.GetGameObject();
+    TNarravelleObject scene = source.CreateObject(kTableScenes, game, kGameFieldScenes);
+    source.CreateObject(kTableObjects, scene, kSceneFieldObjects);
+    TNarravelleObject character = source.CreateObject(kTableCharacters, game, kGameFieldCharacters);
+    TNarravelleObject dialog = source.CreateObject(kTableDialogs, character, kCharacterFieldDialogs);
+    source.CreateObject(kTableDialogParts, dialog, kDialogFieldParts);
+    source.CreateObject(kTableInterfaces, game, kGameFieldInterfaces);
+    // A project field that the reset overrides whatever the file holds.
+    game.SetBool(kGameFieldScreenShake, true, kSetModeQuiet);
+    SaveTo(source, false, projectPath);
+  }
+
+  TNarravelleGame game;
+  TLogCapture log;
+  ASSERT_TRUE(game.Load(wxFileName(projectPath), "", false, kLoadFull, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(log.Warnings().empty());
+  EXPECT_TRUE(log.Errors().empty());
+  TNarravelleObject record = game.GetGameObject();
+  TObjectList scenes, objects, characters, interfaces, dialogParts;
+  ASSERT_TRUE(game.GetObjects(kTableScenes, scenes, false));
+  ASSERT_TRUE(game.GetObjects(kTableObjects, objects, false));
+  ASSERT_TRUE(game.GetObjects(kTableCharacters, characters, false));
+  ASSERT_TRUE(game.GetObjects(kTableInterfaces, interfaces, false));
+  ASSERT_TRUE(game.GetObjects(kTableDialogParts, dialogParts, false));
+
+  struct TRunTimeField {
+    TNarravelleObject* record;
+    int32_t field;
+    int32_t afterProjectLoad;
+    int32_t saved;
+  };
+  const TRunTimeField fields[] = {
+      {&record, kGameFieldTextSpeed, 100, 40},
+      {&record, kGameFieldTextOutputMode, 0, 2},
+      {&scenes[0], kSceneFieldBrightness, 100, 30},
+      {&objects[0], kObjectFieldVisibility, 100, 10},
+      {&objects[0], kObjectFieldFadeTarget, 100, 20},
+      {&characters[0], kCharacterFieldVisibility, 100, 50},
+      {&characters[0], kCharacterFieldFollowDistance, -1, 7},
+      {&interfaces[0], kInterfaceFieldVisibility, 100, 60},
+      {&interfaces[0], kInterfaceFieldFadeTarget, 100, 70},
+  };
+  struct TRunTimeFlag {
+    TNarravelleObject* record;
+    int32_t field;
+    bool afterProjectLoad;
+  };
+  const TRunTimeFlag flags[] = {
+      {&record, kGameFieldScreenShake, false},
+      {&characters[0], kCharacterFieldActive, true},
+      {&interfaces[0], kInterfaceFieldShown, true},
+      {&dialogParts[0], kDialogPartFieldAvailable, true},
+  };
+  for (const TRunTimeField& f : fields) {
+    EXPECT_EQ(f.record->GetInt(f.field), f.afterProjectLoad) << "field " << f.field;
+  }
+  for (const TRunTimeFlag& f : flags) {
+    EXPECT_EQ(f.record->GetBool(f.field), f.afterProjectLoad) << "field " << f.field;
+  }
+
+  for (const TRunTimeField& f : fields) {
+    f.record->SetInt(f.field, f.saved, kSetModeQuiet);
+  }
+  for (const TRunTimeFlag& f : flags) {
+    f.record->SetBool(f.field, !f.afterProjectLoad, kSetModeQuiet);
+  }
+  SaveTo(game, true, savegamePath);
+  for (const TRunTimeField& f : fields) {
+    f.record->SetInt(f.field, f.afterProjectLoad, kSetModeQuiet);
+  }
+  for (const TRunTimeFlag& f : flags) {
+    f.record->SetBool(f.field, f.afterProjectLoad, kSetModeQuiet);
+  }
+
+  ASSERT_TRUE(game.Load(wxFileName(savegamePath), "", true, kLoadFull, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(log.Warnings().empty());
+  for (const TRunTimeField& f : fields) {
+    EXPECT_EQ(f.record->GetInt(f.field), f.saved) << "field " << f.field;
+  }
+  // Screen shake is a project setting, not in savegames: it stays as it was.
+  for (const TRunTimeFlag& f : flags) {
+    EXPECT_EQ(f.record->GetBool(f.field), f.field == kGameFieldScreenShake ? f.afterProjectLoad : !f.afterProjectLoad)
+        << "field " << f.field;
   }
 }
