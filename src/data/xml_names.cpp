@@ -20,7 +20,25 @@ struct TXMLNameRegistry {
   std::vector<std::string> utf8Names;
   std::unordered_map<std::string, int> lookup;
   bool genericNames = false;
+  // Every name so far is "T" followed by its id, so a name's id can be read
+  // off the name itself, as the reader does for every element and attribute.
+  bool canonicalNames = true;
 };
+
+// The id of "T<decimal id>" without leading zeros; -1 for any other text.
+int CanonicalNameId(const char* begin, const char* end) {
+  if (end - begin < 2 || end - begin > 10 || *begin != 'T' || begin[1] == '0') {
+    return -1;
+  }
+  int id = 0;
+  for (const char* c = begin + 1; c != end; ++c) {
+    if (*c < '0' || *c > '9') {
+      return -1;
+    }
+    id = id * 10 + (*c - '0');
+  }
+  return id;
+}
 
 TXMLNameRegistry& Registry() {
   static TXMLNameRegistry registry;
@@ -49,6 +67,7 @@ bool AddXMLName(const wxString& name, int id, int /*flag*/) {
   }
   r.names.push_back(name);
   std::string utf8(name.utf8_str().data());
+  r.canonicalNames = r.canonicalNames && CanonicalNameId(utf8.data(), utf8.data() + utf8.size()) == id;
   r.utf8Names.push_back(utf8);
   r.lookup[utf8] = id;
   return true;
@@ -83,6 +102,10 @@ const char* GetXMLNameUTF8(int id) {
 
 int GetXMLNameId(const char* utf8Begin, const char* utf8End) {
   const TXMLNameRegistry& r = Registry();
+  if (r.canonicalNames) {
+    const int id = CanonicalNameId(utf8Begin, utf8End);
+    return id >= 1 && id <= static_cast<int>(r.names.size()) ? id : -1;
+  }
   auto it = r.lookup.find(std::string(utf8Begin, utf8End));
   return it == r.lookup.end() ? -1 : it->second;
 }
@@ -107,6 +130,7 @@ void FreeXMLNames() {
   r.utf8Names.clear();
   r.lookup.clear();
   r.genericNames = false;
+  r.canonicalNames = true;
 }
 
 wxString EscapeXMLText(const wxString& text) {

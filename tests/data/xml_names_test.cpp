@@ -17,6 +17,9 @@ TEST(XMLNames, RegistryBoundsAndLookup) {
   EXPECT_EQ(GetXMLNameId(wxString("t129")), -1);
   EXPECT_EQ(GetXMLNameId("T745"), -1);
   EXPECT_EQ(GetXMLNameId(""), -1);
+  for (const char* name : {"T", "T0", "T0129", "T12a", "T 12", "T-1", "T99999999999"}) {
+    EXPECT_EQ(GetXMLNameId(name), -1) << name;
+  }
   EXPECT_STREQ(GetXMLNameUTF8(33), "T33");
   EXPECT_EQ(GetXMLNameUTF8(745), nullptr);
 }
@@ -29,7 +32,11 @@ TEST(XMLNames, RegistrationInSequenceAppends) {
         AddXMLName("T1", 1);
         AddXMLName("T2", 2);
         bool ok = AddXMLName("T3", 3);
-        std::exit(ok && GetXMLNameId("T3") == 3 ? 0 : 2);
+        ok = ok && GetXMLNameId("T3") == 3;
+        // A name of another form is found as well.
+        ok = ok && AddXMLName("Scene", 4) && GetXMLNameId("Scene") == 4 && GetXMLNameId("T4") == -1 &&
+             GetXMLNameId("T3") == 3;
+        std::exit(ok ? 0 : 2);
       },
       testing::ExitedWithCode(0), "");
 }
