@@ -1,12 +1,19 @@
-// The project reader fed with arbitrary bytes. The first byte chooses how the
-// rest is stored (plain, scrambled, chunked, both) and the parse step; the
-// rest is the file.
+// The project reader fed with arbitrary bytes, loading into the game project
+// as the player does. The first byte chooses how the rest is stored (bit 0
+// scrambled, bit 1 chunked), whether it is read as a savegame (bit 2) and the
+// load kind (bits 3 and 4: 0 start, 1 start then rest, 2 or 3 full); the rest is
+// the file.
+#include "data/composed_file_manager.h"
 #include "data/file.h"
-#include "data/project_file_reader.h"
+#include "data/memory_buffer.h"
+#include "data/utilities.h"
+#include "schema/narravelle_game.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 #include <wx/init.h>
@@ -14,30 +21,54 @@
 
 namespace {
 
-std::string g_path;
-
-class TCountingHandler : public TXMLElementHandler {
- public:
-  void OnStartElement(const char* name, const TXMLAttributes& attributes) override {
-    for (int i = 0; i < attributes.GetCount(); ++i) {
-      m_bytes += size_t(attributes.GetValueEnd(i) - attributes.GetValueBegin(i));
-    }
-    m_bytes += name[0] != '\0';
-  }
-  void OnEndElement(const char* name) override { m_bytes += name[0] != '\0'; }
-  bool IsFinished() const override { return false; }
-
- private:
-  size_t m_bytes = 0;
+// A file of this process in memory-backed storage when there is one,
+// removed when the process ends.
+struct TInputFile {
+  std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/nar_reader_fuzz_" +
+                     std::to_string(getpid()) + ".ned";
+  ~TInputFile() { unlink(path.c_str()); }
 };
+
+TInputFile* g_input = nullptr;
+
+const char kPassword[] = "fuzz";
+
+void PutBE(std::vector<uint8_t>& bytes, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(v >> shift));
+}
+
+// The input as the one entry of a savegame container, stored with the flags,
+// so that it reaches the reader as the player's files do.
+bool WriteContainer(const uint8_t* data, size_t size, uint32_t flags) {
+  std::vector<uint8_t> bytes = {'N', 'A', 'R', '3'};
+  PutBE(bytes, 1);
+  std::vector<uint8_t> directory = {'H', 'D', 'R'};
+  for (uint32_t v : {0u, uint32_t(size), uint32_t(size), flags}) PutBE(directory, v);
+  directory.insert(directory.end(), {'E', 'N', 'D'});
+  ScrambleData(directory.data(), directory.size(), kPassword);
+  bytes.insert(bytes.end(), directory.begin(), directory.end());
+  bytes.insert(bytes.end(), data, data + size);
+  FILE* out = std::fopen(g_input->path.c_str(), "wb");
+  if (out == nullptr) {
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  std::fclose(out);
+  return written && TComposedFileManager::OpenSavegameContainer(wxFileName(g_input->path), kPassword);
+}
+
+bool LoadEntry(TNarravelleGame& game, bool savegame, int32_t loadKind, int32_t& version) {
+  return game.Load(wxFileName("input.ned#g#-01#00000#"), kPassword, savegame, loadKind, &version, nullptr, nullptr);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   static wxInitializer initializer;
+  static TInputFile input;
+  g_input = &input;
   wxLog::EnableLogging(false);
-  g_path = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/nar_reader_fuzz_") +
-           std::to_string(getpid()) + ".ned";
+  SetPrepareTables(true);
   return 0;
 }
 
@@ -45,21 +76,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) {
     return 0;
   }
-  uint8_t control = data[0];
-  FILE* out = std::fopen(g_path.c_str(), "wb");
-  if (out == nullptr) {
+  const uint8_t control = data[0];
+  const uint32_t flags = ((control & 1) != 0 ? kEntryFlagScrambled : 0) | ((control & 2) != 0 ? kEntryFlagChunked : 0);
+  if (!WriteContainer(data + 1, size - 1, flags)) {
     return 0;
   }
-  std::fwrite(data + 1, 1, size - 1, out);
-  std::fclose(out);
-
-  TNedFile file;
-  if (!file.Open(wxFileName(g_path))) {
-    return 0;
+  const bool savegame = (control & 4) != 0;
+  TNarravelleGame game;
+  int32_t version = TNarravelleGame::kCurrentVersion;
+  switch ((control >> 3) & 3) {
+    case 0:
+      LoadEntry(game, savegame, kLoadQuick, version);
+      break;
+    case 1:
+      if (LoadEntry(game, savegame, kLoadQuick, version)) {
+        LoadEntry(game, savegame, kLoadRest, version);
+      }
+      break;
+    default:
+      LoadEntry(game, savegame, kLoadFull, version);
+      break;
   }
-  file.SetFlags(((control & 1) != 0 ? kEntryFlagScrambled : 0) | ((control & 2) != 0 ? kEntryFlagChunked : 0));
-  uint32_t step = (control & 4) != 0 ? kProjectStartParseStep : kProjectParseStep;
-  TCountingHandler handler;
-  ReadProjectDocument(file, "fuzz", step, handler);
+  // The schema is process-wide: put it back for the next input.
+  if (version != TNarravelleGame::kCurrentVersion) {
+    game.SetupTableDescriptions(TNarravelleGame::kCurrentVersion);
+    game.DeleteObsoleteValues();
+  }
   return 0;
 }
