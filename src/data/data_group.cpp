@@ -32,12 +32,6 @@ struct TDataGroup::TLifeGuard {
 
 namespace {
 
-// Attribute ids of a record element.
-constexpr int32_t kXMLRecordName = 12;
-constexpr int32_t kXMLRecordObjectId = 13;
-constexpr int32_t kXMLRecordSortIndex = 14;
-constexpr int32_t kXMLRecordStoredAttribute = 55;
-
 // Used for a group made without a description: it has no fields.
 const TTableDescription& NoFields() {
   static const TTableDescription description(0, -3, eStorageBoth, -1, -1, -1, -1);

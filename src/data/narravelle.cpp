@@ -35,11 +35,6 @@ int32_t SavePosition(int32_t tableId) {
   return found == end ? -1 : int32_t(found - std::begin(kFixedTableOrder));
 }
 
-// Attribute ids of the root element.
-constexpr int32_t kXMLRootVersion = 17;
-constexpr int32_t kXMLRootValue53 = 53;
-constexpr int32_t kXMLRootValue54 = 54;
-
 }  // namespace
 
 struct TNarravelle::TCopyNode {

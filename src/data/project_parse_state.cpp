@@ -17,32 +17,6 @@
 
 namespace {
 
-// Structural names of the document format.
-constexpr int32_t kAttrX = 1;
-constexpr int32_t kAttrY = 2;
-constexpr int32_t kAttrTop = 3;
-constexpr int32_t kAttrLeft = 4;
-constexpr int32_t kAttrBottom = 5;
-constexpr int32_t kAttrRight = 6;
-constexpr int32_t kAttrPath = 7;
-constexpr int32_t kElementSpritePosition = 8;
-constexpr int32_t kAttrName = 12;
-constexpr int32_t kAttrObjectId = 13;
-constexpr int32_t kAttrSortIndex = 14;
-constexpr int32_t kAttrVersion = 17;
-constexpr int32_t kAttrTableId = 19;
-constexpr int32_t kAttrOwning = 21;
-constexpr int32_t kAttrText = 26;
-constexpr int32_t kAttrIntItem = 27;
-constexpr int32_t kAttrPause = 32;
-constexpr int32_t kAttrFloatItem = 34;
-constexpr int32_t kAttrAny = 36;
-constexpr int32_t kAttrTransparency = 50;
-constexpr int32_t kAttrColorKey = 51;
-constexpr int32_t kAttrStoredMark = 52;
-constexpr int32_t kAttrRootValue53 = 53;
-constexpr int32_t kAttrRootValue54 = 54;
-constexpr int32_t kAttrStored = 55;
 constexpr int32_t kGameRecordElement = 116;
 
 // The Loadings table, which a start load reads alone and a rest load passes over.
@@ -156,8 +130,8 @@ void TProjectParseState::ReadFieldAttributes(bool skipIdentity) {
     return;
   }
   for (const TAttribute& attribute : m_attributes) {
-    if (skipIdentity && (attribute.id == kAttrName || attribute.id == kAttrObjectId || attribute.id == kAttrSortIndex ||
-                         attribute.id == kAttrStored)) {
+    if (skipIdentity && (attribute.id == kXMLRecordName || attribute.id == kXMLRecordObjectId ||
+                         attribute.id == kXMLRecordSortIndex || attribute.id == kXMLRecordStoredAttribute)) {
       continue;
     }
     const TFieldDescription& field = m_description->GetField(attribute.id);
@@ -206,11 +180,11 @@ void TProjectParseState::StartRoot(int32_t id, const char* name) {
     Fail(wxString::Format("Expected tag %s but found %s", GetXMLName(m_rootElementId), wxString::FromUTF8(name)));
     return;
   }
-  if (FindAttribute(kAttrVersion) == nullptr) {
+  if (FindAttribute(kXMLRootVersion) == nullptr) {
     Fail("Missing file version.");
     return;
   }
-  const int32_t version = GetInt(kAttrVersion, -1);
+  const int32_t version = GetInt(kXMLRootVersion, -1);
   if (m_outVersion != nullptr) {
     *m_outVersion = version;
   }
@@ -224,8 +198,8 @@ void TProjectParseState::StartRoot(int32_t id, const char* name) {
     }
   }
   if (!m_savegame) {
-    m_container.SetRootValue53(GetInt(kAttrRootValue53, -1));
-    m_container.SetRootValue54(GetInt(kAttrRootValue54, -1));
+    m_container.SetRootValue53(GetInt(kXMLRootValue53, -1));
+    m_container.SetRootValue54(GetInt(kXMLRootValue54, -1));
   }
   if (IsPrepareTables()) {
     m_container.PrepareTables();
@@ -245,7 +219,7 @@ void TProjectParseState::StartGameRecord() {
     return;
   } else {
     ReadFieldAttributes(true);
-    m_object->GetDataGroup()->SetIdentity(1, 1, GetInt(kAttrStored, -1), wxString());
+    m_object->GetDataGroup()->SetIdentity(1, 1, GetInt(kXMLRecordStoredAttribute, -1), wxString());
     if (!m_savegame) {
       m_description->CallReadCallback(*m_object);
     }
@@ -285,14 +259,14 @@ void TProjectParseState::StartTable(int32_t id, const char* name) {
     Fail(wxString::Format("Failed to get table %s (identifier %d).", wxString::FromUTF8(name), tableId));
     return;
   }
-  const int32_t fileTableId = GetInt(kAttrTableId, -2);
+  const int32_t fileTableId = GetInt(kXMLTableId, -2);
   if (fileTableId != tableId) {
     Fail(wxString::Format("Table %s has invalid identifier. Expected identifier %d but found %d.", table->GetEName(),
                           fileTableId, tableId));
     return;
   }
   if (!m_savegame) {
-    table->SetStoredMark(GetInt(kAttrStoredMark, -1));
+    table->SetStoredMark(GetInt(kXMLTableStoredMark, -1));
   }
   if (table->GetDescription() == nullptr) {
     Fail(wxString::Format("Could not find type group for table %s", table->GetEName()));
@@ -312,12 +286,12 @@ void TProjectParseState::StartRecord(int32_t id, const char* name) {
   }
   m_recordElementId = id;
   wxString objectName;
-  if (const TAttribute* attribute = FindAttribute(kAttrName)) {
+  if (const TAttribute* attribute = FindAttribute(kXMLRecordName)) {
     objectName = wxString::FromUTF8(attribute->begin, size_t(attribute->end - attribute->begin));
   }
-  const int32_t objectId = GetInt(kAttrObjectId, -1);
-  const int32_t sortIndex = GetInt(kAttrSortIndex, -1);
-  const int32_t stored = GetInt(kAttrStored, -1);
+  const int32_t objectId = GetInt(kXMLRecordObjectId, -1);
+  const int32_t sortIndex = GetInt(kXMLRecordSortIndex, -1);
+  const int32_t stored = GetInt(kXMLRecordStoredAttribute, -1);
   if (!m_savegame || m_table->IsRuntimeTable()) {
     m_object = m_table->AddReadObject(objectId);
     if (m_object != nullptr) {
@@ -406,13 +380,13 @@ void TProjectParseState::StartItem() {
       m_state = eStateInSprite;
       break;
     case eValueStringList:
-      if (const TAttribute* text = FindAttribute(kAttrText)) {
+      if (const TAttribute* text = FindAttribute(kXMLStringListText)) {
         m_texts.push_back(wxString::FromUTF8(text->begin, size_t(text->end - text->begin)));
       }
       break;
     case eValueIntList: {
       // Both forms are read: T27, as the writer writes it, and "int".
-      const TAttribute* value = FindAttribute(kAttrIntItem);
+      const TAttribute* value = FindAttribute(kXMLIntListItem);
       if (value == nullptr) {
         value = FindAttribute("int");
       }
@@ -421,9 +395,9 @@ void TProjectParseState::StartItem() {
     }
     case eValuePathList: {
       // Both forms are read: T26, and T7 as the writer writes it.
-      const TAttribute* path = FindAttribute(kAttrText);
+      const TAttribute* path = FindAttribute(kXMLStringListText);
       if (path == nullptr) {
-        path = FindAttribute(kAttrPath);
+        path = FindAttribute(kXMLPath);
       }
       if (path != nullptr) {
         m_paths.push_back(ParseXMLPath(path->begin, path->end));
@@ -431,7 +405,7 @@ void TProjectParseState::StartItem() {
       break;
     }
     case eValueFloatList:
-      m_floats.push_back(GetFloat(kAttrFloatItem, -1.0f));
+      m_floats.push_back(GetFloat(kXMLFloatListItem, -1.0f));
       break;
     case eValueLinkList:
       m_links.emplace_back();
@@ -446,23 +420,23 @@ void TProjectParseState::StartSpritePosition(int32_t id, const char* name) {
   if (m_skip) {
     return;
   }
-  if (id != kElementSpritePosition) {
-    Fail(wxString::Format("Failed to read sprite. Expected tag %s but found %s.", GetXMLName(kElementSpritePosition),
+  if (id != kXMLSpritePosition) {
+    Fail(wxString::Format("Failed to read sprite. Expected tag %s but found %s.", GetXMLName(kXMLSpritePosition),
                           wxString::FromUTF8(name)));
     return;
   }
-  m_sprite->SetPosition(TPoint(GetInt(kAttrX, 0), GetInt(kAttrY, 0)), 0);
+  m_sprite->SetPosition(TPoint(GetInt(kXMLPointX, 0), GetInt(kXMLPointY, 0)), 0);
 }
 
 void TProjectParseState::ReadPoint(TPoint& point, int32_t absent) const {
-  point = TPoint(GetInt(kAttrX, absent), GetInt(kAttrY, absent));
+  point = TPoint(GetInt(kXMLPointX, absent), GetInt(kXMLPointY, absent));
 }
 
 void TProjectParseState::ReadRect(TRect& rect, bool zeroWhenEmpty) const {
-  const int32_t top = GetInt(kAttrTop, 0);
-  const int32_t left = GetInt(kAttrLeft, 0);
-  const int32_t bottom = GetInt(kAttrBottom, 0);
-  const int32_t right = GetInt(kAttrRight, 0);
+  const int32_t top = GetInt(kXMLRectTop, 0);
+  const int32_t left = GetInt(kXMLRectLeft, 0);
+  const int32_t bottom = GetInt(kXMLRectBottom, 0);
+  const int32_t right = GetInt(kXMLRectRight, 0);
   rect.x = left;
   rect.y = top;
   // 64-bit, so that edges far apart cannot overflow; the width is the
@@ -480,16 +454,17 @@ void TProjectParseState::ReadRect(TRect& rect, bool zeroWhenEmpty) const {
 }
 
 void TProjectParseState::ReadSprite(TSprite& sprite) {
-  const TAttribute* path = FindAttribute(kAttrPath);
+  const TAttribute* path = FindAttribute(kXMLPath);
   sprite.SetPath(path != nullptr ? ParseXMLPath(path->begin, path->end) : wxFileName());
-  const TAttribute* name = FindAttribute(kAttrName);
+  const TAttribute* name = FindAttribute(kXMLName);
   sprite.SetName(name != nullptr ? wxString::FromUTF8(name->begin, size_t(name->end - name->begin)) : wxString());
-  sprite.SetPause(GetInt(kAttrPause, -1));
-  sprite.SetTransparency(TTransparency(GetInt(kAttrTransparency, -1)), GetInt(kAttrColorKey, 0));
+  sprite.SetPause(GetInt(kXMLSpritePause, -1));
+  sprite.SetTransparency(TTransparency(GetInt(kXMLSpriteTransparency, -1)), GetInt(kXMLSpriteColorKey, 0));
 }
 
 void TProjectParseState::ReadLink(TLink& link, int32_t fieldId) const {
-  link.Set(GetInt(kAttrObjectId, -1), GetInt(kAttrTableId, -2), fieldId, GetBool(kAttrOwning), GetBool(kAttrAny));
+  link.Set(GetInt(kXMLLinkObjectId, -1), GetInt(kXMLLinkTableId, -2), fieldId, GetBool(kXMLLinkOwning),
+           GetBool(kXMLLinkAny));
   // An empty link reads back as the empty link a new object holds.
   if (link.GetTarget().IsNone() && !link.IsAny()) {
     link.Clear();
@@ -631,7 +606,7 @@ void TProjectParseState::CloseRecord() {
 }
 
 void TProjectParseState::EndInSprite(int32_t id, const char* name) {
-  if (id == kElementSpritePosition) {
+  if (id == kXMLSpritePosition) {
     m_state = eStateInRecord;
   } else if (id == m_fieldId) {
     // A sprite without its position ends here; its field ends with it, so
@@ -640,7 +615,7 @@ void TProjectParseState::EndInSprite(int32_t id, const char* name) {
     CloseField();
   } else {
     Fail(wxString::Format("Found invalid end tag. Excepted %s (id: %d) or %s (id: %d) but found %s (id: %d).",
-                          GetXMLName(kElementSpritePosition), kElementSpritePosition, GetXMLName(m_fieldId), m_fieldId,
+                          GetXMLName(kXMLSpritePosition), kXMLSpritePosition, GetXMLName(m_fieldId), m_fieldId,
                           wxString::FromUTF8(name), id));
   }
 }

@@ -14,11 +14,6 @@
 
 namespace {
 
-// Attribute ids of a table element.
-constexpr int32_t kXMLTableNextId = 18;
-constexpr int32_t kXMLTableId = 19;
-constexpr int32_t kXMLTableStoredMark = 52;
-
 bool NameLess(const TNarravelleObject* a, const TNarravelleObject* b) { return a->GetName().compare(b->GetName()) < 0; }
 
 // First name-index position whose name is not less than name.

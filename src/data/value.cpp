@@ -436,15 +436,6 @@ bool WriteValue(TProjectFileWriter& writer, int32_t type, int32_t fieldId, const
   return true;
 }
 
-namespace {
-// Attribute and element ids of the link forms.
-constexpr int32_t kXMLLinkOwning = 21;
-constexpr int32_t kXMLLinkObjectId = 13;
-constexpr int32_t kXMLLinkTableId = 19;
-constexpr int32_t kXMLLinkAny = 36;
-constexpr int32_t kXMLLinkListItem = 15;
-}  // namespace
-
 void WriteLink(const TLink& link, TProjectFileWriter& writer, int32_t elementId) {
   writer.BeginElement(elementId);
   writer.WriteAttribute(kXMLLinkOwning, TXMLValue(link.IsOwning()));

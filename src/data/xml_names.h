@@ -9,6 +9,49 @@
 // XML: id k is named "T" followed by k. Filled once on the main thread before
 // any reading (ids in ascending, gapless order), then only read.
 
+// Structural names of the document format (ids below 100), by where they
+// stand. Some ids serve in several places.
+// Root element: the file version and two values kept for the editor.
+constexpr int32_t kXMLRootVersion = 17;
+constexpr int32_t kXMLRootValue53 = 53;
+constexpr int32_t kXMLRootValue54 = 54;
+// Table element.
+constexpr int32_t kXMLTableNextId = 18;
+constexpr int32_t kXMLTableId = 19;
+constexpr int32_t kXMLTableStoredMark = 52;
+// Record element.
+constexpr int32_t kXMLRecordName = 12;
+constexpr int32_t kXMLRecordObjectId = 13;
+constexpr int32_t kXMLRecordSortIndex = 14;
+constexpr int32_t kXMLRecordStoredAttribute = 55;
+// Points, rectangles (inclusive bottom and right edges) and sprites.
+constexpr int32_t kXMLPointX = 1;
+constexpr int32_t kXMLPointY = 2;
+constexpr int32_t kXMLRectTop = 3;
+constexpr int32_t kXMLRectLeft = 4;
+constexpr int32_t kXMLRectBottom = 5;
+constexpr int32_t kXMLRectRight = 6;
+constexpr int32_t kXMLPath = 7;
+constexpr int32_t kXMLSpritePosition = 8;
+constexpr int32_t kXMLName = 12;
+constexpr int32_t kXMLSpritePause = 32;
+constexpr int32_t kXMLSpriteTransparency = 50;
+constexpr int32_t kXMLSpriteColorKey = 51;
+// Links: target object and table, owning and any flags.
+constexpr int32_t kXMLLinkObjectId = 13;
+constexpr int32_t kXMLLinkTableId = 19;
+constexpr int32_t kXMLLinkOwning = 21;
+constexpr int32_t kXMLLinkAny = 36;
+// Items of the lists; a string-list item holds its text in kXMLStringListText.
+constexpr int32_t kXMLLinkListItem = 15;
+constexpr int32_t kXMLRectListItem = 22;
+constexpr int32_t kXMLPointListItem = 24;
+constexpr int32_t kXMLStringListItem = 25;
+constexpr int32_t kXMLStringListText = 26;
+constexpr int32_t kXMLIntListItem = 27;
+constexpr int32_t kXMLSpriteListItem = 29;
+constexpr int32_t kXMLFloatListItem = 34;
+
 // Registers name under id, which must be the number of names so far plus one;
 // any other id ends the process ("AddXMLName failed: " + name). flag is unused.
 bool AddXMLName(const wxString& name, int id, int flag = 1);

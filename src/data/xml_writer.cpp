@@ -6,27 +6,6 @@
 
 namespace {
 
-// Element and attribute ids of the value forms.
-constexpr int32_t kXMLPointX = 1;
-constexpr int32_t kXMLPointY = 2;
-constexpr int32_t kXMLRectTop = 3;
-constexpr int32_t kXMLRectLeft = 4;
-constexpr int32_t kXMLRectBottom = 5;
-constexpr int32_t kXMLRectRight = 6;
-constexpr int32_t kXMLPath = 7;
-constexpr int32_t kXMLSpritePosition = 8;
-constexpr int32_t kXMLName = 12;
-constexpr int32_t kXMLRectListItem = 22;
-constexpr int32_t kXMLPointListItem = 24;
-constexpr int32_t kXMLStringListItem = 25;
-constexpr int32_t kXMLStringListText = 26;
-constexpr int32_t kXMLIntListItem = 27;
-constexpr int32_t kXMLSpriteListItem = 29;
-constexpr int32_t kXMLSpritePause = 32;
-constexpr int32_t kXMLFloatListItem = 34;
-constexpr int32_t kXMLSpriteTransparency = 50;
-constexpr int32_t kXMLSpriteColorKey = 51;
-
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 
 const char* NameOf(int32_t id) {
