@@ -437,6 +437,19 @@ void TDataGroup::ClearLinkList(int32_t fieldId) {
   }
 }
 
+void TDataGroup::GetLinks(const TFieldDescription& field, TLinkList& links) const {
+  links.clear();
+  void* slot = GetValueAddress(field);
+  if (slot == nullptr) {
+    return;
+  }
+  if (field.GetValueType() == eValueLink) {
+    links.push_back(GetLinkValue(slot));
+  } else if (field.GetValueType() == eValueLinkList) {
+    links = GetLinkListValue(slot);
+  }
+}
+
 void TDataGroup::GetLinkedObjects(int32_t fieldId, TObjectList& list) const {
   const TLinkList& links = GetLinkListValue(GetValue(fieldId, eValueLinkList));
   if (m_container == nullptr) {

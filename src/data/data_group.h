@@ -110,6 +110,10 @@ class TDataGroup {
   // else the first link-list element with it. False when there is none.
   bool RemoveLink(int32_t fieldId, const TObjectId& target, bool notify);
   void ClearLinkList(int32_t fieldId);
+  // Replaces links by the links a link or link-list field holds, in stored
+  // order, whatever their targets; empties it for any other field and for a
+  // field without a slot.
+  void GetLinks(const TFieldDescription& field, TLinkList& links) const;
   // Appends a handle on every existing target of a link list, in stored order.
   void GetLinkedObjects(int32_t fieldId, TObjectList& list) const;
   // Empties list, then the existing targets sorted by sort index; true.

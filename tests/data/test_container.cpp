@@ -157,13 +157,8 @@ std::vector<TLinkRecord> ScanPlainLinks(const TNarravelle& container) {
     const TTableDescription* description = holder.GetTableDescription();
     for (size_t i = 0; i < description->GetFieldCount(); ++i) {
       const TFieldDescription& field = description->GetFieldAt(i);
-      void* slot = holder.GetDataGroup()->GetValueAddress(field);
       TLinkList links;
-      if (field.GetValueType() == eValueLink) {
-        links.push_back(GetLinkValue(slot));
-      } else if (field.GetValueType() == eValueLinkList) {
-        links = GetLinkListValue(slot);
-      }
+      holder.GetDataGroup()->GetLinks(field, links);
       for (const TLink& link : links) {
         if (!link.IsOwning() && !link.GetTarget().IsNone()) {
           records.push_back({holder.GetId(), link.GetTarget(), field.GetFieldId()});
