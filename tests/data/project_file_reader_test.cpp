@@ -10,6 +10,7 @@
 #include "data/project_file_reader.h"
 #include "data/signal_slot.h"
 #include "support/container_bytes.h"
+#include "support/container_documents.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "test_documents.h"

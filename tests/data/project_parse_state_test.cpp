@@ -4,6 +4,7 @@
 #include "data/data_group.h"
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
+#include "support/container_documents.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/test_environment.h"

@@ -6,9 +6,9 @@
 #include "test_container.h"
 
 // Documents of the test container for the reader tests: a container with
-// what a load needs besides the test container's tables, an example project
-// of every value and link form, saving to text and a deep comparison of two
-// containers.
+// what a load needs besides the test container's tables, and an example
+// project of every value and link form. Saving and comparing containers is in
+// support/container_documents.h.
 namespace test_container {
 
 // The Loadings table, which a start load reads alone.
@@ -38,19 +38,5 @@ class TReaderContainer : public TTestContainer {
 // and a game link, loadings and notes; every value type, texts that need
 // escaping and a list longer than any fixed item buffer.
 void FillExampleProject(TTestContainer& container);
-
-// The document Save writes for the container.
-std::string SaveDocument(TNarravelle& container, bool savegame);
-// Writes text to a new file and returns its path.
-std::string WriteDocument(const std::string& path, const std::string& text);
-
-// Every object that a document of the kind holds is in actual with the same
-// id, name, sort index, parent and parent field, and the same values of the
-// fields such a document holds; game values, root values, stored marks and
-// the link records agree.
-void ExpectSameContents(const TNarravelle& expected, const TNarravelle& actual, bool savegame);
-// The link records are exactly one per plain link with a target, found by
-// scanning every link of every object.
-void ExpectLinkRecordsMatchLinks(const TNarravelle& container);
 
 }  // namespace test_container
