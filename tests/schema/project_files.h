@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <wx/string.h>
+
+class TNarravelleGame;
+
+// Game projects for the loading tests, built in the test (saving and
+// comparing them: support/container_documents.h).
+
+// The document with its root's version attribute set to version.
+std::string WithVersion(const std::string& document, int32_t version);
+
+// A small project through the record API with a record of most tables and a
+// value of every kind that project files store: a scene with its picture, way
+// system and objects, a character with an outfit, texts in one language, a
+// font, an action with parts, a value, a condition, a script and particles.
+// It holds nothing that loading changes: no empty picture records, no random
+// values, no mirrored animations, and the start values of a project load.
+void BuildExampleProject(TNarravelleGame& game);
+
+// Makes a directory the working directory while it lives.
+class TWorkingDirectory {
+ public:
+  explicit TWorkingDirectory(const std::string& path);
+  ~TWorkingDirectory();
+  TWorkingDirectory(const TWorkingDirectory&) = delete;
+  TWorkingDirectory& operator=(const TWorkingDirectory&) = delete;
+
+ private:
+  wxString m_previous;
+};
