@@ -1,0 +1,151 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include "data/composed_file.h"
+#include "data/composed_file_manager.h"
+#include "data/data_group.h"
+#include "data/file.h"
+#include "data/narravelle.h"
+#include "data/narravelle_object.h"
+#include "data/player_settings.h"
+#include "data/table.h"
+#include "data/table_description.h"
+#include "data/value.h"
+#include "project_files.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+#include "support/log_capture.h"
+
+// The demo game the build makes: its plain project and its packed game load
+// as the player's start-up loads them, and nothing in them points nowhere.
+namespace {
+
+const std::string kDemoDirectory = NAR_DEMO_DIR;
+
+// Loads the game in two passes, as the player's start-up does.
+bool LoadAsThePlayer(TNarravelleGame& game, const wxFileName& projectFile, const wxString& password) {
+  int32_t version = -1;
+  return game.Load(projectFile, password, false, kLoadQuick, &version, nullptr, nullptr) &&
+         version == TNarravelleGame::kCurrentVersion &&
+         game.LoadProject(projectFile, password, kLoadRest, false, nullptr, nullptr);
+}
+
+// Applies check to the game record and every record of every table.
+template <class Check>
+void ForEachRecord(const TNarravelleGame& game, Check check) {
+  check(game.GetGameObject());
+  for (const TTable* table : game.GetOrderedTables()) {
+    TObjectList records;
+    table->GetObjects(records, false);
+    for (const auto& record : records) {
+      check(*record);
+    }
+  }
+}
+
+void ExpectEveryLinkResolves(const TNarravelleGame& game) {
+  ForEachRecord(game, [&game](const TNarravelleObject& record) {
+    const TTableDescription& description = *record.GetTableDescription();
+    for (size_t i = 0; i < description.GetFieldCount(); ++i) {
+      const TFieldDescription& field = description.GetFieldAt(i);
+      TLinkList links;
+      record.GetDataGroup()->GetLinks(field, links);
+      for (const TLink& link : links) {
+        if (!link.IsAny() && !link.GetTarget().IsNone()) {
+          EXPECT_NE(game.FindObject(link.GetTarget()), nullptr)
+              << "field " << field.GetFieldId() << " of " << record.GetName() << " links to object "
+              << link.GetTarget().objectId << " of table " << link.GetTarget().tableId;
+        }
+      }
+    }
+  });
+}
+
+void ExpectEveryPictureOpens(const TNarravelleGame& game) {
+  std::vector<TSprite> pictures;
+  ForEachRecord(game, [&pictures](const TNarravelleObject& record) {
+    const TTableDescription& description = *record.GetTableDescription();
+    for (size_t i = 0; i < description.GetFieldCount(); ++i) {
+      const TFieldDescription& field = description.GetFieldAt(i);
+      void* slot = record.GetDataGroup()->GetValueAddress(field);
+      if (field.GetValueType() == eValueSprite && !GetSpriteValue(slot).IsEmpty()) {
+        pictures.push_back(GetSpriteValue(slot));
+      } else if (field.GetValueType() == eValueSpriteList) {
+        const TSpriteList& list = GetSpriteListValue(slot);
+        pictures.insert(pictures.end(), list.begin(), list.end());
+      }
+    }
+  });
+  EXPECT_EQ(pictures.size(), 31u);
+  for (const TSprite& picture : pictures) {
+    TFile file;
+    EXPECT_TRUE(TComposedFileManager::Open(file, picture.GetPathRef())) << picture.GetPathRef().GetFullPath();
+  }
+}
+
+// What the load itself does to the demo: the start object loses its empty
+// picture record and stands on the first way point; the walk to the left is
+// the walk to the right, mirrored.
+void ExpectLoadedDemo(const TNarravelleGame& game) {
+  TNarravelleObject entrance;
+  ASSERT_TRUE(game.GetObjectByName("Entrance", kTableObjects, entrance));
+  EXPECT_TRUE(entrance.GetLinkedObject(kObjectFieldSprite).IsEmpty());
+  EXPECT_EQ(entrance.GetPoint(kObjectFieldPosition), TPoint(100, 420));
+
+  const TNarravelleObject character = game.GetGameObject().GetLinkedObject(kGameFieldFirstCharacter);
+  EXPECT_EQ(character.GetName(), "Wanderer");
+  TObjectList walks;
+  character.GetLinkedObject(kCharacterFieldOutfit).GetSortedLinkedObjects(kOutfitFieldWalkAnimations, walks);
+  ASSERT_EQ(walks.size(), 4u);
+  for (const auto& walk : walks) {
+    SCOPED_TRACE(walk->GetName().ToStdString());
+    TSpriteList frames;
+    EXPECT_EQ(walk->GetSpriteList(kAnimationFieldFrames, frames), 4);
+    for (const TSprite& frame : frames) {
+      EXPECT_EQ(frame.IsMirrored(), walk->GetName() == "left");
+    }
+  }
+}
+
+TEST(DemoGame, PlainProjectLoadsWithEveryLinkResolved) {
+  TWorkingDirectory inGameDirectory(kDemoDirectory);
+  TNarravelleGame game;
+  TLogCapture log;
+  ASSERT_TRUE(LoadAsThePlayer(game, wxFileName(kDemoDirectory, "demo.ned"), ""));
+  EXPECT_TRUE(log.Errors().empty());
+  EXPECT_TRUE(log.Warnings().empty());
+  ExpectEveryLinkResolves(game);
+  ExpectEveryPictureOpens(game);
+  ExpectLoadedDemo(game);
+}
+
+TEST(DemoGame, PackedGameLoadsWithEveryLinkResolved) {
+  TWorkingDirectory inGameDirectory(kDemoDirectory);
+  const wxFileName packed(kDemoDirectory, "demo.nar");
+  ASSERT_TRUE(TComposedFileManager::InitMainContainer(packed, kDefaultPackedGamePassword));
+  // The project is the container's last entry.
+  wxFileName projectFile = packed;
+  const int32_t last = TComposedFileManager::GetMainContainer().GetEntryCount() - 1;
+  projectFile.SetExt(wxString::Format("nar#q#-01#%05d#", last));
+  EXPECT_EQ(TComposedFileManager::GetMainContainer().GetEntry(last)->flags, kEntryFlagChunked | kEntryFlagScrambled);
+
+  TNarravelleGame game;
+  TLogCapture log;
+  ASSERT_TRUE(LoadAsThePlayer(game, projectFile, kDefaultPackedGamePassword));
+  EXPECT_TRUE(log.Errors().empty());
+  EXPECT_TRUE(log.Warnings().empty());
+  ExpectEveryLinkResolves(game);
+  ExpectEveryPictureOpens(game);
+  ExpectLoadedDemo(game);
+
+  TNarravelleGame wrongPassword;
+  EXPECT_FALSE(LoadAsThePlayer(wrongPassword, projectFile, "WRONG"));
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "demo_pictures.h"
+
+#include <wx/filefn.h>
+#include <wx/log.h>
+
+namespace {
+
+constexpr TSize kBackgroundSize{640, 480};
+constexpr TSize kFrameSize{40, 80};
+
+const TDemoColour kSkin{232, 190, 150};
+const TDemoColour kHair{90, 60, 30};
+const TDemoColour kCoat{60, 110, 160};
+const TDemoColour kSleeve{50, 95, 140};
+const TDemoColour kTrousers{50, 50, 60};
+const TDemoColour kShoes{30, 30, 30};
+const TDemoColour kEyes{20, 20, 20};
+const TDemoColour kMouth{150, 60, 60};
+const TDemoColour kWood{120, 80, 45};
+const TDemoColour kDarkWood{90, 60, 35};
+const TDemoColour kBronze{110, 85, 45};
+
+// By TDemoAnimation and TDemoDirection.
+struct TAnimationKind {
+  const char* name;
+  int32_t frameCount;
+};
+const TAnimationKind kAnimationKinds[] = {{"walk", 4}, {"stand", 1}, {"talk", 2}};
+struct TDirection {
+  const char* name;
+  int32_t degrees;
+};
+const TDirection kDirections[] = {{"front", 270}, {"back", 90}, {"left", 180}, {"right", 0}};
+
+void DrawBackground(TDemoCanvas& canvas) {
+  canvas.FillVerticalGradient(TRect(0, 0, 640, 340), {214, 196, 160}, {170, 150, 120});
+  canvas.FillVerticalGradient(TRect(0, 340, 640, 140), {150, 105, 65}, {110, 75, 45});
+  for (int32_t y = 354; y < 480; y += 28) {
+    canvas.FillRect(TRect(0, y, 640, 1), kDarkWood);
+  }
+  canvas.FillRect(TRect(0, 330, 640, 10), {110, 80, 50});
+  // The window with a low sun.
+  canvas.FillRect(TRect(70, 70, 180, 150), kWood);
+  canvas.FillVerticalGradient(TRect(80, 80, 160, 130), {120, 170, 230}, {190, 220, 250});
+  canvas.FillEllipse(TRect(190, 95, 30, 30), {255, 240, 180});
+  canvas.FillRect(TRect(157, 80, 6, 130), kWood);
+  canvas.FillRect(TRect(80, 142, 160, 6), kWood);
+  canvas.FillRect(TRect(62, 220, 196, 8), kDarkWood);
+  // The table the lamp stands on.
+  canvas.FillRect(TRect(430, 302, 160, 12), kWood);
+  canvas.FillRect(TRect(440, 314, 10, 60), kDarkWood);
+  canvas.FillRect(TRect(570, 314, 10, 60), kDarkWood);
+}
+
+void DrawLamp(TDemoCanvas& canvas) {
+  canvas.FillRect(TRect(8, 62, 24, 8), kBronze);
+  canvas.FillRect(TRect(17, 40, 6, 22), kBronze);
+  canvas.FillEllipse(TRect(6, 14, 28, 30), {255, 220, 120});
+  canvas.FillEllipse(TRect(12, 20, 16, 18), {255, 245, 200});
+  canvas.FillPolygon({{8, 16}, {32, 16}, {26, 6}, {14, 6}}, kBronze);
+  canvas.FillRect(TRect(18, 2, 4, 5), kBronze);
+}
+
+// One picture of the character. phase 0 stands; walk phases 1 and 3 have
+// one leg lifted (seen from the front or back) or stepping (seen from the
+// side). A talking mouth is open. Facing left is drawn as facing right and
+// mirrored.
+void DrawCharacter(TDemoCanvas& canvas, TDemoDirection direction, int32_t phase, bool mouthOpen) {
+  const bool side = direction == eDemoLeft || direction == eDemoRight;
+  const int32_t swing = phase == 1 ? 1 : (phase == 3 ? -1 : 0);
+  if (side) {
+    const int32_t step = 5 * swing;
+    canvas.FillPolygon({{15, 50}, {21, 50}, {21 + step, 76}, {15 + step, 76}}, kTrousers);
+    canvas.FillPolygon({{19, 50}, {25, 50}, {25 - step, 76}, {19 - step, 76}}, kTrousers);
+    canvas.FillRect(TRect(15 + step, 76, 9, 4), kShoes);
+    canvas.FillRect(TRect(19 - step, 76, 9, 4), kShoes);
+    canvas.FillRect(TRect(12, 24, 16, 28), kCoat);
+    canvas.FillPolygon({{17, 27}, {22, 27}, {22 - 3 * swing, 46}, {17 - 3 * swing, 46}}, kSleeve);
+  } else {
+    const int32_t leftLift = phase == 1 ? 4 : 0;
+    const int32_t rightLift = phase == 3 ? 4 : 0;
+    canvas.FillRect(TRect(13, 50, 6, 26 - leftLift), kTrousers);
+    canvas.FillRect(TRect(21, 50, 6, 26 - rightLift), kTrousers);
+    canvas.FillRect(TRect(12, 76 - leftLift, 8, 4), kShoes);
+    canvas.FillRect(TRect(20, 76 - rightLift, 8, 4), kShoes);
+    canvas.FillRect(TRect(10, 24, 20, 28), kCoat);
+    canvas.FillRect(TRect(6, 26 + 2 * swing, 4, 20), kSleeve);
+    canvas.FillRect(TRect(30, 26 - 2 * swing, 4, 20), kSleeve);
+  }
+  switch (direction) {
+    case eDemoFront:
+      canvas.FillEllipse(TRect(11, 3, 18, 20), kSkin);
+      canvas.FillEllipse(TRect(10, 1, 20, 10), kHair);
+      canvas.FillRect(TRect(15, 11, 2, 2), kEyes);
+      canvas.FillRect(TRect(23, 11, 2, 2), kEyes);
+      if (mouthOpen) {
+        canvas.FillEllipse(TRect(17, 16, 6, 4), kMouth);
+      } else {
+        canvas.FillRect(TRect(17, 17, 6, 1), kMouth);
+      }
+      break;
+    case eDemoBack:
+      canvas.FillEllipse(TRect(11, 3, 18, 20), kHair);
+      break;
+    case eDemoLeft:
+    case eDemoRight:
+      canvas.FillEllipse(TRect(11, 3, 18, 20), kSkin);
+      canvas.FillEllipse(TRect(10, 1, 14, 14), kHair);
+      canvas.FillRect(TRect(24, 11, 2, 2), kEyes);
+      canvas.FillRect(TRect(28, 12, 2, 3), kSkin);
+      if (mouthOpen) {
+        canvas.FillEllipse(TRect(23, 16, 4, 4), kMouth);
+      } else {
+        canvas.FillRect(TRect(22, 17, 5, 1), kMouth);
+      }
+      break;
+  }
+  if (direction == eDemoLeft) {
+    canvas.MirrorHorizontally();
+  }
+}
+
+bool Write(const TDemoCanvas& canvas, const wxFileName& directory, const wxString& path, std::vector<wxString>& paths) {
+  wxFileName target(path);
+  target.MakeAbsolute(directory.GetFullPath());
+  if (!canvas.WritePNG(target)) {
+    return false;
+  }
+  paths.push_back(path);
+  return true;
+}
+
+}  // namespace
+
+int32_t GetDemoDirectionDegrees(TDemoDirection direction) { return kDirections[direction].degrees; }
+
+const char* GetDemoDirectionName(TDemoDirection direction) { return kDirections[direction].name; }
+
+bool IsDemoMirroredAnimation(TDemoAnimation animation, TDemoDirection direction) {
+  return animation == eDemoWalk && direction == eDemoLeft;
+}
+
+std::vector<wxString> GetDemoFramePaths(TDemoAnimation animation, TDemoDirection direction) {
+  std::vector<wxString> paths;
+  if (IsDemoMirroredAnimation(animation, direction)) {
+    return paths;
+  }
+  const TAnimationKind& kind = kAnimationKinds[animation];
+  for (int32_t frame = 1; frame <= kind.frameCount; ++frame) {
+    paths.push_back(wxString::Format("pictures/wanderer_%s_%s_%d.png", kind.name, kDirections[direction].name, frame));
+  }
+  return paths;
+}
+
+bool WriteDemoPictures(const wxFileName& directory, TDemoFont& font, std::vector<wxString>& paths) {
+  wxFileName pictures(directory.GetFullPath(), "");
+  pictures.AppendDir("pictures");
+  if (!pictures.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
+    wxLogError("Cannot create the directory '%s'.", pictures.GetFullPath());
+    return false;
+  }
+  TDemoCanvas background(kBackgroundSize.width, kBackgroundSize.height);
+  DrawBackground(background);
+  TDemoCanvas lamp(kDemoLampSize.width, kDemoLampSize.height);
+  DrawLamp(lamp);
+  const TSize sheetSize = GetDemoFontSheetSize();
+  TDemoCanvas sheet(sheetSize.width, sheetSize.height);
+  DrawDemoFont(sheet, font);
+  if (!Write(background, directory, kDemoBackgroundPath, paths) || !Write(lamp, directory, kDemoLampPath, paths) ||
+      !Write(sheet, directory, kDemoFontPath, paths)) {
+    return false;
+  }
+  for (TDemoAnimation animation : kDemoAnimations) {
+    for (TDemoDirection direction : kDemoDirections) {
+      const std::vector<wxString> frames = GetDemoFramePaths(animation, direction);
+      for (size_t i = 0; i < frames.size(); ++i) {
+        TDemoCanvas frame(kFrameSize.width, kFrameSize.height);
+        const int32_t phase = animation == eDemoWalk ? int32_t(i) : 0;
+        DrawCharacter(frame, direction, phase, animation == eDemoTalk && i == 1);
+        if (!Write(frame, directory, frames[i], paths)) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include "data/geometry.h"
+#include "data/value.h"
+#include "demo_canvas.h"
+
+// The pictures of the demo game, drawn in code. Paths are relative to the
+// game's directory, as the project stores them.
+
+inline const char kDemoBackgroundPath[] = "pictures/workshop.png";
+inline const char kDemoLampPath[] = "pictures/lamp.png";
+inline const char kDemoFontPath[] = "pictures/font.png";
+
+// Where the lamp picture stands in the scene.
+inline constexpr TPoint kDemoLampPosition{490, 232};
+inline constexpr TSize kDemoLampSize{40, 70};
+
+// The character's animations and the four directions of each.
+enum TDemoAnimation { eDemoWalk, eDemoStand, eDemoTalk };
+enum TDemoDirection { eDemoFront, eDemoBack, eDemoLeft, eDemoRight };
+inline constexpr TDemoAnimation kDemoAnimations[] = {eDemoWalk, eDemoStand, eDemoTalk};
+inline constexpr TDemoDirection kDemoDirections[] = {eDemoFront, eDemoBack, eDemoLeft, eDemoRight};
+
+// The direction in degrees as animations store it, and its name.
+int32_t GetDemoDirectionDegrees(TDemoDirection direction);
+const char* GetDemoDirectionName(TDemoDirection direction);
+// The walk to the left has no pictures of its own: it mirrors the walk to the right.
+bool IsDemoMirroredAnimation(TDemoAnimation animation, TDemoDirection direction);
+// The frame pictures of an animation, in order; none for a mirrored one.
+std::vector<wxString> GetDemoFramePaths(TDemoAnimation animation, TDemoDirection direction);
+
+// The font: characters in sheet order and their rectangles on the sheet.
+struct TDemoFont {
+  wxString alphabet;
+  TRectList rects;
+};
+inline constexpr int32_t kDemoFontSpaceWidth = 6;
+TSize GetDemoFontSheetSize();
+void DrawDemoFont(TDemoCanvas& canvas, TDemoFont& font);
+
+// Draws every picture and writes it as PNG below directory; fills font and
+// lists the relative paths written. False (with the failure logged) when a
+// file could not be written.
+bool WriteDemoPictures(const wxFileName& directory, TDemoFont& font, std::vector<wxString>& paths);

@@ -1,0 +1,213 @@
+#include "demo_project.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "data/narravelle_object.h"
+#include "data/sprite.h"
+#include "data/value.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+
+namespace {
+
+// Execution type of an action that a left click starts at once.
+constexpr int32_t kExecutionTypeLeftClickImmediate = 7;
+// Action-part commands.
+constexpr int32_t kPartWalkToObjectAndWait = 119;
+constexpr int32_t kPartCharacterSays = 23;
+
+constexpr TPoint kResolution{640, 480};
+// The foot point of the character's frames, which lies on its position.
+constexpr TPoint kFrameFootPoint{20, 78};
+constexpr int32_t kCharacterDirectionFront = 270;
+constexpr int32_t kLampDirection = 90;
+
+const wxString kLanguageName = "English";
+
+// The walkable floor and the way points on it, each linked to the next.
+const TPointList kFloorOutline = {{20, 345}, {620, 345}, {635, 475}, {5, 475}};
+const TPoint kWayPoints[] = {{100, 420}, {320, 430}, {480, 400}};
+
+struct TAnimationTiming {
+  TDemoAnimation animation;
+  int32_t listField;
+  int32_t frameDelay;
+};
+const TAnimationTiming kAnimationTimings[] = {
+    {eDemoWalk, kOutfitFieldWalkAnimations, 120},
+    {eDemoStand, kOutfitFieldStandingAnimations, 400},
+    {eDemoTalk, kOutfitFieldTalkAnimations, 160},
+};
+
+TNarravelleObject CreateNamed(TNarravelleGame& game, int32_t tableId, TNarravelleObject& parent, int32_t field,
+                              const wxString& name) {
+  TNarravelleObject record = game.CreateObject(tableId, parent, field);
+  record.SetName(name);
+  return record;
+}
+
+// Sets the text of a Texts record in the language. A new text has an entry
+// for every language of the game.
+void SetText(const TNarravelleObject& text, const TNarravelleObject& language, const wxString& content) {
+  TObjectList entries;
+  text.GetLinkedObjects(kTextFieldTextLanguages, kSortStored, entries);
+  for (auto& entry : entries) {
+    if (entry->GetLinkedObject(kTextLanguageFieldLanguage) == language) {
+      entry->SetString(kTextLanguageFieldText, content, kSetModeChanged);
+    }
+  }
+}
+
+TSprite MakeSprite(const TDemoPathMap& pathOf, const wxString& relativePath, const TPoint& position) {
+  TSprite sprite(pathOf(relativePath));
+  sprite.SetPosition(position);
+  return sprite;
+}
+
+// The outfit's animation of that direction in the list, made when missing.
+TNarravelleObject DirectionalAnimation(TNarravelleGame& game, TNarravelleObject& outfit, int32_t listField,
+                                       TDemoDirection direction) {
+  const int32_t degrees = GetDemoDirectionDegrees(direction);
+  TObjectList animations;
+  outfit.GetLinkedObjects(listField, kSortStored, animations);
+  for (auto& animation : animations) {
+    if (animation->GetInt(kAnimationFieldDirection) == degrees) {
+      return *animation;
+    }
+  }
+  TNarravelleObject animation = CreateNamed(game, kTableAnimations, outfit, listField, GetDemoDirectionName(direction));
+  animation.SetInt(kAnimationFieldDirection, degrees, kSetModeChanged);
+  return animation;
+}
+
+void SetUpOutfit(TNarravelleGame& game, TNarravelleObject& outfit, const TDemoPathMap& pathOf) {
+  outfit.SetName("Travelling clothes");
+  for (const TAnimationTiming& timing : kAnimationTimings) {
+    for (TDemoDirection direction : kDemoDirections) {
+      TNarravelleObject animation = DirectionalAnimation(game, outfit, timing.listField, direction);
+      animation.SetInt(kAnimationFieldFrameDelay, timing.frameDelay, kSetModeChanged);
+      animation.SetInt(kAnimationFieldLoops, 0, kSetModeChanged);
+      animation.SetPoint(kAnimationFieldOffset, kFrameFootPoint, kSetModeChanged);
+      if (IsDemoMirroredAnimation(timing.animation, direction)) {
+        // Rebuilt from the walk to the right whenever the game is loaded.
+        animation.SetLink(kAnimationFieldMirrorOf, DirectionalAnimation(game, outfit, timing.listField, eDemoRight),
+                          false);
+        continue;
+      }
+      TSpriteList frames;
+      for (const wxString& path : GetDemoFramePaths(timing.animation, direction)) {
+        frames.push_back(MakeSprite(pathOf, path, TPoint(0, 0)));
+      }
+      animation.SetSpriteList(kAnimationFieldFrames, frames, kSetModeChanged);
+    }
+  }
+}
+
+TNarravelleObject SetUpFont(TNarravelleGame& game, TNarravelleObject& gameObject, const TDemoFont& font,
+                            const TDemoPathMap& pathOf) {
+  TNarravelleObject record = CreateNamed(game, kTableFonts, gameObject, kGameFieldFonts, "Lettering");
+  record.SetSprite(kFontFieldPicture, MakeSprite(pathOf, kDemoFontPath, TPoint(0, 0)), kSetModeChanged);
+  record.SetRectList(kFontFieldRects, font.rects, kSetModeChanged);
+  record.SetString(kFontFieldAlphabet, font.alphabet, kSetModeChanged);
+  record.SetInt(kFontFieldSpacing, 1, kSetModeChanged);
+  record.SetInt(kFontFieldLineSpacing, 3, kSetModeChanged);
+  record.SetInt(kFontFieldSpaceWidth, kDemoFontSpaceWidth, kSetModeChanged);
+  return record;
+}
+
+void SetUpWaySystem(TNarravelleGame& game, TNarravelleObject& scene) {
+  TNarravelleObject waySystem = CreateNamed(game, kTableWaySystems, scene, kSceneFieldWaySystems, "Floor");
+  waySystem.SetPointList(kWaySystemFieldOutline, kFloorOutline, kSetModeChanged);
+  std::vector<TNarravelleObject> points;
+  for (const TPoint& position : kWayPoints) {
+    TNarravelleObject point = CreateNamed(game, kTablePoints, waySystem, kWaySystemFieldPoints,
+                                          wxString::Format("Point %d", int(points.size() + 1)));
+    point.SetPoint(kPointFieldPosition, position, kSetModeChanged);
+    point.SetInt(kPointFieldScale, 100, kSetModeChanged);
+    points.push_back(point);
+  }
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    points[i].SetLink(kPointFieldNeighbours, points[i + 1], false);
+    points[i + 1].SetLink(kPointFieldNeighbours, points[i], false);
+  }
+  scene.SetLink(kSceneFieldWaySystem, waySystem, false);
+}
+
+// Where the character enters: its picture record stays empty and it has no
+// position of its own, so every load drops the one and places it on the
+// first way point.
+TNarravelleObject SetUpStartObject(TNarravelleGame& game, TNarravelleObject& scene) {
+  TNarravelleObject object = CreateNamed(game, kTableObjects, scene, kSceneFieldObjects, "Entrance");
+  object.SetPoint(kObjectFieldPosition, TPoint(-1, -1), kSetModeChanged);
+  object.SetInt(kObjectFieldDirection, kCharacterDirectionFront, kSetModeChanged);
+  return object;
+}
+
+void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelleObject& character,
+                     const TNarravelleObject& language) {
+  TNarravelleObject action = CreateNamed(game, kTableActions, lamp, kObjectFieldActions, "Look at the lamp");
+  action.SetInt(kActionFieldExecutionType, kExecutionTypeLeftClickImmediate, kSetModeChanged);
+
+  TNarravelleObject walk = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  walk.SetInt(kActionPartFieldCommand, kPartWalkToObjectAndWait, kSetModeChanged);
+  walk.SetLink(kActionPartFieldObject1, character, false);
+  walk.SetLink(kActionPartFieldObject2, lamp, false);
+
+  TNarravelleObject say = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  say.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
+  SetText(game.CreateObject(kTableTexts, say, kActionPartFieldObject1), language,
+          "The lamp glows with a warm, steady light.");
+  say.SetLink(kActionPartFieldObject2, character, false);
+  say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+}
+
+TNarravelleObject SetUpLamp(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& language,
+                            const TDemoPathMap& pathOf) {
+  TNarravelleObject lamp = CreateNamed(game, kTableObjects, scene, kSceneFieldObjects, "Lamp");
+  SetText(lamp.GetLinkedObject(kObjectFieldNameText), language, "lamp");
+  lamp.GetLinkedObject(kObjectFieldSprite)
+      .SetSprite(kSpriteFieldSprite, MakeSprite(pathOf, kDemoLampPath, kDemoLampPosition), kSetModeChanged);
+  const TPoint& p = kDemoLampPosition;
+  const TSize& size = kDemoLampSize;
+  lamp.SetPointList(kObjectFieldPolygons,
+                    {p, {p.x + size.width, p.y}, {p.x + size.width, p.y + size.height}, {p.x, p.y + size.height}},
+                    kSetModeChanged);
+  lamp.SetPoint(kObjectFieldPosition, kWayPoints[2], kSetModeChanged);
+  lamp.SetInt(kObjectFieldDirection, kLampDirection, kSetModeChanged);
+  return lamp;
+}
+
+}  // namespace
+
+void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoPathMap& pathOf) {
+  TNarravelleObject gameObject = game.GetGameObject();
+  gameObject.SetName("Lamplight");
+  // A fixed project number keeps the built files the same from build to build.
+  gameObject.SetString(kGameFieldProjectNumber, "1", kSetModeChanged);
+  gameObject.SetPoint(kGameFieldResolution, kResolution, kSetModeChanged);
+  TNarravelleObject language = gameObject.GetLinkedObject(kGameFieldLanguage);
+  language.SetName(kLanguageName);
+  TNarravelleObject fontRecord = SetUpFont(game, gameObject, font, pathOf);
+  gameObject.SetLink(kGameFieldActionTextFont, fontRecord, false);
+  gameObject.SetLink(kGameFieldObjectTextFont, fontRecord, false);
+
+  TNarravelleObject scene = CreateNamed(game, kTableScenes, gameObject, kGameFieldScenes, "Workshop");
+  SetText(scene.GetLinkedObject(kSceneFieldNameText), language, "Workshop");
+  scene.SetSprite(kSceneFieldBackground, MakeSprite(pathOf, kDemoBackgroundPath, TPoint(0, 0)), kSetModeChanged);
+  SetUpWaySystem(game, scene);
+  TNarravelleObject entrance = SetUpStartObject(game, scene);
+  TNarravelleObject lamp = SetUpLamp(game, scene, language, pathOf);
+  gameObject.SetLink(kGameFieldStartScene, scene, false);
+
+  TNarravelleObject character = CreateNamed(game, kTableCharacters, gameObject, kGameFieldCharacters, "Wanderer");
+  SetText(character.GetLinkedObject(kCharacterFieldNameText), language, "Wanderer");
+  TNarravelleObject outfit = character.GetLinkedObject(kCharacterFieldOutfit);
+  SetUpOutfit(game, outfit, pathOf);
+  character.SetLink(kCharacterFieldFont, fontRecord, false);
+  character.SetLink(kCharacterFieldStartObject, entrance, false);
+  gameObject.SetLink(kGameFieldFirstCharacter, character, false);
+
+  SetUpLampAction(game, lamp, character, language);
+}

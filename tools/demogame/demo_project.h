@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include "demo_pictures.h"
+
+class TNarravelleGame;
+
+// The path a project stores for one of the demo's pictures (given relative
+// to the game's directory): the relative path itself for the plain project,
+// a container path code for the packed game.
+using TDemoPathMap = std::function<wxFileName(const wxString& relativePath)>;
+
+// Fills a new project with the demo game: one scene with its background and
+// way system, a start object and a lamp the player can click, the character
+// with walk, standing and talk animations in four directions, a font and one
+// language. Clicking the lamp makes the character walk to it and say a line.
+void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoPathMap& pathOf);

@@ -1,0 +1,117 @@
+// demogame: makes the demo game that the inspection tool and the tests load.
+// It draws the pictures, builds the project through the data model and
+// writes it twice into the output directory: as the plain project "demo.ned"
+// beside its pictures, and as the packed game "demo.nar" that holds the
+// pictures and, as its last entry, the project, the way a packed game
+// stores them. The packed game's password is the player's default unless
+// --password names another; it is never printed.
+#include "common/game_arguments.h"
+#include "data/composed_file.h"
+#include "data/composed_file_manager.h"
+#include "data/file.h"
+#include "data/utilities.h"
+#include "data/xml_writer.h"
+#include "demo_pictures.h"
+#include "demo_project.h"
+#include "schema/narravelle_game.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <wx/filefn.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+namespace {
+
+const char kUsage[] =
+    "usage: demogame OUTPUT_DIRECTORY [-p PASSWORD]\n"
+    "\n"
+    "  -p, --password  password of the packed game; default: the player's packed-game password\n"
+    "\n"
+    "Writes OUTPUT_DIRECTORY/demo.ned with its pictures and OUTPUT_DIRECTORY/demo.nar.\n";
+
+// Picture entries keep their PNG size bytes scrambled; the project is stored
+// in scrambled zlib chunks.
+constexpr uint32_t kPictureEntryFlags = kEntryFlagScrambledPNGSize;
+constexpr uint32_t kProjectEntryFlags = kEntryFlagChunked | kEntryFlagScrambled;
+
+bool SaveProject(TNarravelleGame& game, const wxFileName& target) {
+  TXMLStringWriter writer;
+  if (!game.Save(false, writer, nullptr) || !writer.Finish()) {
+    wxLogError("Cannot write the project '%s'.", target.GetFullPath());
+    return false;
+  }
+  TFile file;
+  const TMemoryBuffer& document = writer.GetBuffer();
+  if (!file.CreateBeside(target) || file.WriteBuffer(document, false) != document.GetLength() ||
+      !file.CommitTo(target)) {
+    wxLogError("Cannot write the project '%s'.", target.GetFullPath());
+    return false;
+  }
+  return true;
+}
+
+bool WritePlainGame(const wxFileName& directory, const TDemoFont& font) {
+  TNarravelleGame game;
+  BuildDemoProject(game, font, [](const wxString& path) { return wxFileName(path); });
+  return SaveProject(game, wxFileName(directory.GetFullPath(), "demo.ned"));
+}
+
+// Runs in the output directory, so that the picture entries keep the
+// relative paths of the plain game in their path codes.
+bool WritePackedGame(const wxFileName& directory, const TDemoFont& font, const std::vector<wxString>& pictures,
+                     const wxString& password) {
+  TComposedFile container;
+  container.Init(-1, kContainerMain, true);
+  std::map<wxString, wxFileName> pathCodes;
+  for (const wxString& picture : pictures) {
+    if (!container.AddFile(wxFileName(picture), pathCodes[picture], kPictureEntryFlags, false)) {
+      return false;
+    }
+  }
+  TNarravelleGame game;
+  BuildDemoProject(game, font, [&pathCodes](const wxString& path) { return pathCodes.at(path); });
+  const wxFileName project = MakeTempFileName("demo", "ned");
+  wxFileName projectCode;
+  if (!project.IsOk() || !SaveProject(game, project) ||
+      !container.AddFile(project, projectCode, kProjectEntryFlags, false)) {
+    return false;
+  }
+  return container.Write(wxFileName(directory.GetFullPath(), "demo.nar"), password);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  wxInitializer initializer;
+  if (!initializer.IsOk()) {
+    std::fprintf(stderr, "demogame: wxWidgets could not be initialised\n");
+    return 1;
+  }
+  wxLog::DisableTimestamp();
+  TGameArguments arguments;
+  if (!arguments.Parse(argc, argv)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+
+  wxFileName directory = wxFileName::DirName(wxString(arguments.path.c_str(), *wxConvFileName));
+  directory.MakeAbsolute();
+  if (!directory.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) || !wxSetWorkingDirectory(directory.GetFullPath())) {
+    std::fprintf(stderr, "demogame: cannot use the directory %s\n", arguments.path.c_str());
+    return 1;
+  }
+  SetPrepareTables(true);
+  TDemoFont font;
+  std::vector<wxString> pictures;
+  if (!WriteDemoPictures(directory, font, pictures) || !WritePlainGame(directory, font) ||
+      !WritePackedGame(directory, font, pictures, arguments.password)) {
+    std::fprintf(stderr, "demogame: the demo game could not be written\n");
+    return 1;
+  }
+  DeleteTempFiles();
+  return 0;
+}
