@@ -60,7 +60,9 @@ bool TNarravelleGame::LoadProject(const wxFileName& fileName, const wxString& pa
     if (!fileName.FileExists()) {
       return false;
     }
-    wxSetWorkingDirectory(fileName.GetPath());
+    wxFileName absolute(fileName);
+    absolute.MakeAbsolute();
+    wxSetWorkingDirectory(absolute.GetPath());
   }
   const wxFileName name(fileName.GetFullName());
 

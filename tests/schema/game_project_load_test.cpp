@@ -88,7 +88,10 @@ TEST_F(GameProjectLoad, RoundTripAsThePlayerLoadsAndInOneGo) {
   {
     SCOPED_TRACE("load kind 2");
     TNarravelleGame game;
-    ASSERT_TRUE(game.LoadProject(wxFileName(m_dir.File("example.ned")), "", kLoadFull, true, nullptr, nullptr));
+    TLogCapture log;
+    // A name without a directory stands in the working directory.
+    ASSERT_TRUE(game.LoadProject(wxFileName("example.ned"), "", kLoadFull, true, nullptr, nullptr));
+    EXPECT_TRUE(log.Errors().empty());
     ExpectSameContents(m_example, game, false);
     EXPECT_FALSE(game.IsModified());
   }
