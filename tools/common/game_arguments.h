@@ -1,10 +1,10 @@
 #pragma once
 
+#include "data/player_settings.h"
+
 #include <string>
 
 #include <wx/string.h>
-
-#include "data/player_settings.h"
 
 // The command line of the tools that make or read one game: one path and,
 // optionally, "-p PASSWORD" or "--password PASSWORD" for the packed game.

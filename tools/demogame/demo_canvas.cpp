@@ -1,9 +1,9 @@
 #include "demo_canvas.h"
 
+#include "graphics/picture_format.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "graphics/picture_format.h"
 
 TDemoCanvas::TDemoCanvas(int32_t width, int32_t height) {
   m_picture.SetSize(width, height);

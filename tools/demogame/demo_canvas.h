@@ -1,12 +1,12 @@
 #pragma once
 
+#include "data/geometry.h"
+#include "graphics/picture_mem.h"
+
 #include <cstdint>
 #include <vector>
 
 #include <wx/filename.h>
-
-#include "data/geometry.h"
-#include "graphics/picture_mem.h"
 
 // An RGBA colour of the demo's drawings.
 struct TDemoColour {

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "data/geometry.h"
+#include "data/value.h"
+#include "demo_canvas.h"
+
 #include <cstdint>
 #include <vector>
 
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "data/value.h"
-#include "demo_canvas.h"
 
 // The pictures of the demo game, drawn in code. Paths are relative to the
 // game's directory, as the project stores them.

@@ -1,14 +1,14 @@
 #include "demo_project.h"
 
-#include <cstdint>
-#include <vector>
-
 #include "data/narravelle_object.h"
 #include "data/sprite.h"
 #include "data/value.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace {
 

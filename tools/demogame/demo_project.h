@@ -1,11 +1,11 @@
 #pragma once
 
+#include "demo_pictures.h"
+
 #include <functional>
 
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "demo_pictures.h"
 
 class TNarravelleGame;
 
