@@ -14,7 +14,7 @@ class wxEvtHandler;
 constexpr uint32_t kProjectParseStep = 2 * 1024 * 1024;
 constexpr uint32_t kProjectStartParseStep = 51200;
 // The largest packed chunk the reader takes: the writer's chunks hold at most
-// 2 MiB of text, and zlib never makes text longer.
+// 2 MiB of text, which always packs smaller than that.
 constexpr uint32_t kMaxPackedChunkSize = 2 * 1024 * 1024;
 // The largest raw size a chunk head may claim. It bounds the buffer a chunk is
 // inflated into; the writer's chunks hold at most 2 MiB.
