@@ -79,17 +79,6 @@ struct TRect {
     return TRect(int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top));
   }
 
-  // The smallest rectangle holding both; an empty rectangle adds nothing.
-  constexpr TRect Union(const TRect& r) const {
-    if (r.IsEmpty()) return *this;
-    if (IsEmpty()) return r;
-    int64_t left = x < r.x ? x : r.x;
-    int64_t top = y < r.y ? y : r.y;
-    int64_t right = int64_t(x) + width > int64_t(r.x) + r.width ? int64_t(x) + width : int64_t(r.x) + r.width;
-    int64_t bottom = int64_t(y) + height > int64_t(r.y) + r.height ? int64_t(y) + height : int64_t(r.y) + r.height;
-    return TRect(int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top));
-  }
-
   TRect& Offset(int32_t dx, int32_t dy) {
     x += dx;
     y += dy;

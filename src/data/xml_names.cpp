@@ -54,6 +54,38 @@ locale_t CNumericLocale() {
 
 const wxString kEmptyName;
 
+// Replaces & < > " ' by their entities, in that order.
+wxString EscapeXMLText(const wxString& text) {
+  wxString out;
+  out.reserve(text.length());
+  for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+    wxUniChar c = *it;
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '"') {
+      out += "&quot;";
+    } else if (c == '\'') {
+      out += "&apos;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Float text as "%f" (six decimals, a point) independent of the process locale.
+wxString FormatXMLFloat(float value) {
+  locale_t previous = uselocale(CNumericLocale());
+  char buffer[64];
+  std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(value));
+  uselocale(previous);
+  return wxString::FromAscii(buffer);
+}
+
 }  // namespace
 
 bool AddXMLName(const wxString& name, int id, int /*flag*/) {
@@ -133,48 +165,17 @@ void FreeXMLNames() {
   r.canonicalNames = true;
 }
 
-wxString EscapeXMLText(const wxString& text) {
-  wxString out;
-  out.reserve(text.length());
-  for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-    wxUniChar c = *it;
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else if (c == '"') {
-      out += "&quot;";
-    } else if (c == '\'') {
-      out += "&apos;";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-wxString FormatXMLFloat(float value) {
-  locale_t previous = uselocale(CNumericLocale());
-  char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(value));
-  uselocale(previous);
-  return wxString::FromAscii(buffer);
-}
-
 wxString TXMLValue::ToString() const {
   switch (m_kind) {
     case eKindInt:
       return wxString::Format("%d", m_int);
     case eKindText:
+    case eKindPath:
       return EscapeXMLText(m_text);
     case eKindBool:
       return m_bool ? wxString("T") : wxString("F");
     case eKindFloat:
       return FormatXMLFloat(m_float);
-    case eKindPath:
-      return EscapeXMLText(m_path.GetFullPath());
   }
   return wxString();
 }

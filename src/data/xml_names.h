@@ -79,7 +79,8 @@ class TXMLValue {
   explicit TXMLValue(const char* value) : m_kind(eKindText), m_text(wxString::FromUTF8(value)) {}
   explicit TXMLValue(bool value) : m_kind(eKindBool), m_bool(value) {}
   explicit TXMLValue(float value) : m_kind(eKindFloat), m_float(value) {}
-  explicit TXMLValue(const wxFileName& value) : m_kind(eKindPath), m_path(value) {}
+  // A path is kept as its full path in the platform's form, the only text written of it.
+  explicit TXMLValue(const wxFileName& value) : m_kind(eKindPath), m_text(value.GetFullPath()) {}
 
   TKind GetKind() const { return m_kind; }
   // The attribute text: ints "%d", bools "T"/"F", floats "%f" with a point
@@ -89,17 +90,10 @@ class TXMLValue {
  private:
   TKind m_kind;
   int32_t m_int = 0;
-  wxString m_text;
   bool m_bool = false;
   float m_float = 0.0f;
-  wxFileName m_path;
+  wxString m_text;  // text and path values
 };
-
-// Replaces & < > " ' by their entities, in that order.
-wxString EscapeXMLText(const wxString& text);
-
-// Float text as "%f" (six decimals, a point) independent of the process locale.
-wxString FormatXMLFloat(float value);
 
 // Attribute text as the parser hands it over: a UTF-8 range.
 // True only for exactly "T" or "t".
