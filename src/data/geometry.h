@@ -55,8 +55,14 @@ struct TRect {
   void SetY(int32_t v) { y = v; }
   void SetWidth(int32_t v) { width = v; }
   void SetHeight(int32_t v) { height = v; }
-  void SetPosition(const TPoint& p) { x = p.x; y = p.y; }
-  void SetSize(const TSize& s) { width = s.width; height = s.height; }
+  void SetPosition(const TPoint& p) {
+    x = p.x;
+    y = p.y;
+  }
+  void SetSize(const TSize& s) {
+    width = s.width;
+    height = s.height;
+  }
 
   constexpr bool Contains(int32_t px, int32_t py) const {
     return px >= x && py >= y && int64_t(px) < int64_t(x) + width && int64_t(py) < int64_t(y) + height;

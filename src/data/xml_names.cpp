@@ -180,9 +180,7 @@ wxString TXMLValue::ToString() const {
   return wxString();
 }
 
-bool ParseXMLBool(const char* begin, const char* end) {
-  return end - begin == 1 && (*begin == 'T' || *begin == 't');
-}
+bool ParseXMLBool(const char* begin, const char* end) { return end - begin == 1 && (*begin == 'T' || *begin == 't'); }
 
 int32_t ParseXMLInt(const char* begin, const char* end) {
   const char* p = begin;

@@ -10,7 +10,9 @@
 #include "support/log_capture.h"
 
 namespace {
-std::vector<uint8_t> Bytes(const TMemoryBuffer& b) { return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetLength()); }
+std::vector<uint8_t> Bytes(const TMemoryBuffer& b) {
+  return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetLength());
+}
 
 std::vector<uint8_t> Pattern(size_t n) {
   std::vector<uint8_t> v(n);
@@ -117,9 +119,9 @@ TEST(MemoryBuffer, DeompressIntoTooSmallABlockKeepsTheCompressedBytes) {
   EXPECT_FALSE(b.Deompress(999));
   EXPECT_EQ(Bytes(b), compressed);
   ASSERT_EQ(log.Errors().size(), 1u);
-  EXPECT_EQ(log.Errors()[0], wxString::Format("TMemoryBuffer::Deompress failed (srclen: %d, destlen: %d)",
-                                              int(compressed.size()), 999)
-                                 .ToStdString());
+  EXPECT_EQ(log.Errors()[0],
+            wxString::Format("TMemoryBuffer::Deompress failed (srclen: %d, destlen: %d)", int(compressed.size()), 999)
+                .ToStdString());
 
   log.Clear();
   TMemoryBuffer garbage;

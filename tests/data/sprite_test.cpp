@@ -110,7 +110,8 @@ TEST(Sprite, SettersFollowTheirRules) {
     int16_t scale;
     int32_t scaled;
   };
-  for (const ScaleCase& c : {ScaleCase{101, 50, 51}, ScaleCase{3, 50, 2}, ScaleCase{100, 100, 100}, ScaleCase{7, 1, 0}}) {
+  for (const ScaleCase& c :
+       {ScaleCase{101, 50, 51}, ScaleCase{3, 50, 2}, ScaleCase{100, 100, 100}, ScaleCase{7, 1, 0}}) {
     TSprite t;
     t.SetSize(c.width, c.width);
     t.SetPosition(TPoint(), c.scale);
