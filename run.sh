@@ -9,7 +9,7 @@ nar_setup
 
 BUILD_DIR=${NAR_BUILD_DIR:-build/release}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DNAR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+cmake --build "$BUILD_DIR" -j "${NAR_JOBS:-$(nproc)}"
 
 for game in demo.ned demo.nar; do
   echo

@@ -6,7 +6,7 @@ source scripts/setup.sh
 nar_setup
 
 BUILD_DIR=${NAR_TEST_BUILD_DIR:-build/test}
-JOBS=$(nproc)
+JOBS=${NAR_JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DNAR_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
