@@ -49,8 +49,10 @@ std::vector<TComposedFile>* GetSideContainers(int kind) {
 }
 
 void OpenSideContainers(int kind, int count, const wxFileName& path, const wxString& password) {
+  // A count of 0 or below is how projects say "none" (-1 is the start value
+  // of the field); only a count past what path codes address is a mistake.
   int bounded = std::clamp(count, 0, TComposedFileManager::kMaxSideContainers);
-  if (bounded != count) {
+  if (count > TComposedFileManager::kMaxSideContainers) {
     wxLogWarning("Container count %d of kind '%c' is outside 0 to %d; %d are used.", count,
                  GetContainerKindLetter(kind), TComposedFileManager::kMaxSideContainers, bounded);
   }

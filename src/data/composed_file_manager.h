@@ -35,8 +35,9 @@ class TComposedFileManager {
   static bool IsPackedGame();
   static TComposedFile& GetMainContainer();
   // Opens the side containers named by the game record and registers the
-  // video base path; only for a packed game. A count outside 0 to 1000 is
-  // bounded with a warning; a container that fails to open is only logged.
+  // video base path; only for a packed game. A count of 0 or below means no
+  // container; one above 1000 is bounded with a warning; a container that
+  // fails to open is only logged.
   static void InitContainers(const wxString& password, int oCount, const wxFileName& oPath, int sCount,
                              const wxFileName& sPath, int cCount, const wxFileName& cPath, int iCount,
                              const wxFileName& iPath, int videoCount, const wxFileName& videoPath);

@@ -144,10 +144,12 @@ TEST(ComposedFileManager, SideContainerCountsAreBoundedToWhatPathCodesAddress) {
     WriteContainer(dir, "many.qi", kContainerSideI, i, kPassword, "i" + std::to_string(i), 1);
   }
   TLogCapture log;
-  TComposedFileManager::InitContainers(kPassword, 0, wxFileName(), -4, wxFileName(dir.File("none.qs")), 0, wxFileName(),
-                                       5000, wxFileName(dir.File("many.qi")), 0, wxFileName());
+  // -1 is the start value of every count: like any count below 1 it means
+  // "no container" and is not worth a word; only a count past 999 is.
+  TComposedFileManager::InitContainers(kPassword, -1, wxFileName(), -4, wxFileName(dir.File("none.qs")), -1,
+                                       wxFileName(dir.File("none.qc")), 5000, wxFileName(dir.File("many.qi")), -1,
+                                       wxFileName());
   EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
-                                "Container count -4 of kind 's' is outside 0 to 1000; 0 are used.",
                                 "Container count 5000 of kind 'i' is outside 0 to 1000; 1000 are used.",
                             }));
   EXPECT_EQ(ReadThroughManager("x.txt#i#002#00000#"), "i2:0");
