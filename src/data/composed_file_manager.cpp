@@ -287,7 +287,7 @@ bool ScrambleFileStart(const wxFileName& path, const wxString& password) {
   }
   ScrambleData(start, count, password);
   bool ok = file.Seek(0) && file.Write(start, count) == count && file.Flush() && !file.Error();
-  return file.Close() && ok;
+  return CloseStreamOnce(file) && ok;
 }
 
 wxFileName MakeTempFileName(const wxString& name, const wxString& extension) {

@@ -39,10 +39,10 @@ void TFile::Release() {
   if (m_file.IsOpened()) {
     if (m_uncommitted) {
       wxString path = m_fileName.GetFullPath();
-      m_file.Close();
+      CloseStreamOnce(m_file);
       unlink(path.fn_str());
     } else {
-      m_file.Close();
+      CloseStreamOnce(m_file);
     }
   }
   m_uncommitted = false;
@@ -150,7 +150,7 @@ bool TFile::CommitTo(const wxFileName& target) {
     wxLogSysError("can't write file '%s' to the disk", path);
     ok = false;
   }
-  ok = m_file.Close() && ok;
+  ok = CloseStreamOnce(m_file) && ok;
   m_uncommitted = false;
   m_mode = kClosed;
   if (ok) {
@@ -175,7 +175,7 @@ bool TFile::Close() {
   if (m_mode == kWriting) {
     ok = !m_file.Error() && m_file.Flush();
   }
-  ok = m_file.Close() && ok;
+  ok = CloseStreamOnce(m_file) && ok;
   m_mode = kClosed;
   return ok;
 }
@@ -396,6 +396,14 @@ bool TFile::PastePlain(TFile& source, const wxString& password, uint32_t flags, 
 bool TNedFile::IsVersionInRange(int from, int to) const {
   int version = GetMode() == kWriting ? m_writeVersion : m_readVersion;
   return from <= version && (version < to || to == -1);
+}
+
+bool CloseStreamOnce(wxFFile& file) {
+  if (file.Close()) {
+    return true;
+  }
+  file.Detach();
+  return false;
 }
 
 int64_t GetFileModificationTime(const wxFileName& name) {

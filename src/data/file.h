@@ -157,6 +157,11 @@ class TNedFile : public TFile {
   bool m_savegame = false;
 };
 
+// Closes the stream; false when the close failed (a full disk shows there).
+// Either way the stream is closed once and for all: wxFFile keeps a stream
+// whose close failed as open, and would close it a second time later.
+bool CloseStreamOnce(wxFFile& file);
+
 // The disk file's modification time in milliseconds since 1970 (UTC), the
 // date-time library's value; -1 when it cannot be read.
 int64_t GetFileModificationTime(const wxFileName& name);

@@ -26,19 +26,27 @@ TBytes ReadStored(const TComposedFile& container, int index) {
   return stored;
 }
 
-// Writes a savegame of one buffer entry of the given size while the process
-// may not write past limit bytes into any file: the disk is "full".
-bool WriteWithFileSizeLimit(const std::string& path, size_t size, rlim_t limit) {
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit fileSize{limit, limit};
-  setrlimit(RLIMIT_FSIZE, &fileSize);
+// Writes a savegame of one entry of the given size while the process may not
+// write past limit bytes into any file: the disk is "full". A buffer entry
+// takes the flags 0x01 and 0x02; other flags need a file entry, whose source
+// is written before the limit is set.
+bool WriteWithFileSizeLimit(const std::string& path, const std::string& source, size_t size, rlim_t limit,
+                            uint32_t flags) {
   TBytes bytes = MakeBytes(size, 11);
   TMemoryBuffer buffer;
-  buffer.Append(bytes.data(), uint32_t(bytes.size()));
   TComposedFile built;
   built.Init(-1, kContainerSavegame, true);
   wxFileName code;
-  built.AddBuffer(buffer, wxFileName("ntp_savedata.xml"), code, 0x02);
+  if ((flags & ~(kEntryFlagCompressed | kEntryFlagScrambled)) != 0) {
+    WriteFileBytes(source, bytes);
+    built.AddFile(wxFileName(source), code, flags, false);
+  } else {
+    buffer.Append(bytes.data(), uint32_t(bytes.size()));
+    built.AddBuffer(buffer, wxFileName("ntp_savedata.xml"), code, flags);
+  }
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit fileSize{limit, limit};
+  setrlimit(RLIMIT_FSIZE, &fileSize);
   return built.Write(wxFileName(path), "pw");
 }
 
@@ -331,13 +339,19 @@ TEST(ComposedFile, WriteReplacesTheOldFileOnlyAfterACompleteWrite) {
   TTempDir dir;
   std::string path = dir.File("savegame01.dat");
   TBytes old = MakeBytes(77, 10);
-  // A write that fails part way (write error) and one whose last flush fails.
-  for (size_t size : {size_t(2 * 1024 * 1024), size_t(100)}) {
-    SCOPED_TRACE(size);
-    WriteFileBytes(path, old);
-    EXPECT_EXIT(_exit(WriteWithFileSizeLimit(path, size, 60) ? 1 : 0), testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadFileBytes(path), old);
-    EXPECT_EQ(FileCount(dir.Path()), 1u) << "the unfinished file is removed";
+  TTempDir sources;
+  // A write that fails part way (write error) and one whose last flush and
+  // close fail, for plain, scrambled and chunked entries. A failed close
+  // leaves nothing to close again (which would free the stream twice).
+  for (uint32_t flags : {0x00u, 0x02u, 0x10u, 0x12u}) {
+    for (size_t size : {size_t(5 * 1024 * 1024), size_t(100)}) {
+      SCOPED_TRACE(testing::Message() << "flags " << flags << ", size " << size);
+      WriteFileBytes(path, old);
+      EXPECT_EXIT(_exit(WriteWithFileSizeLimit(path, sources.File("entry.xml"), size, 60, flags) ? 1 : 0),
+                  testing::ExitedWithCode(0), "");
+      EXPECT_EQ(ReadFileBytes(path), old);
+      EXPECT_EQ(FileCount(dir.Path()), 1u) << "the unfinished file is removed";
+    }
   }
 
   TMemoryBuffer buffer;
