@@ -104,11 +104,13 @@ class TTCondition : public TNarravelleObject {
   // empty handle, a combined condition or an unchanged value.
   bool SetValue(bool value);
   // The condition's truth: a plain one its value, a combined one its two
-  // conditions joined; an empty handle is true.
+  // conditions joined; an empty handle is true. A combined condition met again
+  // further down its own chain is a cycle, logged once, and counts as false.
   bool Evaluate() const;
-  // evaluating holds the combined conditions being evaluated further up; one
-  // met again is a cycle, logged once, and counts as false.
-  bool Evaluate(TObjectList& evaluating) const;
+
+ private:
+  struct TEvaluation;
+  bool Evaluate(TEvaluation& evaluation) const;
 };
 
 // A row of ActionParts.

@@ -2,6 +2,7 @@
 #include "schema/record_classes.h"
 
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
 
 #include <wx/log.h>
@@ -13,18 +14,33 @@ bool TTCondition::SetValue(bool value) {
   return SetBool(kConditionFieldValue, value, kSetModeChanged);
 }
 
-bool TTCondition::Evaluate() const {
+// One evaluation from a top condition. Sub-conditions shared by several
+// paths (a diamond) are evaluated once: without that, a chain of n diamonds
+// would take 2^n steps.
+struct TTCondition::TEvaluation {
+  // The combined conditions being evaluated further up, outermost first.
   TObjectList evaluating;
-  return Evaluate(evaluating);
+  // Results of the combined conditions already evaluated, by object id.
+  std::unordered_map<int32_t, bool> results;
+};
+
+bool TTCondition::Evaluate() const {
+  TEvaluation evaluation;
+  return Evaluate(evaluation);
 }
 
-bool TTCondition::Evaluate(TObjectList& evaluating) const {
+bool TTCondition::Evaluate(TEvaluation& evaluation) const {
   if (IsEmpty()) {
     return true;
   }
   if (GetBool(kConditionFieldPlain)) {
     return GetBool(kConditionFieldValue);
   }
+  const int32_t id = GetId().objectId;
+  if (const auto known = evaluation.results.find(id); known != evaluation.results.end()) {
+    return known->second;
+  }
+  TObjectList& evaluating = evaluation.evaluating;
   for (const auto& outerPtr : evaluating) {
     const TNarravelleObject& outer = *outerPtr;
     if (outer == *this) {
@@ -33,7 +49,7 @@ bool TTCondition::Evaluate(TObjectList& evaluating) const {
         const TNarravelleObject& link = *linkPtr;
         chain += wxString::Format("'%s' (id: %d) - ", link.GetName(), link.GetId().objectId);
       }
-      chain += wxString::Format("'%s' (id: %d)", GetName(), GetId().objectId);
+      chain += wxString::Format("'%s' (id: %d)", GetName(), id);
       const TNarravelleObject& first = evaluating[0];
       wxLogWarning("Tried to evaluate condition '%s' (id: %d) which has a cyclic reference: %s", first.GetName(),
                    first.GetId().objectId, chain);
@@ -46,8 +62,8 @@ bool TTCondition::Evaluate(TObjectList& evaluating) const {
   const TTCondition first(&firstLink);
   const TTCondition second(&secondLink);
   evaluating.Append(*this);
-  bool firstResult = first.Evaluate(evaluating);
-  bool secondResult = second.Evaluate(evaluating);
+  bool firstResult = first.Evaluate(evaluation);
+  bool secondResult = second.Evaluate(evaluation);
   evaluating.PopBack();
 
   if (GetBool(kConditionFieldNegateFirst)) {
@@ -78,6 +94,7 @@ bool TTCondition::Evaluate(TObjectList& evaluating) const {
   if (GetBool(kConditionFieldNegate)) {
     result = !result;
   }
+  evaluation.results[id] = result;
   return result;
 }
 

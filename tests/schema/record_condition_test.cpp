@@ -134,6 +134,30 @@ TEST_F(ConditionTest, CyclicReferenceWarnsOnceAndCountsAsFalse) {
   EXPECT_EQ(log.Warnings(), std::vector<std::string>{expected});
 }
 
+TEST_F(ConditionTest, SharedSubConditionsAreEvaluatedOncePerEvaluation) {
+  // Thirty levels, each joining the level below with itself and negating
+  // the result: walked path by path that is 2^30 evaluations.
+  const TNarravelleObject yes = Plain("yes", true);
+  TNarravelleObject loop = Combined("loop", TNarravelleObject(), yes, 1, false, false, false);
+  loop.SetLink(kConditionFieldFirst, loop, false);
+  for (const TNarravelleObject& bottom : {yes, loop}) {
+    SCOPED_TRACE(bottom.GetName().ToStdString());
+    TNarravelleObject level = bottom;
+    for (int i = 1; i <= 30; ++i) {
+      level = Combined(wxString::Format("level %d", i), level, level, i % 2, false, false, true);
+    }
+    TLogCapture log;
+    // The loop is true (its own cycle counts as false, "or yes" makes it
+    // true), so both give true after an even number of negations.
+    EXPECT_TRUE(TTCondition(&level).Evaluate());
+    const std::vector<std::string> warnings = log.Warnings();
+    ASSERT_EQ(warnings.size(), bottom == loop ? 1u : 0u);
+    if (bottom == loop) {
+      EXPECT_NE(warnings[0].find("which has a cyclic reference: " + Label(level)), std::string::npos);
+    }
+  }
+}
+
 TEST_F(ConditionTest, SetValueChangesOnlyPlainConditions) {
   TNarravelleObject plain = Plain("plain", false);
   TNarravelleObject combined = Combined("combined", TNarravelleObject(), TNarravelleObject(), 0, false, false, false);
