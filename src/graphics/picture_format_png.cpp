@@ -15,6 +15,14 @@ namespace {
 constexpr uint64_t kSizeBytesStart = 16;
 constexpr uint64_t kSizeBytesEnd = 24;
 
+// Ancillary chunks kept in memory, and the most bytes any one chunk may take
+// (also once inflated): well above what a picture needs, far below what a
+// damaged length field can claim.
+constexpr png_uint_32 kMaxCachedChunks = 128;
+constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
+// The text chunks, which the player never reads: skipped, not stored.
+constexpr png_byte kTextChunkNames[] = "tEXt\0zTXt\0iTXt";
+
 char kTitleKey[] = "Title";
 char kTitleText[] = "Narravelle";
 char kAuthorKey[] = "Author";
@@ -200,6 +208,10 @@ bool TPicturePNG::ReadHeader(TPictureSource& source, int32_t& width, int32_t& he
     Finish();
     return false;
   }
+  png_set_user_limits(m_png, png_uint_32(TPictureMEM::kMaxDimension), png_uint_32(TPictureMEM::kMaxDimension));
+  png_set_chunk_cache_max(m_png, kMaxCachedChunks);
+  png_set_chunk_malloc_max(m_png, kMaxChunkBytes);
+  png_set_keep_unknown_chunks(m_png, PNG_HANDLE_CHUNK_NEVER, kTextChunkNames, 3);
   m_readState.source = &source;
   m_readState.scrambledSize = source.HasScrambledPNGSize();
   m_readState.bytesRead = 0;

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "data/composed_file.h"
 #include "data/file.h"
 #include "data/memory_buffer.h"
 #include "graphics/picture_format.h"
 #include "picture_test_support.h"
+#include "support/allocation_watch.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 
@@ -402,6 +404,94 @@ TEST(PicturePNG, DamagedFilesGiveFalse) {
     picture.SetSize(width, height - 1);
     ASSERT_TRUE(picture.AllocatePixels(true));
     EXPECT_FALSE(reader.ReadPixels(source, picture));
+  }
+}
+
+namespace {
+
+// The PNG with one more chunk right after the header chunk. The chunk's
+// length field says claimedLength when that is given, whatever data follows;
+// a chunk that claims more than it holds ends the file.
+std::vector<uint8_t> WithChunk(const std::vector<uint8_t>& png, const char* type, const std::string& data,
+                               uint32_t claimedLength = 0) {
+  const size_t afterHeader = 8 + 25;
+  const uint32_t length = claimedLength != 0 ? claimedLength : uint32_t(data.size());
+  std::vector<uint8_t> chunk = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  const uLong crc = crc32(0, chunk.data() + 4, uInt(chunk.size() - 4));
+  chunk.insert(chunk.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+  std::vector<uint8_t> out(png.begin(), png.begin() + afterHeader);
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  if (claimedLength == 0) {
+    out.insert(out.end(), png.begin() + afterHeader, png.end());
+  }
+  return out;
+}
+
+std::string Deflated(const std::string& text) {
+  uLongf size = compressBound(uLong(text.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+            uLong(text.size()), 9);
+  packed.resize(size);
+  return packed;
+}
+
+}  // namespace
+
+TEST(PicturePNG, TextChunksCannotMakeTheReaderAllocateWhatTheyClaim) {
+  TPngFixture f = PortraitFixture();
+  const std::vector<uint8_t> plain = EncodePng(f);
+  const std::string spaces(64 * 1024 * 1024, ' ');
+  // Keyword, separator, compression method (0) and the packed text.
+  const std::string zText = std::string("Comment") + '\0' + '\0' + Deflated(spaces);
+  // Keyword, separator, compressed (1), method 0, no language, no translated keyword.
+  const std::string iText = std::string("Comment") + '\0' + '\1' + '\0' + '\0' + '\0' + Deflated(spaces);
+  constexpr uint32_t kClaimed = 0x7FFFFF00;
+  struct TCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool reads;
+  };
+  const TCase cases[] = {
+      {"tEXt claiming 2 GiB", WithChunk(plain, "tEXt", std::string("Title") + '\0' + "x", kClaimed), false},
+      {"zTXt claiming 2 GiB", WithChunk(plain, "zTXt", zText.substr(0, 40), kClaimed), false},
+      {"iTXt claiming 2 GiB", WithChunk(plain, "iTXt", iText.substr(0, 40), kClaimed), false},
+      {"zTXt of 64 MiB", WithChunk(plain, "zTXt", zText), true},
+      {"iTXt of 64 MiB", WithChunk(plain, "iTXt", iText), true},
+      {"ordinary tEXt", WithChunk(plain, "tEXt", std::string("Title") + '\0' + "Portrait"), true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TAllocationWatch watch;
+    TMemoryPictureSource source(c.bytes.data(), c.bytes.size());
+    if (c.reads) {
+      ExpectPortrait(source);
+    } else {
+      TPicturePNG reader;
+      EXPECT_FALSE(Decode(reader, source).header);
+    }
+    if (TAllocationWatch::IsAvailable()) {
+      EXPECT_LT(watch.GetLargest(), size_t(16 * 1024 * 1024));
+    }
+  }
+}
+
+TEST(PicturePNG, SizesAboveThePictureLimitAreRefusedInTheHeader) {
+  for (int32_t width : {TPictureMEM::kMaxDimension, TPictureMEM::kMaxDimension + 1}) {
+    SCOPED_TRACE(width);
+    TPngFixture f;
+    f.width = width;
+    f.height = 1;
+    f.colourType = PNG_COLOR_TYPE_GRAY;
+    f.bitDepth = 1;
+    f.samples = [](int32_t, int32_t) -> std::vector<uint16_t> { return {0}; };
+    const std::vector<uint8_t> bytes = EncodePng(f);
+    TMemoryPictureSource source(bytes.data(), bytes.size());
+    TPicturePNG reader;
+    int32_t readWidth = 0, readHeight = 0;
+    EXPECT_EQ(reader.ReadHeader(source, readWidth, readHeight), width == TPictureMEM::kMaxDimension);
   }
 }
 
