@@ -355,6 +355,34 @@ bool TDataGroup::SetLinkAny(int32_t fieldId, bool notify) {
   return true;
 }
 
+bool TDataGroup::MoveOwningLink(int32_t fromFieldId, int32_t toFieldId) {
+  int32_t fromType = -1;
+  int32_t toType = -1;
+  void* fromSlot = GetLinkSlot(fromFieldId, fromType);
+  void* toSlot = GetLinkSlot(toFieldId, toType);
+  if (fromSlot == nullptr || toSlot == nullptr || fromType != eValueLink || toType != eValueLink ||
+      fromFieldId == toFieldId) {
+    return false;
+  }
+  TLink& source = GetLinkValue(fromSlot);
+  const TObjectId owned = source.GetTarget();
+  if (!source.IsOwning() || owned.IsNone()) {
+    return false;
+  }
+  // Out of the old field first, so that nothing below can reach it there.
+  source.Clear();
+  SetModified();
+  TLifeGuard guard(this);
+  AssignLink(toFieldId, owned, true, false);
+  if (guard.IsGone() || m_container == nullptr) {
+    return true;
+  }
+  if (TNarravelleObject* child = m_container->FindObject(owned)) {
+    child->SetParentId(GetOwnerId(), toFieldId);
+  }
+  return true;
+}
+
 bool TDataGroup::RemoveLink(int32_t fieldId, const TObjectId& targetId, bool notify) {
   const TObjectId target = targetId;
   if (target.IsNone()) {

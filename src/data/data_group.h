@@ -106,6 +106,12 @@ class TDataGroup {
   }
   bool ClearLink(int32_t fieldId, bool notify) { return AssignLink(fieldId, kNoObjectId, false, notify); }
   bool SetLinkAny(int32_t fieldId, bool notify);
+  // Moves the owning link of link field fromFieldId to link field toFieldId
+  // without notification: the owned object lives on, with toFieldId as its
+  // parent field; what toFieldId owned dies, a plain link it held is dropped.
+  // False, with nothing changed, when fromFieldId holds no owning link or
+  // either field is not a single link.
+  bool MoveOwningLink(int32_t fromFieldId, int32_t toFieldId);
   // Removes the link to target: the link field's link when it holds target,
   // else the first link-list element with it. False when there is none.
   bool RemoveLink(int32_t fieldId, const TObjectId& target, bool notify);

@@ -396,6 +396,10 @@ bool TNarravelleObject::SetLinkAny(int32_t fieldId, bool notify) {
   return !IsEmpty() && m_values->SetLinkAny(fieldId, notify);
 }
 
+bool TNarravelleObject::MoveOwnedObject(int32_t fromFieldId, int32_t toFieldId) {
+  return !IsEmpty() && m_values->MoveOwningLink(fromFieldId, toFieldId);
+}
+
 bool TNarravelleObject::RemoveLink(int32_t fieldId, const TObjectId& target, bool notify) {
   return !IsEmpty() && m_values->RemoveLink(fieldId, target, notify);
 }

@@ -149,6 +149,11 @@ class TNarravelleObject {
   // Empties a link field; an owned target dies with its subtree.
   bool ClearLink(int32_t fieldId, bool notify);
   bool SetLinkAny(int32_t fieldId, bool notify);
+  // Moves what the object owns through link field fromFieldId to link field
+  // toFieldId: the owned object keeps its id, values and subtree and gets
+  // toFieldId as its parent field. No notification; false when fromFieldId
+  // owns nothing.
+  bool MoveOwnedObject(int32_t fromFieldId, int32_t toFieldId);
   // Removes the link to target (of a link field, or its first occurrence in a
   // link list); an owned target dies with its subtree.
   bool RemoveLink(int32_t fieldId, const TObjectId& target, bool notify);

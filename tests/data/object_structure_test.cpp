@@ -228,6 +228,47 @@ TEST(ObjectStructure, MoveReordersSiblingsBySortIndex) {
   EXPECT_FALSE(TNarravelleObject().Move(kMoveUp));
 }
 
+TEST(ObjectStructure, MoveOwnedObjectKeepsTheObjectAndGivesItTheNewField) {
+  TTestContainer container;
+  TNarravelleObject room = container.CreateRoom();
+  TNarravelleObject hotspot = Named(container.CreateItem(room, kRoomFieldHotspot), "Hotspot");
+  TNarravelleObject part = container.CreateItem(hotspot, kItemFieldParts);
+  TNarravelleObject other = container.CreateItem(room);
+  other.SetLink(kItemFieldTarget, hotspot, false);
+  TNarravelleObject exit = container.CreateRoom();
+  room.SetLink(kRoomFieldExit, exit, false);
+  TChangeRecorder recorder;
+  room.RegisterEventHandler(&recorder, kEventFieldChanged);
+
+  EXPECT_TRUE(room.MoveOwnedObject(kRoomFieldHotspot, kRoomFieldExit));
+
+  EXPECT_TRUE(room.GetLinkedObject(kRoomFieldHotspot).IsEmpty());
+  EXPECT_EQ(room.GetLinkedObject(kRoomFieldExit), hotspot);
+  EXPECT_EQ(hotspot.GetName(), "Hotspot");
+  EXPECT_EQ(hotspot.GetParent(), room);
+  EXPECT_EQ(hotspot.GetParentFieldId(), kRoomFieldExit);
+  EXPECT_EQ(part.GetParent(), hotspot);
+  EXPECT_EQ(other.GetLinkedObject(kItemFieldTarget), hotspot);
+  EXPECT_FALSE(exit.IsEmpty());
+  EXPECT_TRUE(recorder.calls.empty());
+  EXPECT_EQ(ScanPlainLinks(container), container.GetLinkRecordList());
+
+  // A plain link, an empty field and a list field have nothing to move.
+  EXPECT_FALSE(room.MoveOwnedObject(kRoomFieldHotspot, kRoomFieldExit));
+  room.SetLink(kRoomFieldHotspot, exit, false);
+  EXPECT_FALSE(room.MoveOwnedObject(kRoomFieldHotspot, kRoomFieldExit));
+  EXPECT_FALSE(room.MoveOwnedObject(kRoomFieldExit, kRoomFieldItems));
+  EXPECT_EQ(room.GetLinkedObject(kRoomFieldExit), hotspot);
+  EXPECT_EQ(room.GetLinkedObject(kRoomFieldHotspot), exit);
+
+  // The new owning link owns: the object dies with its new holder.
+  EXPECT_TRUE(room.Delete());
+  EXPECT_TRUE(hotspot.IsEmpty());
+  EXPECT_TRUE(part.IsEmpty());
+  EXPECT_FALSE(exit.IsEmpty());
+  EXPECT_EQ(ScanPlainLinks(container), container.GetLinkRecordList());
+}
+
 TEST(ObjectStructure, CopyObjectCopiesTheWholeSubtree) {
   TTestContainer container;
   TNarravelleObject hall = Named(container.CreateRoom(), "Hall");
