@@ -4,6 +4,7 @@
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
+#include "schema/version_update_steps.h"
 
 #include <cstdint>
 
@@ -14,6 +15,8 @@ namespace {
 
 // The oldest project version the update can convert.
 constexpr int32_t kOldestConvertibleVersion = 99;
+// The oldest version whose conversion steps are still missing.
+constexpr int32_t kFirstUnconvertedVersion = 114;
 
 // Scroll margins when the game has no resolution.
 constexpr int32_t kDefaultScrollMarginX = 100;
@@ -162,10 +165,12 @@ bool TNarravelleGame::UpdateVersion(int32_t fileVersion, bool skipFinalSteps) {
   }
   if (fileVersion < kCurrentVersion) {
     wxLogWarning(
-        "The project has version %d; its conversion to version %d is not available, only the steps of "
-        "every load are applied.",
-        fileVersion, kCurrentVersion);
+        "The project has version %d; the conversion of versions %d to %d is not available, only the steps of "
+        "every load are applied to them.",
+        fileVersion, kFirstUnconvertedVersion, kCurrentVersion - 1);
   }
+
+  UpdateVersionBefore114(*this, fileVersion);
 
   UpdateObjects(*this);
   DrawRandomValues(*this);

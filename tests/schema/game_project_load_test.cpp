@@ -147,8 +147,8 @@ TEST_F(GameProjectLoad, OlderProjectIsUpdatedToTheCurrentLayout) {
   TLogCapture log;
   ASSERT_TRUE(game.LoadProject(wxFileName(m_dir.File("old.ned")), "", kLoadFull, true, nullptr, nullptr));
   EXPECT_TRUE(
-      log.Contains("The project has version 120; its conversion to version 154 is not available, only the "
-                   "steps of every load are applied."));
+      log.Contains("The project has version 120; the conversion of versions 114 to 153 is not available, only "
+                   "the steps of every load are applied to them."));
   ExpectCurrentLayout(game);
   EXPECT_FALSE(game.IsModified());
   EXPECT_EQ(game.GetObjectCount(kTableObjects), m_example.GetObjectCount(kTableObjects));

@@ -18,8 +18,8 @@
 namespace {
 
 const std::string kOlderVersionWarning =
-    "The project has version 120; its conversion to version 154 is not available, only the steps of every load are "
-    "applied.";
+    "The project has version 120; the conversion of versions 114 to 153 is not available, only the steps of every "
+    "load are applied to them.";
 
 TNarravelleObject CreateNamed(TNarravelleGame& game, int32_t tableId, TNarravelleObject parent, int32_t field,
                               const wxString& name) {
