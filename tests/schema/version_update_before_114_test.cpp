@@ -40,12 +40,17 @@ std::string UnconvertedWarning(int32_t version) {
   return kUnconvertedWarningStart + std::to_string(version) + kUnconvertedWarningEnd;
 }
 
-// Writes the fixture documents into the directory that NAR_FUZZ_SEED_DIR
-// names, as seeds of the project-update fuzz target (see fuzz/README.md).
+// Writes a fixture document into the directory that NAR_FUZZ_SEED_DIR
+// names, as two seeds of the project-update fuzz target: one per load byte
+// (see fuzz/README.md).
 void WriteFuzzSeed(const std::string& name, const std::string& document) {
   const char* directory = std::getenv("NAR_FUZZ_SEED_DIR");
-  if (directory != nullptr) {
-    std::ofstream(std::string(directory) + "/" + name) << document;
+  if (directory == nullptr) {
+    return;
+  }
+  for (const char load : {'\0', '\1'}) {
+    std::ofstream(std::string(directory) + "/" + name + (load == 0 ? "_full" : "_player"), std::ios::binary)
+        << load << document;
   }
 }
 
