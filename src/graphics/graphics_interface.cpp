@@ -1,21 +1,80 @@
 #include "graphics/graphics_interface.h"
 
+#include <new>
+
+#include "graphics/sprite_cache.h"
+
 namespace {
 TGraphicsInterface* g_graphics = nullptr;
 }  // namespace
 
-TGraphicsInterface::TGraphicsInterface(int32_t pictureBufferKB) {
+TGraphicsInterface::TGraphicsInterface(int32_t pictureBufferKB, int32_t preloaderThreads, int32_t preloadBufferKB)
+    : m_spriteCache(std::make_unique<TSpriteCache>(*this)) {
   uint64_t size = uint64_t(pictureBufferKB > 0 ? pictureBufferKB : kDefaultPictureBufferKB) * 1024;
   // Left uninitialised: every picture writes its pixels before they are read.
   m_pictureBufferMemory.reset(new uint8_t[size]);
   m_pictureBuffer.data = m_pictureBufferMemory.get();
   m_pictureBuffer.size = size;
+  m_preloaderThreads = preloaderThreads > 0 ? preloaderThreads : kDefaultPreloaderThreads;
+  m_preloadBufferSize = uint64_t(preloadBufferKB > 0 ? preloadBufferKB : kDefaultPreloadBufferKB) * 1024;
 }
 
 TGraphicsInterface::~TGraphicsInterface() {
+  // The back end has gone: its textures are not deleted one by one, only the
+  // records that remain in the pages.
+  for (std::unique_ptr<TTexturePage>& page : m_pages) {
+    delete page->texture;
+  }
+  m_pages.clear();
+  // Entries the back end's destructor left are dropped without reaching it.
+  m_spriteCache.reset();
   if (g_graphics == this) {
     g_graphics = nullptr;
   }
+}
+
+TPictureTextures* TGraphicsInterface::FindCachedSprite(const wxString& key) { return m_spriteCache->Find(key); }
+
+void TGraphicsInterface::AddCachedSprite(const wxString& key, TPictureTextures* textures) {
+  m_spriteCache->Insert(key, textures);
+}
+
+bool TGraphicsInterface::PurgeSpriteCache() { return m_spriteCache->Purge(); }
+
+bool TGraphicsInterface::ReleaseCachedSprite(const wxString& key) { return m_spriteCache->Release(key); }
+
+void TGraphicsInterface::GetSpriteCacheInfo(wxArrayString& lines) { m_spriteCache->GetInfo(lines); }
+
+void TGraphicsInterface::SetSpriteCacheSize(int32_t megabytes) { m_spriteCache->SetSize(megabytes); }
+
+size_t TGraphicsInterface::GetSpriteCacheCount() const { return m_spriteCache->GetCount(); }
+
+void TGraphicsInterface::ClearSpriteCache() { m_spriteCache->Clear(); }
+
+bool TGraphicsInterface::AllocateScreenBlock(uint64_t size) {
+  FreeScreenBlock();
+  m_screenBlockMemory.reset(new (std::nothrow) uint8_t[size]);
+  if (m_screenBlockMemory == nullptr) {
+    return false;
+  }
+  m_screenBlock.data = m_screenBlockMemory.get();
+  m_screenBlock.size = size;
+  return true;
+}
+
+void TGraphicsInterface::FreeScreenBlock() {
+  m_screenBlockMemory.reset();
+  m_screenBlock = TMemoryBlock();
+}
+
+uint32_t LerpColour(uint32_t a, uint32_t b, float t) {
+  uint32_t result = 0;
+  for (int shift = 16; shift >= 0; shift -= 8) {
+    const float channelA = float((a >> shift) & 0xFF);
+    const float channelB = float((b >> shift) & 0xFF);
+    result |= (uint32_t(int32_t(t * channelA + (1.0f - t) * channelB)) & 0xFF) << shift;
+  }
+  return result;
 }
 
 TGraphicsInterface* GetGraphicsInterface() { return g_graphics; }

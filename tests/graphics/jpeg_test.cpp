@@ -75,7 +75,8 @@ TEST(PictureJPG, DecodesWithinASmallTolerance) {
   ExpectClose(ReadRGBA(*decoded.picture), 24, 16, Smooth);
 
   // The same file into a BGR, bottom-up buffer gives the same colours.
-  TPixelOrderRenderer renderer(false, true);
+  TFakeRenderer renderer;
+  renderer.SetPixelOrder(false, true);
   TPictureJPG again;
   TDecodeResult reordered = Decode(again, bytes);
   ASSERT_TRUE(reordered.pixels);

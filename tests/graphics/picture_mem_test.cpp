@@ -102,7 +102,8 @@ TEST(PictureMEM, BuffersTakeTheRenderersPixelOrder) {
   EXPECT_TRUE(plain.IsRGBOrder());
   EXPECT_FALSE(plain.IsBottomUp());
 
-  TPixelOrderRenderer renderer(false, true);
+  TFakeRenderer renderer;
+  renderer.SetPixelOrder(false, true);
   TPictureMEM picture;
   MakePicture(picture, 2, 3, false);
   EXPECT_FALSE(picture.IsRGBOrder());
@@ -156,7 +157,8 @@ TEST(PictureMEM, MirrorReversesEveryRow) {
 TEST(PictureMEM, HitMaskSamplesTheTopLeftPixelOfEachCell) {
   const int32_t kKey = 0x00FF00FF;
   {
-    TPixelOrderRenderer renderer(false, true);  // layout must not matter
+    TFakeRenderer renderer;  // layout must not matter
+    renderer.SetPixelOrder(false, true);
     TPictureMEM picture;
     MakePicture(picture, 5, 5, true);
     Fill(picture, [](int32_t x, int32_t y) {
@@ -253,7 +255,8 @@ TEST(PictureMEM, ResizeKeepsTheColourKeyExact) {
 }
 
 TEST(PictureMEM, ResizeHonoursByteAndRowOrderFlags) {
-  TPixelOrderRenderer renderer(false, true);  // a BGR, bottom-up source
+  TFakeRenderer renderer;  // a BGR, bottom-up source
+  renderer.SetPixelOrder(false, true);
   TPictureMEM source;
   MakePicture(source, 4, 4, true);
   Fill(source, [](int32_t x, int32_t y) { return RGBA(10 * x, 20 * y, 5, 255); });

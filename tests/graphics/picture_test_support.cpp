@@ -1,13 +1,5 @@
 #include "picture_test_support.h"
 
-TPixelOrderRenderer::TPixelOrderRenderer(bool rgbOrder, bool bottomUp)
-    : TGraphicsInterface(1), m_previous(GetGraphicsInterface()) {
-  SetPixelOrder(rgbOrder, bottomUp);
-  SetGraphicsInterface(this);
-}
-
-TPixelOrderRenderer::~TPixelOrderRenderer() { SetGraphicsInterface(m_previous); }
-
 TDecodeResult Decode(TPictureFormat& reader, TPictureSource& source, TTransparency mode, int32_t colorKey) {
   TDecodeResult result;
   result.header = reader.ReadHeader(source, result.width, result.height);

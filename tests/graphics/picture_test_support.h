@@ -6,20 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/graphics_interface.h"
+#include "fake_renderer.h"
 #include "graphics/picture_format.h"
 #include "graphics/picture_mem.h"
-
-// A renderer that only states a pixel order, installed as the global renderer
-// while it lives, so pictures allocate buffers in that order.
-class TPixelOrderRenderer : public TGraphicsInterface {
- public:
-  TPixelOrderRenderer(bool rgbOrder, bool bottomUp);
-  ~TPixelOrderRenderer() override;
-
- private:
-  TGraphicsInterface* m_previous;
-};
 
 // What decoding a file through one reader gives, as the picture loader does it:
 // header, a 4-byte buffer of the header's size, pixels.

@@ -357,7 +357,8 @@ TEST(PicturePNG, ReadsIntoAnyBufferLayout) {
     }
   }
   for (bool alpha : {true, false}) {
-    TPixelOrderRenderer renderer(false, true);
+    TFakeRenderer renderer;
+    renderer.SetPixelOrder(false, true);
     SCOPED_TRACE(alpha ? "4 bytes" : "3 bytes");
     TMemoryPictureSource source(bytes.data(), bytes.size());
     TPicturePNG reader;
@@ -615,7 +616,8 @@ TEST(PicturePNG, WriterMarksTheColourKey) {
 
 TEST(PicturePNG, WriterTakesRowsFromTheTopAndAlphaWhenAsked) {
   TTempDir dir;
-  TPixelOrderRenderer renderer(false, true);  // BGR, bottom-up source
+  TFakeRenderer renderer;  // BGR, bottom-up source
+  renderer.SetPixelOrder(false, true);
   TPictureMEM picture;
   picture.SetSize(3, 300);  // more than 256 colours
   ASSERT_TRUE(picture.AllocatePixels(true));

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics_interface.h"
+
+// One back-end call the fake recorded.
+struct TFakeCall {
+  enum TKind { eCreateTexture, eDeleteTexture, eFillRect, eDrawPicture, eBeginFrame, eEndFrame };
+  explicit TFakeCall(TKind callKind) : kind(callKind) {}
+
+  TKind kind;
+  // CreateTexture: size and bytes per texel; DeleteTexture: the name.
+  int32_t width = 0, height = 0, bytesPerTexel = 0;
+  uint32_t name = 0;
+  // FillRect: `destination`; DrawPicture: both.
+  TRect source, destination;
+  uint32_t colour = 0;
+  float alpha = 0.0f;
+  const TPictureTextures* textures = nullptr;
+  // The page indices of the drawn picture's regions.
+  std::vector<int32_t> pages;
+
+  // "CreateTexture(256, 256, 4)", "DeleteTexture(1)", "FillRect(x, y, w, h, 0x00BBGGRR, 0.5)",
+  // "DrawPicture(pages 0: x, y, w, h -> x, y, w, h, 1, 0xFFFFFFFF)", "BeginFrame", "EndFrame".
+  std::string ToString() const;
+};
+
+// A back end without a graphics library: textures are numbered records,
+// uploads only allocate regions in the pages, and the calls a caller would
+// notice are recorded. It can refuse to create textures. Installed as the
+// global renderer while it lives; pictures take its pixel order.
+class TFakeRenderer : public TGraphicsInterface {
+ public:
+  // A small picture buffer, one preloader, RGB order, top-down rows.
+  TFakeRenderer();
+  TFakeRenderer(int32_t pictureBufferKB, int32_t preloaderThreads, int32_t preloadBufferKB);
+  ~TFakeRenderer() override;
+
+  using TGraphicsInterface::SetPixelOrder;
+
+  // Lets `count` more textures be created, then refuses; -1 never refuses.
+  void RefuseCreateTextureAfter(int32_t count) { m_createsLeft = count; }
+
+  // Whether the destructor clears the sprite cache, as real back ends do.
+  void SetClearCacheOnDestruction(bool clear) { m_clearCache = clear; }
+
+  const std::vector<TFakeCall>& Calls() const { return m_calls; }
+  std::vector<std::string> CallTexts() const;
+  void ClearCalls() { m_calls.clear(); }
+  // Textures created and not deleted.
+  int32_t LiveTextureCount() const { return m_liveTextures; }
+
+  void* CreateCanvas(void*) override { return nullptr; }
+  void SetWindow(void*, void*) override {}
+  bool Initialize(const TSize& surfaceSize, const TSize& renderSize, TRect& viewport) override;
+  void SetClearColour(uint32_t) override {}
+  // The render size fills the surface; no framebuffer.
+  void SetRenderSize(const TSize& surfaceSize, const TSize& renderSize, TRect& viewport) override;
+  void BeginFrame() override;
+  void EndFrame() override;
+  bool UploadPicture(TPictureTextures*& textures, const uint8_t* pixels, int32_t width, int32_t height,
+                     int32_t bytesPerPixel, int32_t stride, bool noBorder) override;
+  void FreePictureTextures(TPictureTextures* textures) override { ReleasePictureTextures(textures); }
+  bool DeletePictureTextures(TPictureTextures*& textures) override;
+  bool DrawParticleSystem(TParticleSystem*, int32_t) override { return false; }
+  bool DrawParticleEmitter(TParticleEmitter*, TPictureTextures*, int32_t, float, float) override { return false; }
+  void DrawPicture(const TPictureTextures* textures, const TRect& source, const TRect& destination, float alpha,
+                   uint32_t colour) override;
+  bool CreateTexture(int32_t width, int32_t height, int32_t bytesPerTexel, TTexture*& texture) override;
+  void DeleteTexture(TTexture*& texture) override;
+  int32_t GetTextureName(const TPictureTextures* textures) override;
+  void EnableMipmaps(int32_t) override {}
+  void AllocateTextureStorage(int32_t, int32_t, int32_t) override {}
+  bool CaptureScreenTextures(TPictureTextures*&) override { return false; }
+  void SetLineStyle(bool, bool, float, int32_t, uint16_t) override {}
+  void FillRect(const TRect& rect, uint32_t colour, float alpha) override;
+  void DrawRect(const TRect&, uint32_t, float) override {}
+  void DrawLine(const TPoint&, const TPoint&, uint32_t, float) override {}
+  void DrawPolyline(const TPointList&, uint32_t, float) override {}
+  void DrawPolygons(const TPointList&, uint32_t, float) override {}
+  void CaptureScreen(bool) override {}
+  bool TakeScreenshot(TPictureMEM&) override { return false; }
+  TPictureMEM* GetCapturedPicture() override { return nullptr; }
+  void ReleaseCapturedPicture(bool) override {}
+  void DrawVideoFrame(const uint8_t*) override {}
+  void CreateVideoTexture(int32_t, int32_t, bool) override {}
+  void DeleteVideoTexture() override {}
+
+ private:
+  TGraphicsInterface* m_previous;
+  std::vector<TFakeCall> m_calls;
+  int32_t m_createsLeft = -1;
+  uint32_t m_nextName = 1;
+  int32_t m_liveTextures = 0;
+  bool m_clearCache = true;
+};
