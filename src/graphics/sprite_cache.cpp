@@ -1,8 +1,11 @@
 #include "graphics/sprite_cache.h"
 
-#include <wx/log.h>
-
 #include "graphics/graphics_interface.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include <wx/log.h>
 
 namespace {
 
@@ -13,6 +16,29 @@ wxString SizeLine(const wxString& key, const TPictureTextures* textures) {
 }
 
 }  // namespace
+
+bool TSpriteCache::TNoCaseLess::operator()(const wxString& a, const wxString& b) const {
+  // A pointer into the string, or a converted copy in builds storing UTF-8.
+  const auto bufferA = a.wc_str();
+  const auto bufferB = b.wc_str();
+  const wchar_t* wideA = bufferA;
+  const wchar_t* wideB = bufferB;
+  const size_t lengthA = a.length();
+  const size_t lengthB = b.length();
+  const size_t common = std::min(lengthA, lengthB);
+  for (size_t i = 0; i < common; ++i) {
+    wint_t charA = wint_t(wideA[i]);
+    wint_t charB = wint_t(wideB[i]);
+    if (charA != charB) {
+      charA = std::towlower(charA);
+      charB = std::towlower(charB);
+      if (charA != charB) {
+        return charA < charB;
+      }
+    }
+  }
+  return lengthA < lengthB;
+}
 
 TSpriteCache::TSpriteCache(TGraphicsInterface& renderer) : m_renderer(renderer) {}
 

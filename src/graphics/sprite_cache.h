@@ -56,8 +56,9 @@ class TSpriteCache {
   int64_t GetUnusedBytes() const;
 
  private:
+  // Orders keys as their lower-case forms; only differing characters are folded.
   struct TNoCaseLess {
-    bool operator()(const wxString& a, const wxString& b) const { return a.CmpNoCase(b) < 0; }
+    bool operator()(const wxString& a, const wxString& b) const;
   };
   struct TEntry;
   using TEntryMap = std::map<wxString, TEntry, TNoCaseLess>;

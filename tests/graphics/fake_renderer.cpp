@@ -1,44 +1,40 @@
 #include "fake_renderer.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace {
 
-std::string RectText(const TRect& r) {
-  return std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + ", " +
-         std::to_string(r.height);
-}
+std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-std::string Format(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof(text), format, value);
+std::string Printed(const char* format, ...) {
+  char text[256];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof(text), format, arguments);
+  va_end(arguments);
   return text;
 }
 
-std::string ColourText(uint32_t colour) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08X", colour);
-  return text;
-}
+std::string RectText(const TRect& r) { return Printed("%d, %d, %d, %d", r.x, r.y, r.width, r.height); }
 
 }  // namespace
 
 std::string TFakeCall::ToString() const {
   switch (kind) {
     case eCreateTexture:
-      return "CreateTexture(" + std::to_string(width) + ", " + std::to_string(height) + ", " +
-             std::to_string(bytesPerTexel) + ")";
+      return Printed("CreateTexture(%d, %d, %d)", width, height, bytesPerTexel);
     case eDeleteTexture:
-      return "DeleteTexture(" + std::to_string(name) + ")";
+      return Printed("DeleteTexture(%u)", name);
     case eFillRect:
-      return "FillRect(" + RectText(destination) + ", " + ColourText(colour) + ", " + Format("%g", alpha) + ")";
+      return Printed("FillRect(%s, 0x%08X, %g)", RectText(destination).c_str(), colour, double(alpha));
     case eDrawPicture: {
-      std::string text = "DrawPicture(pages";
+      std::string pageList;
       for (int32_t page : pages) {
-        text += " " + std::to_string(page);
+        pageList.append(Printed(" %d", page));
       }
-      return text + ": " + RectText(source) + " -> " + RectText(destination) + ", " + Format("%g", alpha) + ", " +
-             ColourText(colour) + ")";
+      return Printed("DrawPicture(pages%s: %s -> %s, %g, 0x%08X)", pageList.c_str(), RectText(source).c_str(),
+                     RectText(destination).c_str(), double(alpha), colour);
     }
     case eBeginFrame:
       return "BeginFrame";
