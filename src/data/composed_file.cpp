@@ -5,6 +5,7 @@
 #include "data/memory_buffer.h"
 #include "data/utilities.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -86,6 +87,7 @@ bool TComposedFile::ReadHeader() {
     wxLogError("Failed to initialize the composed file '%s'. Invalid header.", fullPath);
     return false;
   }
+  m_fileLength = uint64_t(file.GetWindowLength());
   uint64_t dataStart = kHeadSize + block.size();
   m_entries.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
@@ -104,11 +106,36 @@ const TComposedFileEntry* TComposedFile::GetEntry(int index) const {
   return index >= 0 && index < GetEntryCount() ? &m_entries[index] : nullptr;
 }
 
-bool TComposedFile::OpenEntry(TFile& file, const wxFileName& requestedName, int index) const {
+uint64_t TComposedFile::GetMissingBytes(int index) const {
+  const TComposedFileEntry* entry = GetEntry(index);
+  if (entry == nullptr) {
+    return 0;
+  }
+  const uint64_t end = entry->offset + entry->storedSize;
+  return end > m_fileLength ? end - std::max(entry->offset, m_fileLength) : 0;
+}
+
+bool TComposedFile::OpenWholeEntry(TFile& file, int index) const {
   const TComposedFileEntry* entry = GetEntry(index);
   if (entry == nullptr || !file.OpenWindow(m_path, m_password, entry->offset, entry->storedSize)) {
     return false;
   }
+  // The window stops at the end of the file; what it lacks never arrived.
+  const uint64_t present = uint64_t(std::max<int64_t>(file.GetWindowLength(), 0));
+  if (present < entry->storedSize) {
+    wxLogError("Entry %d of the composed file '%s' lacks %llu of its %u bytes: the file ends before it.", index,
+               m_path.GetFullPath(), static_cast<unsigned long long>(entry->storedSize - present), entry->storedSize);
+    file.Close();
+    return false;
+  }
+  return true;
+}
+
+bool TComposedFile::OpenEntry(TFile& file, const wxFileName& requestedName, int index) const {
+  if (!OpenWholeEntry(file, index)) {
+    return false;
+  }
+  const TComposedFileEntry* entry = GetEntry(index);
   file.SetFlags(entry->flags);
   file.SetOriginalSize(entry->originalSize);
   file.SetRequestedName(requestedName);
@@ -122,12 +149,9 @@ bool TComposedFile::ReadEntry(TMemoryFile& memoryFile, const wxFileName& request
   }
   memoryFile.Free();
   TFile file;
-  if (!file.OpenWindow(m_path, m_password, entry->offset, entry->storedSize)) {
-    return false;
-  }
   // An entry reaching past the end of the file cannot arrive whole; nothing
   // is reserved for it.
-  if (file.GetWindowLength() < int64_t(entry->storedSize)) {
+  if (!OpenWholeEntry(file, index)) {
     return false;
   }
   if (!memoryFile.Allocate(entry->storedSize)) {
@@ -153,12 +177,11 @@ bool TComposedFile::ReadEntry(TMemoryFile& memoryFile, const wxFileName& request
 
 bool TComposedFile::ExtractEntry(int index, wxFileName& outPath, const wxString& name,
                                  const wxString& extension) const {
-  const TComposedFileEntry* entry = GetEntry(index);
   TFile file;
-  if (entry == nullptr || !file.OpenWindow(m_path, m_password, entry->offset, entry->storedSize)) {
+  if (!OpenWholeEntry(file, index)) {
     return false;
   }
-  file.SetFlags(entry->flags);
+  file.SetFlags(GetEntry(index)->flags);
   outPath = MakeTempFileName(name, extension);
   return outPath.IsOk() && file.ExtractTo(outPath);
 }

@@ -64,13 +64,20 @@ class TComposedFile {
   int GetKind() const { return m_kind; }
   int GetContainerIndex() const { return m_containerIndex; }
 
+  // Bytes of the entry that lie past the end of the container file (a
+  // truncated download); 0 for an entry that is whole or does not exist.
+  uint64_t GetMissingBytes(int index) const;
+
+  // The three reads of an entry fail, with a message naming the entry and
+  // the bytes missing, when the entry reaches past the end of the file.
   // Opens a read window on the entry's stored bytes with its flags, original
   // size and the container password; the requested name is kept in the file.
   bool OpenEntry(TFile& file, const wxFileName& requestedName, int index) const;
   // Loads the entry's stored bytes as they are; true when all arrived. The
   // memory file is emptied first and stays empty on any failure.
   bool ReadEntry(TMemoryFile& memoryFile, const wxFileName& requestedName, int index) const;
-  // Copies the entry's stored bytes into a new temporary file named name.extension.
+  // Copies the entry's stored bytes into the temporary file name.extension;
+  // an existing file of that name is replaced only by a complete copy.
   bool ExtractEntry(int index, wxFileName& outPath, const wxString& name, const wxString& extension) const;
 
   // Starts building: no entries, the given container index and kind; without
@@ -93,11 +100,15 @@ class TComposedFile {
   bool Write(const wxFileName& path, const wxString& password);
 
  private:
+  // Opens the window of an existing entry that the file holds whole.
+  bool OpenWholeEntry(TFile& file, int index) const;
   wxFileName GetWritePath(const wxFileName& path) const;
   bool ScramblePNGSize(TFile& file, const TComposedFileEntry& entry, uint64_t start) const;
 
   std::vector<TComposedFileEntry> m_entries;
   wxFileName m_path;
+  // Length of the container file when its directory was read.
+  uint64_t m_fileLength = 0;
   int m_containerIndex = -1;
   int m_kind = kContainerMain;
   bool m_writeHeader = true;

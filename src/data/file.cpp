@@ -66,6 +66,7 @@ bool TFile::Open(const wxFileName& name) {
   }
   m_windowOffset = 0;
   m_windowLength = std::max<wxFileOffset>(m_file.Length(), 0);
+  m_missingBytes = 0;
   return true;
 }
 
@@ -78,6 +79,7 @@ bool TFile::OpenWindow(const wxFileName& name, const wxString& password, uint64_
   uint64_t available = offset < fileLength ? fileLength - offset : 0;
   m_windowOffset = offset;
   m_windowLength = static_cast<int64_t>(std::min(length, available));
+  m_missingBytes = length - static_cast<uint64_t>(m_windowLength);
   if (m_windowLength > 0 && !m_file.Seek(static_cast<wxFileOffset>(offset))) {
     Release();
     return false;
@@ -266,21 +268,32 @@ bool TFile::ExtractTo(const wxFileName& target) {
   if (m_mode != kReading || !Seek(0, 0)) {
     return false;
   }
+  const wxString name = m_requestedName.IsOk() ? m_requestedName.GetFullPath() : m_fileName.GetFullPath();
+  if (m_missingBytes > 0) {
+    wxLogError("Could not extract '%s': %llu of its bytes lie past the end of the file.", name,
+               static_cast<unsigned long long>(m_missingBytes));
+    return false;
+  }
   TFile out;
-  if (!out.Create(target)) {
+  if (!out.CreateBeside(target)) {
     return false;
   }
   std::vector<uint8_t> step(kCopyStep);
-  bool ok = true;
+  uint64_t copied = 0;
   size_t got;
   while ((got = Read(step.data(), step.size())) > 0) {
     if (out.Write(step.data(), got) != got) {
-      ok = false;
-      break;
+      return false;
     }
+    copied += got;
   }
-  ok = !HasError() && ok;
-  return out.Close() && ok;
+  const uint64_t expected = static_cast<uint64_t>(m_windowLength);
+  if (HasError() || copied < expected) {
+    wxLogError("Could not extract '%s': %llu of its bytes could not be read.", name,
+               static_cast<unsigned long long>(expected - std::min(copied, expected)));
+    return false;
+  }
+  return out.CommitTo(target);
 }
 
 size_t TFile::Write(const void* bytes, size_t n) {

@@ -92,7 +92,10 @@ class TFile {
   // Reads n bytes (the rest of the window when n is 0 or larger than the
   // window) into the emptied buffer; returns the count read.
   uint32_t ReadToBuffer(TMemoryBuffer& buffer, uint32_t n);
-  // Copies the window's bytes as stored into a new disk file.
+  // Copies the window's bytes as stored into a disk file. The copy is made
+  // beside target and replaces it only when complete, so an existing target
+  // survives a failed copy. False, with a message, when the window was cut
+  // short by the end of the file or fewer bytes arrived.
   bool ExtractTo(const wxFileName& target);
 
   // Writes n bytes at the position; returns the count written.
@@ -125,6 +128,8 @@ class TFile {
   uint64_t m_windowOffset = 0;
   uint64_t m_position = 0;
   int64_t m_windowLength = -1;
+  // Bytes of the window asked for that lie past the end of the file.
+  uint64_t m_missingBytes = 0;
   uint32_t m_originalSize = 0;
   wxString m_password;
   // Set while the open file is a CreateBeside file not yet committed.

@@ -194,24 +194,48 @@ TEST(ComposedFile, DamagedHeadersAreRefusedWithTheirMessages) {
   EXPECT_TRUE(log.Contains("Failed to initialize the composed file '" + dir.File("missing.nar") + "'."));
 }
 
-TEST(ComposedFile, EntriesReachingPastTheFileEndAreNotAllocated) {
+TEST(ComposedFile, EntriesReachingPastTheFileEndAreRefusedWithTheBytesMissing) {
   TTempDir dir;
   std::string path = dir.File("forged.qs");
   TBytes data = MakeBytes(100, 4);
-  WriteFileBytes(path, MakeContainerBytes(2, {{0, 100, 100, 0}, {50, 0xEFFFFF, 0xEFFFFF, 0}}, "", data));
+  // A whole entry, one that claims almost 4 GiB from inside the data, one
+  // that starts past the end, and an empty one at the very end.
+  WriteFileBytes(
+      path, MakeContainerBytes(4, {{0, 100, 100, 0}, {50, 0xFFFFFFF0, 0xFFFFFFF0, 0}, {400, 10, 10, 0}, {100, 0, 0, 0}},
+                               "", data));
   TComposedFile container;
   ASSERT_TRUE(container.Open(wxFileName(path), "", -1));
-
+  const uint64_t missing[] = {0, 0xFFFFFFF0 - 50, 10, 0};
+  for (int index = 0; index < 4; ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(container.GetMissingBytes(index), missing[index]);
+    const std::vector<std::string> expected =
+        missing[index] == 0
+            ? std::vector<std::string>{}
+            : std::vector<std::string>{wxString::Format("Entry %d of the composed file '%s' lacks %llu of its %u "
+                                                        "bytes: the file ends before it.",
+                                                        index, path, static_cast<unsigned long long>(missing[index]),
+                                                        container.GetEntry(index)->storedSize)
+                                           .ToStdString()};
+    TLogCapture log;
+    TMemoryFile memory;
+    EXPECT_EQ(container.ReadEntry(memory, wxFileName("a.ogg"), index), missing[index] == 0);
+    EXPECT_EQ(log.Errors(), expected);
+    if (missing[index] != 0) {
+      EXPECT_EQ(memory.GetLength(), 0u) << "nothing is reserved for it";
+    }
+    log.Clear();
+    TFile file;
+    EXPECT_EQ(container.OpenEntry(file, wxFileName("a.ogg"), index), missing[index] == 0);
+    EXPECT_EQ(log.Errors(), expected);
+    log.Clear();
+    wxFileName extracted;
+    EXPECT_EQ(container.ExtractEntry(index, extracted, "entry", "bin"), missing[index] == 0);
+    EXPECT_EQ(log.Errors(), expected);
+  }
   TMemoryFile memory;
-  EXPECT_TRUE(container.ReadEntry(memory, wxFileName("a.ogg"), 0));
-  EXPECT_EQ(TBytes(memory.GetBuffer(), memory.GetBuffer() + memory.GetLength()), data);
-  EXPECT_FALSE(container.ReadEntry(memory, wxFileName("b.ogg"), 1));
-  EXPECT_EQ(memory.GetLength(), 0u);
-  EXPECT_FALSE(container.ReadEntry(memory, wxFileName("c.ogg"), 2));
-
-  TFile file;
-  ASSERT_TRUE(container.OpenEntry(file, wxFileName("b.ogg"), 1));
-  EXPECT_EQ(file.GetWindowLength(), 50);
+  EXPECT_FALSE(container.ReadEntry(memory, wxFileName("c.ogg"), 4));
+  EXPECT_EQ(container.GetMissingBytes(4), 0u);
 }
 
 TEST(ComposedFile, MissingSourceIsListedEmptyAndLaterEntriesStayReadable) {

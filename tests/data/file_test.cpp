@@ -165,6 +165,31 @@ TEST(File, ExtractToCopiesExactlyTheWindow) {
   EXPECT_FALSE(file.ExtractTo(wxFileName(dir.File("no/such/dir/entry"))));
 }
 
+TEST(File, ExtractOfAWindowCutShortKeepsTheOldTarget) {
+  TTempDir dir;
+  TTempDir out;
+  TBytes bytes = MakeBytes(1000, 4);
+  WriteFileBytes(dir.File("container"), bytes);
+  const TBytes old = MakeBytes(30, 5);
+  WriteFileBytes(out.File("entry"), old);
+
+  TFile file;
+  ASSERT_TRUE(file.OpenWindow(wxFileName(dir.File("container")), "", 900, 0xFFFFFFF0));
+  file.SetRequestedName(wxFileName("intro.ogv"));
+  TLogCapture log;
+  EXPECT_FALSE(file.ExtractTo(wxFileName(out.File("entry"))));
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{"Could not extract 'intro.ogv': 4294967180 of its bytes lie past "
+                                                   "the end of the file."});
+  EXPECT_EQ(ReadFileBytes(out.File("entry")), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()), {}), 1);
+
+  // A whole window replaces the old file.
+  ASSERT_TRUE(file.OpenWindow(wxFileName(dir.File("container")), "", 900, 100));
+  EXPECT_TRUE(file.ExtractTo(wxFileName(out.File("entry"))));
+  EXPECT_EQ(ReadFileBytes(out.File("entry")), Slice(bytes, 900, 100));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()), {}), 1);
+}
+
 TEST(File, UncommittedFileLeavesTheTargetUntouched) {
   TTempDir dir;
   std::string target = dir.File("save.dat");

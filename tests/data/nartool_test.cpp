@@ -140,3 +140,29 @@ TEST(NarTool, RefusesBadArgumentsAndWrongPasswords) {
     EXPECT_EQ(output.find("WRONG"), std::string::npos) << "no password is printed";
   }
 }
+
+TEST(NarTool, TruncatedContainerIsMarkedAndNotExtracted) {
+  TTempDir dir;
+  WriteFileBytes(dir.File("a.txt"), MakeBytes(100, 23));
+  WriteFileBytes(dir.File("b.txt"), MakeBytes(300, 24));
+  std::string output;
+  ASSERT_EQ(RunTool({"build", dir.File("box.dat"), "-p", "PW", dir.File("a.txt"), dir.File("b.txt")}, output), 0)
+      << output;
+  // The download stopped 120 bytes early, inside the second entry.
+  TBytes bytes = ReadFileBytes(dir.File("box.dat"));
+  bytes.resize(bytes.size() - 120);
+  WriteFileBytes(dir.File("box.dat"), bytes);
+
+  ASSERT_EQ(RunTool({"list", dir.File("box.dat"), "-p", "PW"}, output), 1);
+  EXPECT_NE(output.find("  0x00  truncated: 120 bytes missing\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("nartool: 1 entries reach past the end of the file"), std::string::npos) << output;
+  EXPECT_EQ(output.find("truncated"), output.rfind("truncated")) << "only the second entry is marked";
+
+  const TBytes old = MakeBytes(10, 25);
+  WriteFileBytes(dir.File("out"), old);
+  EXPECT_EQ(RunTool({"extract", dir.File("box.dat"), "1", dir.File("out"), "-p", "PW"}, output), 1);
+  EXPECT_NE(output.find("lacks 120 of its 300 bytes"), std::string::npos) << output;
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), old);
+  EXPECT_EQ(RunTool({"extract", dir.File("box.dat"), "0", dir.File("out"), "-p", "PW"}, output), 0) << output;
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), MakeBytes(100, 23));
+}

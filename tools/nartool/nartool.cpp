@@ -31,7 +31,8 @@ const char kUsage[] =
     "  -f, --flags     entry flags for the files that follow (default 0): 0x01 zlib, 0x02 scrambled,\n"
     "                  0x04 first 300 bytes scrambled, 0x08 PNG size scrambled, 0x10 zlib chunks\n"
     "\n"
-    "list prints index, offset, stored size, original size and flags of every entry;\n"
+    "list prints index, offset, stored size, original size and flags of every entry and marks\n"
+    "entries that reach past the end of the file (then the exit code is 1);\n"
     "extract copies an entry's bytes as stored; build prints each entry's path code.\n";
 
 // A whole decimal or 0x-hexadecimal number within [low, high].
@@ -124,10 +125,20 @@ int List(const TOptions& options) {
     return 1;
   }
   std::printf("%5s %12s %10s %10s %5s\n", "index", "offset", "stored", "original", "flags");
+  int truncated = 0;
   for (int i = 0; i < container.GetEntryCount(); ++i) {
     const TComposedFileEntry* entry = container.GetEntry(i);
-    std::printf("%5d %12llu %10u %10u  0x%02x\n", i, static_cast<unsigned long long>(entry->offset), entry->storedSize,
+    std::printf("%5d %12llu %10u %10u  0x%02x", i, static_cast<unsigned long long>(entry->offset), entry->storedSize,
                 entry->originalSize, entry->flags);
+    if (const uint64_t missing = container.GetMissingBytes(i); missing > 0) {
+      std::printf("  truncated: %llu bytes missing", static_cast<unsigned long long>(missing));
+      ++truncated;
+    }
+    std::printf("\n");
+  }
+  if (truncated > 0) {
+    std::fprintf(stderr, "nartool: %d entries reach past the end of the file\n", truncated);
+    return 1;
   }
   return 0;
 }
@@ -142,10 +153,13 @@ int Extract(const TOptions& options) {
   if (!container.Open(PathArgument(options.positional[0]), options.password, -1)) {
     return 1;
   }
-  TFile entry;
-  if (!container.OpenEntry(entry, wxFileName(), int(index))) {
+  if (index >= container.GetEntryCount()) {
     std::fprintf(stderr, "nartool: the container has no entry %ld\n", index);
     return 1;
+  }
+  TFile entry;
+  if (!container.OpenEntry(entry, wxFileName(), int(index))) {
+    return 1;  // the cause is logged
   }
   return entry.ExtractTo(PathArgument(options.positional[2])) ? 0 : 1;
 }
