@@ -82,6 +82,8 @@ class TFile {
   // minus n (the file's length while writing). A position past the window end
   // is allowed (reads then give nothing); a negative one is refused.
   bool Seek(int64_t n, int origin);
+  // The position inside the window.
+  uint64_t GetPosition() const { return m_position; }
   // Window offset + position while open, else 0.
   uint64_t GetFilePosition() const;
 

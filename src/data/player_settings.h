@@ -1,9 +1,16 @@
 #pragma once
 
-// Default values of the player's settings that name container passwords.
-// The player's configuration starts from these, and the tools that make or
-// read games take them as the default of their password option, so each
-// value is written down in this one place. A password is never logged.
+// Default values of the player's settings that name container passwords and
+// bound what a game may make the player unpack. The player's configuration
+// starts from these, and the tools that make or read games take them as the
+// default of their options, so each value is written down in this one place.
+// A password is never logged.
+
+#include <cstdint>
 
 // The password of a packed game (".nar", ".exe") and of its side containers.
 inline constexpr char kDefaultPackedGamePassword[] = "QRT958KX";
+
+// The most bytes one project document may unpack to: the raw sizes of its
+// chunks added up. Far above any real game's project text.
+inline constexpr uint64_t kDefaultMaxUnpackedProjectSize = 512ull * 1024 * 1024;

@@ -4,6 +4,7 @@
 #include "data/file.h"
 #include "data/memory_buffer.h"
 #include "data/narravelle.h"
+#include "data/player_settings.h"
 #include "data/project_parse_state.h"
 #include "data/utilities.h"
 
@@ -16,6 +17,8 @@
 #include <wx/log.h>
 
 namespace {
+
+uint64_t g_maxUnpackedProjectSize = kDefaultMaxUnpackedProjectSize;
 
 // Project documents name no outside resources. The loader is process-wide in
 // this libxml2; the reader is its only user in the player.
@@ -154,10 +157,42 @@ uint32_t ReadUpTo(TFile& file, TMemoryBuffer& buffer, uint32_t n) {
   return count;
 }
 
+// Adds up the raw sizes of the chunk heads from the file's position on,
+// skipping the packed bytes, and goes back there. False (logged) once the sum
+// passes the setting, so that a document inflating to gigabytes is refused
+// before anything is unpacked. Damaged heads end the sum; the read that
+// follows reports them.
+bool CheckUnpackedSize(TNedFile& file) {
+  const uint64_t start = file.GetPosition();
+  const uint64_t limit = g_maxUnpackedProjectSize;
+  uint64_t total = 0;
+  uint8_t head[8];
+  while (ReadFully(file, head, sizeof(head)) == sizeof(head)) {
+    const uint32_t rawSize = ReadUInt32BE(head);
+    const uint32_t packedSize = ReadUInt32BE(head + 4);
+    if (rawSize == kChunkEndMark || rawSize > kMaxRawChunkSize || packedSize > kMaxPackedChunkSize) {
+      break;
+    }
+    total += rawSize;
+    if (total > limit) {
+      wxLogError("The project file unpacks to more than %llu bytes, the most a project may take.",
+                 static_cast<unsigned long long>(limit));
+      return false;
+    }
+    if (!file.Seek(packedSize, 1)) {
+      break;
+    }
+  }
+  return file.Seek(int64_t(start), 0);
+}
+
 // Chunk by chunk: u32 raw size, u32 packed size, the packed bytes, up to the
 // end mark. Without an end mark the document is incomplete.
 bool ReadChunked(TNedFile& file, const wxString& password, uint32_t parseStep, TPushParser& parser,
                  TXMLElementHandler& handler) {
+  if (!CheckUnpackedSize(file)) {
+    return false;
+  }
   TMemoryBuffer chunk;
   while (!handler.IsFinished()) {
     uint8_t head[8];
@@ -230,6 +265,10 @@ bool ReadPlain(TNedFile& file, const wxString& password, uint32_t parseStep, TPu
 }
 
 }  // namespace
+
+void SetMaxUnpackedProjectSize(uint64_t bytes) { g_maxUnpackedProjectSize = bytes; }
+
+uint64_t GetMaxUnpackedProjectSize() { return g_maxUnpackedProjectSize; }
 
 bool ReadProjectDocument(TNedFile& file, const wxString& password, uint32_t parseStep, TXMLElementHandler& handler) {
   TPushParser parser(handler);

@@ -20,6 +20,12 @@ constexpr uint32_t kMaxPackedChunkSize = 2 * 1024 * 1024;
 // inflated into; the writer's chunks hold at most 2 MiB.
 constexpr uint32_t kMaxRawChunkSize = 64 * 1024 * 1024;
 
+// The player setting that bounds the total unpacked size of one chunked
+// project document; its default is kDefaultMaxUnpackedProjectSize. Set on
+// the main thread before loading.
+void SetMaxUnpackedProjectSize(uint64_t bytes);
+uint64_t GetMaxUnpackedProjectSize();
+
 // The attributes of a start element as the parser delivers them: local names
 // and values as UTF-8 ranges, valid only during the call.
 class TXMLAttributes {
@@ -54,7 +60,9 @@ class TXMLElementHandler {
 // Reads the document text of an open project file and hands its elements to
 // the handler: undoes the storage the file's flags name (chunked zlib 0x10,
 // the password scramble 0x02) and feeds the text to the XML push parser in
-// pieces of at most parseStep bytes. Nothing outside the document is ever
+// pieces of at most parseStep bytes. A chunked document whose chunk heads add
+// up to more than the unpacked-size setting is refused before any chunk is
+// unpacked. Nothing outside the document is ever
 // read: external entities and DTDs are refused and the network is off.
 // False, with the cause logged, when the storage or the XML is damaged; true
 // when the whole document was read or the handler finished early.

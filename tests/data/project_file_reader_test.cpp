@@ -7,6 +7,7 @@
 #include "data/load_save_progress_event.h"
 #include "data/memory_buffer.h"
 #include "data/narravelle.h"
+#include "data/player_settings.h"
 #include "data/project_file_reader.h"
 #include "data/signal_slot.h"
 #include "support/container_bytes.h"
@@ -194,6 +195,42 @@ TEST(ProjectDocument, DamagedStorageIsRefusedWithItsMessage) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.errors, c.errors);
   }
+}
+
+TEST(ProjectDocument, UnpackedSizeIsBoundedBeforeAnythingIsUnpacked) {
+  EXPECT_EQ(GetMaxUnpackedProjectSize(), 512u * 1024 * 1024);
+  TTempDir dir;
+  const TBytes text = ToBytes(MakeDocument(300000));
+  const TBytes stored = Chunked(text, "", 70000);
+  struct TRestoreLimit {
+    ~TRestoreLimit() { SetMaxUnpackedProjectSize(kDefaultMaxUnpackedProjectSize); }
+  } restore;
+  const std::string refused = "The project file unpacks to more than " + std::to_string(text.size() - 1) +
+                              " bytes, the most a project may take.";
+  for (uint64_t limit : {uint64_t(text.size()), uint64_t(text.size() - 1)}) {
+    SCOPED_TRACE(limit);
+    SetMaxUnpackedProjectSize(limit);
+    const bool fits = limit == text.size();
+    TReadResult result = ReadBytes(dir, stored, kEntryFlagChunked, "");
+    EXPECT_EQ(result.ok, fits);
+    EXPECT_EQ(result.errors, fits ? std::vector<std::string>{} : std::vector<std::string>{refused});
+    // A refused document hands over no element at all.
+    EXPECT_EQ(result.events.empty(), !fits);
+  }
+
+  // A few packed bytes claiming 64 MiB each: refused from the chunk heads alone.
+  SetMaxUnpackedProjectSize(kDefaultMaxUnpackedProjectSize);
+  TBytes bomb;
+  const TBytes spaces(kMaxRawChunkSize, ' ');
+  const TBytes packed = Deflate(spaces.data(), spaces.size());
+  for (int i = 0; i < 9; ++i) {
+    AppendChunk(bomb, kMaxRawChunkSize, packed, "");
+  }
+  AppendEndMark(bomb);
+  TReadResult result = ReadBytes(dir, bomb, kEntryFlagChunked, "");
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.errors, std::vector<std::string>{"The project file unpacks to more than 536870912 bytes, the "
+                                                    "most a project may take."});
 }
 
 TEST(ProjectDocument, DamagedTextFailsTheParse) {
