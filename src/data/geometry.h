@@ -93,3 +93,7 @@ struct TRect {
 };
 
 using TPointList = std::vector<TPoint>;
+
+// In a point list that holds several polygons (clickable borders, walkable
+// areas), this point ends one polygon and starts the next.
+inline constexpr TPoint kDividingPoint{-10000, -10000};

@@ -6,7 +6,7 @@
 #include <wx/filename.h>
 
 #include "schema/field_ids.h"
-#include "schema/game_records.h"
+#include "support/game_records.h"
 #include "schema/listings.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"

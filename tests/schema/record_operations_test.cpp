@@ -8,7 +8,7 @@
 
 #include "data/sprite.h"
 #include "schema/field_ids.h"
-#include "schema/game_records.h"
+#include "support/game_records.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"

@@ -3,7 +3,7 @@
 #include <wx/string.h>
 
 #include "schema/field_ids.h"
-#include "schema/game_records.h"
+#include "support/game_records.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"

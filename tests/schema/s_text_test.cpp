@@ -9,7 +9,7 @@
 
 #include "data/signal_slot.h"
 #include "schema/field_ids.h"
-#include "schema/game_records.h"
+#include "support/game_records.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
 #include "schema/s_text.h"

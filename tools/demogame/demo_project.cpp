@@ -17,6 +17,10 @@ constexpr int32_t kExecutionTypeLeftClickImmediate = 7;
 // Action-part commands.
 constexpr int32_t kPartWalkToObjectAndWait = 119;
 constexpr int32_t kPartCharacterSays = 23;
+constexpr int32_t kPartRunScript = 137;
+// Script types.
+constexpr int32_t kScriptTypeExecution = 0;
+constexpr int32_t kScriptTypeDefinition = 1;
 
 constexpr TPoint kResolution{640, 480};
 // The foot point of the character's frames, which lies on its position.
@@ -145,8 +149,42 @@ TNarravelleObject SetUpStartObject(TNarravelleGame& game, TNarravelleObject& sce
   return object;
 }
 
+// A Scripts record; projects store line breaks of script text as "<br/>".
+TNarravelleObject AddScript(TNarravelleGame& game, TNarravelleObject& gameObject, const wxString& name, int32_t type,
+                            const std::vector<wxString>& lines) {
+  TNarravelleObject script = CreateNamed(game, kTableScripts, gameObject, kGameFieldScripts, name);
+  wxString text;
+  for (const wxString& line : lines) {
+    text += (text.empty() ? "" : "<br/>") + line;
+  }
+  script.SetString(kScriptFieldText, text, kSetModeChanged);
+  script.SetInt(kScriptFieldType, type, kSetModeChanged);
+  return script;
+}
+
+// The definition script runs when the game starts; the execution script runs
+// from the lamp's action.
+TNarravelleObject SetUpScripts(TNarravelleGame& game, TNarravelleObject& gameObject) {
+  AddScript(game, gameObject, "Definitions", kScriptTypeDefinition,
+            {
+                "-- Values and helpers for the game's other scripts.",
+                "lampLooks = 0",
+                "workshopName = \"Workshop\"",
+                "lampColour = {red = 255, green = 214, blue = 140}",
+                "function describeLamp()",
+                "  return \"The lamp has been looked at \" .. lampLooks .. \" times.\"",
+                "end",
+                "print(\"Welcome to Lamplight!\")",
+            });
+  return AddScript(game, gameObject, "Look at the lamp", kScriptTypeExecution,
+                   {
+                       "lampLooks = lampLooks + 1",
+                       "print(describeLamp())",
+                   });
+}
+
 void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelleObject& character,
-                     const TNarravelleObject& language) {
+                     const TNarravelleObject& language, const TNarravelleObject& lookScript) {
   TNarravelleObject action = CreateNamed(game, kTableActions, lamp, kObjectFieldActions, "Look at the lamp");
   action.SetInt(kActionFieldExecutionType, kExecutionTypeLeftClickImmediate, kSetModeChanged);
 
@@ -161,6 +199,10 @@ void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelle
           "The lamp glows with a warm, steady light.");
   say.SetLink(kActionPartFieldObject2, character, false);
   say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+
+  TNarravelleObject script = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  script.SetInt(kActionPartFieldCommand, kPartRunScript, kSetModeChanged);
+  script.SetLink(kActionPartFieldObject1, lookScript, false);
 }
 
 TNarravelleObject SetUpLamp(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& language,
@@ -209,5 +251,6 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   character.SetLink(kCharacterFieldStartObject, entrance, false);
   gameObject.SetLink(kGameFieldFirstCharacter, character, false);
 
-  SetUpLampAction(game, lamp, character, language);
+  const TNarravelleObject lookScript = SetUpScripts(game, gameObject);
+  SetUpLampAction(game, lamp, character, language, lookScript);
 }

@@ -1,4 +1,4 @@
-#include "schema/game_records.h"
+#include "support/game_records.h"
 
 #include <wx/filename.h>
 

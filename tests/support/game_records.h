@@ -9,8 +9,8 @@
 
 class TNarravelleGame;
 
-// Small builders of game records for the schema tests. They work whether or
-// not the create callbacks have already made the owned records they fill in.
+// Small builders of game records for tests. They work whether or not the
+// create callbacks have already made the owned records they fill in.
 
 // A new record of the table as child of parent in fieldId, with a name.
 TNarravelleObject AddRecord(TNarravelleGame& game, int32_t tableId, const TNarravelleObject& parent, int32_t fieldId,

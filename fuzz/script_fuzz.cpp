@@ -1,0 +1,172 @@
+// Arbitrary bytes run as game script text on a small project, as the player
+// runs a definition script, followed by one call of every handler and hook
+// kind (a script may have defined them). Each input gets a fresh state. The
+// harness, not the player, keeps a run finite and contained: a chunk stops
+// after a fixed number of instructions, memory is capped, standard input and
+// output are /dev/null, and file names must stay inside a private directory.
+#include "data/narravelle_object.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+#include "script/lua_glue.h"
+#include "script/lua_text.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <lua.hpp>
+
+namespace {
+
+constexpr int kInstructionBudget = 100000;
+constexpr size_t kMemoryLimit = size_t(64) << 20;
+
+// Formats every message, as the player's log does, and drops it.
+class TDiscardLog : public wxLog {
+ protected:
+  void DoLogRecord(wxLogLevel /*level*/, const wxString& msg, const wxLogRecordInfo& /*info*/) override {
+    (void)msg.length();
+  }
+};
+
+struct TFuzzProject {
+  TNarravelleGame game;
+  TNarravelleObject scene;
+  TNarravelleObject text;
+};
+TFuzzProject* g_project = nullptr;
+
+struct TMemoryCap {
+  lua_Alloc original;
+  void* originalData;
+  size_t used;
+};
+TMemoryCap g_memory;
+
+void* CappedAlloc(void* data, void* block, size_t oldSize, size_t newSize) {
+  auto* cap = static_cast<TMemoryCap*>(data);
+  const size_t held = block != nullptr ? oldSize : 0;
+  if (newSize > held && cap->used + (newSize - held) > kMemoryLimit) {
+    return nullptr;
+  }
+  void* result = cap->original(cap->originalData, block, oldSize, newSize);
+  if (result != nullptr || newSize == 0) {
+    cap->used = cap->used - held + newSize;
+  }
+  return result;
+}
+
+// Once the budget is spent every instruction raises, so that a script that
+// catches the error with pcall cannot go on.
+void StopRunawayScript(lua_State* L, lua_Debug* /*debug*/) {
+  lua_sethook(L, StopRunawayScript, LUA_MASKCOUNT, 1);
+  luaL_error(L, "instruction budget spent");
+}
+
+// Calls the function in upvalue 1 when argument 1 is a plain file name
+// (no directory part), else fails as a refused open would.
+int ContainedFileCall(lua_State* L) {
+  const char* name = lua_tostring(L, 1);
+  if (name != nullptr && (std::strchr(name, '/') != nullptr || name[0] == '.')) {
+    lua_pushnil(L);
+    lua_pushliteral(L, "outside the fuzzing directory");
+    return 2;
+  }
+  const int base = lua_gettop(L);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, base, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+int ContainStateProtected(lua_State* L) {
+  const struct {
+    const char* table;
+    const char* field;
+  } contained[] = {{"io", "open"},      {"io", "lines"},    {"io", "input"}, {"io", "output"}, {"os", "remove"},
+                   {nullptr, "dofile"}, {nullptr, "loadfile"}, {nullptr, "require"}};
+  for (const auto& entry : contained) {
+    if (entry.table != nullptr) {
+      lua_getglobal(L, entry.table);
+    } else {
+      lua_pushvalue(L, LUA_GLOBALSINDEX);
+    }
+    lua_getfield(L, -1, entry.field);
+    lua_pushcclosure(L, ContainedFileCall, 1);
+    lua_setfield(L, -2, entry.field);
+    lua_pop(L, 1);
+  }
+  // Ways around the containment: a second name, temporary files, the
+  // originals kept as upvalues.
+  for (const char* field : {"rename", "tmpname"}) {
+    lua_getglobal(L, "os");
+    lua_pushnil(L);
+    lua_setfield(L, -2, field);
+    lua_pop(L, 1);
+  }
+  for (const char* field : {"getupvalue", "getregistry"}) {
+    lua_getglobal(L, "debug");
+    lua_pushnil(L);
+    lua_setfield(L, -2, field);
+    lua_pop(L, 1);
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  static wxInitializer initializer;
+  delete wxLog::SetActiveTarget(new TDiscardLog);
+  std::freopen("/dev/null", "r", stdin);
+  std::freopen("/dev/null", "w", stdout);
+  static char directory[] = "/tmp/nar_script_fuzz_XXXXXX";
+  if (mkdtemp(directory) == nullptr || chdir(directory) != 0) {
+    std::abort();
+  }
+
+  static TFuzzProject project;
+  g_project = &project;
+  TNarravelleObject root = project.game.GetGameObject();
+  root.SetName("Fuzz");
+  project.scene = project.game.CreateObject(kTableScenes, root, kGameFieldScenes);
+  project.scene.SetName("Hall");
+  TNarravelleObject door = project.game.CreateObject(kTableObjects, project.scene, kSceneFieldObjects);
+  door.SetName("Door");
+  project.text = project.game.CreateObject(kTableTexts, door, kObjectFieldNameText);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  InitLua(&g_project->game, "/tmp/nar_script_fuzz_home");
+  lua_State* L = GetLuaState();
+  if (L == nullptr || lua_cpcall(L, ContainStateProtected, nullptr) != 0) {
+    std::abort();
+  }
+  g_memory.original = lua_getallocf(L, &g_memory.originalData);
+  g_memory.used = size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L, LUA_GCCOUNTB, 0));
+  lua_setallocf(L, CappedAlloc, &g_memory);
+  lua_sethook(L, StopRunawayScript, LUA_MASKCOUNT, kInstructionBudget);
+
+  const int top = lua_gettop(L);
+  RunLuaString(Utf8ToString(reinterpret_cast<const char*>(data), size));
+  CallLuaEventHandler("mainLoop", nullptr);
+  CallLuaEventHandler("textStarted", &g_project->text);
+  CallLuaMouseHandler("mouseEvent", 4, TPoint(320, 240));
+  CallLuaHookFunction("setTextPosition", g_project->text);
+  CallLuaStringHook("getActionText", TPoint(-1, 5));
+  SetLuaGlobalObject("currentAction", g_project->scene);
+  RecordBuiltInLuaGlobals();
+  if (lua_gettop(L) != top) {
+    std::abort();
+  }
+  CloseLua();
+  return 0;
+}

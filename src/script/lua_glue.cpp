@@ -1,0 +1,395 @@
+#include "script/lua_glue.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include <wx/log.h>
+
+#include <lua.hpp>
+
+#include "data/narravelle.h"
+#include "data/narravelle_object.h"
+#include "script/lua_constants.h"
+#include "script/lua_library.h"
+#include "script/lua_object.h"
+#include "script/lua_text.h"
+
+namespace {
+
+lua_State* g_state = nullptr;
+TNarravelle* g_project = nullptr;
+// Looks names up without making a string, so that code inside Lua can ask.
+struct TNameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>()(name); }
+};
+// UTF-8 names of the globals that existed when start-up finished.
+std::unordered_set<std::string, TNameHash, std::equal_to<>> g_builtInGlobals;
+// The line that the scripts' "print" is writing.
+wxString g_printLine;
+
+// Slots a glue operation needs on the stack of whoever calls it, which may be
+// a C function that has used its own.
+constexpr int kGlueStackSlots = 8;
+
+using TTextDecoder = wxString (*)(const char*, size_t);
+
+// The text of the error object at index, read without a Lua call that could
+// raise (this runs outside any protected call).
+wxString ErrorObjectText(lua_State* L, int index, TTextDecoder decode) {
+  switch (lua_type(L, index)) {
+    case LUA_TSTRING: {
+      size_t length = 0;
+      const char* text = lua_tolstring(L, index, &length);
+      return decode(text, length);
+    }
+    case LUA_TNUMBER:
+      return wxString::Format("%.14g", double(lua_tonumber(L, index)));
+    default:
+      return wxString::Format("(error object is a %s value)", lua_typename(L, lua_type(L, index)));
+  }
+}
+
+void PushPointTable(lua_State* L, const TPoint& point) {
+  lua_createtable(L, 0, 2);
+  lua_pushinteger(L, point.x);
+  lua_setfield(L, -2, "x");
+  lua_pushinteger(L, point.y);
+  lua_setfield(L, -2, "y");
+}
+
+// Runs trampoline(context) in a protected call with the stack left as found;
+// on failure error receives Lua's message.
+bool ProtectedCall(lua_CFunction trampoline, void* context, wxString* error, TTextDecoder decode = Utf8ToString) {
+  lua_State* L = g_state;
+  if (L == nullptr || !lua_checkstack(L, kGlueStackSlots)) {
+    if (error != nullptr) {
+      *error = L == nullptr ? "Lua is not running" : "Lua stack overflow";
+    }
+    return false;
+  }
+  const int top = lua_gettop(L);
+  const int status = lua_cpcall(L, trampoline, context);
+  if (status != 0 && error != nullptr) {
+    *error = ErrorObjectText(L, -1, decode);
+  }
+  lua_settop(L, top);
+  return status == 0;
+}
+
+// Engine values that InitLua gathers before its protected call.
+struct TInitContext {
+  const char* tableEnumNames[kLuaTableIdCount];
+  const TNarravelleObject* gameObject;
+  const TNarravelleObject* emptyObject;
+  const std::string* userDirectory;
+};
+
+int InitLuaProtected(lua_State* L) {
+  const auto* context = static_cast<const TInitContext*>(lua_touserdata(L, 1));
+  luaL_openlibs(L);
+  ChangeLuaLibraries(L);
+  RegisterLuaObjectType(L);
+  SetLuaIdGlobals(L, context->tableEnumNames);
+  NewLuaObjectUserdata(L, *context->emptyObject);
+  lua_setglobal(L, "emptyObject");
+  NewLuaObjectUserdata(L, *context->gameObject);
+  lua_setglobal(L, "game");
+  PushPointTable(L, kDividingPoint);
+  lua_setglobal(L, "DIVIDING_POINT");
+  if (!context->userDirectory->empty()) {
+    lua_pushlstring(L, context->userDirectory->data(), context->userDirectory->size());
+    lua_setglobal(L, "localAppDir");
+  }
+  return 0;
+}
+
+void AddBuiltInGlobal(const char* name, size_t length) {
+  try {
+    g_builtInGlobals.emplace(name, length);
+  } catch (...) {
+    // Out of memory: the name stays out of the set, as for a script global.
+  }
+}
+
+int RecordGlobalsProtected(lua_State* L) {
+  lua_pushnil(L);
+  while (lua_next(L, LUA_GLOBALSINDEX) != 0) {
+    lua_pop(L, 1);
+    const int type = lua_type(L, -1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+      // A copy: converting the key itself would confuse the traversal.
+      lua_pushvalue(L, -1);
+      size_t length = 0;
+      const char* name = lua_tolstring(L, -1, &length);
+      AddBuiltInGlobal(name, length);
+      lua_pop(L, 1);
+    }
+  }
+  return 0;
+}
+
+struct TChunkRun {
+  const std::string* code;
+};
+
+int RunChunkProtected(lua_State* L) {
+  const auto* run = static_cast<const TChunkRun*>(lua_touserdata(L, 1));
+  const std::string& code = *run->code;
+  if (IsPrecompiledLuaChunk(code.data(), code.size())) {
+    lua_pushstring(L, kPrecompiledChunkRefused);
+    return lua_error(L);
+  }
+  if (luaL_loadbuffer(L, code.data(), code.size(), code.c_str()) != 0) {
+    return lua_error(L);
+  }
+  lua_call(L, 0, 0);
+  return 0;
+}
+
+enum class TCallKind { eEventHandler, eMouseHandler, eBoolHook, eStringHook };
+
+struct THandlerCall {
+  TCallKind kind;
+  const std::string* name;
+  const TNarravelleObject* object;
+  int32_t code;
+  TPoint point;
+  // Results of the hooks.
+  int resultType;
+  bool boolResult;
+  wxString* stringResult;
+};
+
+// Looks the name up, pushes the arguments and calls, all inside the
+// protected call: a raising metamethod of the globals is caught as well.
+int CallHandlerProtected(lua_State* L) {
+  auto* call = static_cast<THandlerCall*>(lua_touserdata(L, 1));
+  lua_pushlstring(L, call->name->data(), call->name->size());
+  lua_gettable(L, LUA_GLOBALSINDEX);
+  int argumentCount = 0;
+  switch (call->kind) {
+    case TCallKind::eEventHandler:
+      if (call->object != nullptr) {
+        NewLuaObjectUserdata(L, *call->object);
+        argumentCount = 1;
+      }
+      break;
+    case TCallKind::eMouseHandler:
+      lua_pushinteger(L, call->code);
+      PushPointTable(L, call->point);
+      argumentCount = 2;
+      break;
+    case TCallKind::eBoolHook:
+      NewLuaObjectUserdata(L, *call->object);
+      argumentCount = 1;
+      break;
+    case TCallKind::eStringHook:
+      PushPointTable(L, call->point);
+      argumentCount = 1;
+      break;
+  }
+  const bool isHook = call->kind == TCallKind::eBoolHook || call->kind == TCallKind::eStringHook;
+  lua_call(L, argumentCount, isHook ? 1 : 0);
+  if (!isHook) {
+    return 0;
+  }
+  call->resultType = lua_type(L, -1);
+  call->boolResult = lua_toboolean(L, -1) != 0;
+  if (call->kind == TCallKind::eStringHook && (call->resultType == LUA_TSTRING || call->resultType == LUA_TNUMBER)) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);  // a number in Lua's own format
+    try {
+      *call->stringResult = Utf8ToString(text, length);
+    } catch (...) {
+      call->resultType = LUA_TNONE;
+    }
+  }
+  return 0;
+}
+
+bool CallHandler(THandlerCall& call, const wxString& name, const char* failureFormat) {
+  const std::string utf8Name = StringToUtf8(name);
+  call.name = &utf8Name;
+  call.resultType = LUA_TNONE;
+  call.boolResult = false;
+  wxString error;
+  if (!ProtectedCall(CallHandlerProtected, &call, &error)) {
+    wxLogError(failureFormat, name, error);
+    return false;
+  }
+  return true;
+}
+
+constexpr char kHandlerFailed[] = "failed to execute event handler '%s': %s";
+constexpr char kHookFailed[] = "Failed to execute hook function '%s': %s";
+
+struct TGlobalObject {
+  const std::string* name;
+  const TNarravelleObject* object;
+};
+
+int SetGlobalObjectProtected(lua_State* L) {
+  const auto* global = static_cast<const TGlobalObject*>(lua_touserdata(L, 1));
+  lua_pushlstring(L, global->name->data(), global->name->size());
+  NewLuaObjectUserdata(L, *global->object);
+  lua_settable(L, LUA_GLOBALSINDEX);
+  return 0;
+}
+
+}  // namespace
+
+void InitLua(TNarravelle* project, const wxString& userDirectory) {
+  CloseLua();
+  SetLuaPrintHooks(LuaPrintPiece, LuaPrintEndLine);
+  g_state = luaL_newstate();
+  if (g_state == nullptr) {
+    wxLogError("Failed to create the Lua state");
+    return;
+  }
+  g_project = project;
+
+  // The protected call may hold no C++ objects: everything it needs is made here.
+  std::string tableEnumNames[kLuaTableIdCount];
+  TInitContext context{};
+  for (int32_t i = 0; i < kLuaTableIdCount; ++i) {
+    if (project != nullptr) {
+      tableEnumNames[i] = StringToUtf8(project->GetTableEnumName(kLuaFirstTableId + i, false));
+    }
+    context.tableEnumNames[i] = tableEnumNames[i].c_str();
+  }
+  const TNarravelleObject gameObject = project != nullptr ? project->GetGameObject() : TNarravelleObject();
+  const TNarravelleObject emptyObject;
+  const std::string directory = StringToUtf8(userDirectory);
+  context.gameObject = &gameObject;
+  context.emptyObject = &emptyObject;
+  context.userDirectory = &directory;
+
+  wxString error;
+  if (!ProtectedCall(InitLuaProtected, &context, &error)) {
+    wxLogError("Failed to set up the Lua state: %s", error);
+  }
+  RecordBuiltInLuaGlobals();
+}
+
+void CloseLua() {
+  if (g_state != nullptr) {
+    lua_close(g_state);
+    g_state = nullptr;
+  }
+  g_project = nullptr;
+  g_builtInGlobals.clear();
+  g_printLine.clear();
+}
+
+lua_State* GetLuaState() { return g_state; }
+
+TNarravelle* GetScriptProject() { return g_project; }
+
+void RunLuaString(const wxString& text) {
+  const std::string code = StringToUtf8(text);
+  TChunkRun run{&code};
+  wxString error;
+  if (!ProtectedCall(RunChunkProtected, &run, &error, SystemCodePageToString)) {
+    wxLogError("Failed to run string in Lua: %s", error);
+    wxLogError("String content: %s", text);
+  }
+}
+
+bool RunLuaChunk(const wxString& text, wxString& errorMessage) {
+  const std::string code = StringToSystemCodePage(text);
+  TChunkRun run{&code};
+  return ProtectedCall(RunChunkProtected, &run, &errorMessage, SystemCodePageToString);
+}
+
+void CallLuaEventHandler(const wxString& name, const TNarravelleObject* object) {
+  THandlerCall call{};
+  call.kind = TCallKind::eEventHandler;
+  call.object = object;
+  CallHandler(call, name, kHandlerFailed);
+}
+
+void CallLuaMouseHandler(const wxString& name, int32_t code, const TPoint& point) {
+  THandlerCall call{};
+  call.kind = TCallKind::eMouseHandler;
+  call.code = code;
+  call.point = point;
+  CallHandler(call, name, kHandlerFailed);
+}
+
+bool CallLuaHookFunction(const wxString& name, const TNarravelleObject& object) {
+  THandlerCall call{};
+  call.kind = TCallKind::eBoolHook;
+  call.object = &object;
+  if (!CallHandler(call, name, kHookFailed)) {
+    return false;
+  }
+  if (call.resultType != LUA_TBOOLEAN) {
+    wxLogError("Hook function '%s' must return a boolean value", name);
+    return false;
+  }
+  return call.boolResult;
+}
+
+wxString CallLuaStringHook(const wxString& name, const TPoint& point) {
+  wxString result;
+  THandlerCall call{};
+  call.kind = TCallKind::eStringHook;
+  call.point = point;
+  call.stringResult = &result;
+  if (!CallHandler(call, name, kHookFailed)) {
+    return wxString();
+  }
+  if (call.resultType != LUA_TSTRING && call.resultType != LUA_TNUMBER) {
+    wxLogError("Hook function '%s' must return a string value", name);
+    return wxString();
+  }
+  return result;
+}
+
+void PushLuaObject(const TNarravelleObject& object) { NewLuaObjectUserdata(g_state, object); }
+
+bool SetLuaGlobalObject(const wxString& name, const TNarravelleObject& object) {
+  const std::string utf8Name = StringToUtf8(name);
+  TGlobalObject global{&utf8Name, &object};
+  wxString error;
+  if (!ProtectedCall(SetGlobalObjectProtected, &global, &error)) {
+    wxLogError("Failed to set the Lua global '%s': %s", name, error);
+    return false;
+  }
+  return true;
+}
+
+void RecordBuiltInLuaGlobals() {
+  if (g_state == nullptr) {
+    return;
+  }
+  wxString error;
+  if (!ProtectedCall(RecordGlobalsProtected, nullptr, &error)) {
+    wxLogError("Failed to record the built-in Lua globals: %s", error);
+  }
+}
+
+bool IsBuiltInLuaGlobal(const wxString& name) { return g_builtInGlobals.count(StringToUtf8(name)) > 0; }
+
+bool IsBuiltInLuaGlobal(const char* utf8Name, size_t length) {
+  return g_builtInGlobals.count(std::string_view(utf8Name, length)) > 0;
+}
+
+void LuaPrintPiece(const char* text, size_t length) {
+  try {
+    g_printLine += Utf8ToString(text, length);
+  } catch (...) {
+    // Out of memory: the piece is lost, the script goes on.
+  }
+}
+
+void LuaPrintEndLine() {
+  try {
+    wxLogInfo("%s", g_printLine);
+  } catch (...) {
+  }
+  g_printLine.clear();
+}

@@ -1,0 +1,31 @@
+#include "script/lua_numbers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+int32_t ClampToInt32(double value) {
+  if (std::isnan(value)) {
+    return 0;
+  }
+  if (value <= double(std::numeric_limits<int32_t>::min())) {
+    return std::numeric_limits<int32_t>::min();
+  }
+  if (value >= double(std::numeric_limits<int32_t>::max())) {
+    return std::numeric_limits<int32_t>::max();
+  }
+  return int32_t(value);
+}
+
+}  // namespace
+
+int32_t RoundLuaNumber(double value) {
+  double rounded = std::round(value);  // halves away from zero
+  if (std::fabs(value - std::trunc(value)) == 0.5) {
+    rounded = 2.0 * std::round(value / 2.0);
+  }
+  return ClampToInt32(rounded);
+}
+
+int32_t TruncateLuaNumber(double value) { return ClampToInt32(std::trunc(value)); }

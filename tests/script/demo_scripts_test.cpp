@@ -1,0 +1,94 @@
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <lua.hpp>
+
+#include "data/narravelle.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+#include "script/lua_glue.h"
+#include "support/log_capture.h"
+
+// The scripts of the demo game the build makes, run as the player runs them.
+namespace {
+
+using testing::ElementsAre;
+
+constexpr int32_t kScriptTypeDefinition = 1;
+constexpr int32_t kPartRunScript = 137;
+
+std::string GlobalText(const char* name) {
+  lua_State* L = GetLuaState();
+  lua_getglobal(L, name);
+  const char* text = lua_tostring(L, -1);
+  const std::string result = text != nullptr ? text : "nil";
+  lua_pop(L, 1);
+  return result;
+}
+
+wxString ScriptCode(const TNarravelleObject& script) {
+  wxString code = script.GetString(kScriptFieldText);
+  code.Replace("<br/>", "\n");
+  return code;
+}
+
+// The player loads a game from its own directory.
+class TInDemoDirectory {
+ public:
+  TInDemoDirectory() : m_previous(wxGetCwd()) { wxSetWorkingDirectory(NAR_DEMO_DIR); }
+  ~TInDemoDirectory() { wxSetWorkingDirectory(m_previous); }
+
+ private:
+  wxString m_previous;
+};
+
+TEST(DemoScripts, DefinitionScriptGreetsAndTheLampScriptCounts) {
+  TInDemoDirectory inDemoDirectory;
+  TNarravelleGame game;
+  const wxFileName project("demo.ned");
+  int32_t version = -1;
+  ASSERT_TRUE(game.Load(project, "", false, kLoadQuick, &version, nullptr, nullptr));
+  ASSERT_TRUE(game.LoadProject(project, "", kLoadRest, false, nullptr, nullptr));
+
+  TLogCapture log;
+  InitLua(&game, "");
+  TObjectList scripts;
+  game.GetGameObject().GetLinkedObjects(kGameFieldScripts, kSortStored, scripts);
+  int definitions = 0;
+  for (const auto& script : scripts) {
+    if (script->GetInt(kScriptFieldType) == kScriptTypeDefinition) {
+      RunLuaString(ScriptCode(*script));
+      ++definitions;
+    }
+  }
+  EXPECT_EQ(definitions, 1);
+  EXPECT_TRUE(log.Errors().empty());
+  EXPECT_THAT(log.Texts(wxLOG_Info), ElementsAre("Welcome to Lamplight!"));
+  EXPECT_FALSE(IsBuiltInLuaGlobal(wxString("lampLooks")));
+
+  // The lamp's action runs the execution script from its last part.
+  TNarravelleObject lamp;
+  ASSERT_TRUE(game.GetObjectByName("Lamp", kTableObjects, lamp));
+  TObjectList actions;
+  ASSERT_TRUE(lamp.GetLinkedObjects(kObjectFieldActions, kSortStored, actions));
+  TObjectList parts;
+  actions[0].GetLinkedObjects(kActionFieldParts, kSortStored, parts);
+  ASSERT_FALSE(parts.empty());
+  const TNarravelleObject& part = parts[parts.size() - 1];
+  ASSERT_EQ(part.GetInt(kActionPartFieldCommand), kPartRunScript);
+  const wxString lookScript = ScriptCode(part.GetLinkedObject(kActionPartFieldObject1));
+  RunLuaString(lookScript);
+  RunLuaString(lookScript);
+  EXPECT_EQ(GlobalText("lampLooks"), "2");
+  EXPECT_TRUE(log.Errors().empty());
+  EXPECT_EQ(log.Texts(wxLOG_Info).back(), "The lamp has been looked at 2 times.");
+  CloseLua();
+}
+
+}  // namespace
