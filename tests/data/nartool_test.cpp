@@ -1,6 +1,7 @@
 #include "data/composed_file.h"
 
 #include "support/container_bytes.h"
+#include "support/run_program.h"
 #include "support/test_environment.h"
 
 #include <cstdio>
@@ -165,4 +166,32 @@ TEST(NarTool, TruncatedContainerIsMarkedAndNotExtracted) {
   EXPECT_EQ(ReadFileBytes(dir.File("out")), old);
   EXPECT_EQ(RunTool({"extract", dir.File("box.dat"), "0", dir.File("out"), "-p", "PW"}, output), 0) << output;
   EXPECT_EQ(ReadFileBytes(dir.File("out")), MakeBytes(100, 23));
+}
+
+TEST(NarTool, AnswersHelpOnStdoutAndRefusesUnknownOptionsOnStderr) {
+  struct TCase {
+    std::vector<std::string> args;
+    int exitCode;
+    bool usageOnStdout;
+  };
+  const TCase cases[] = {
+      {{"-h"}, 0, true},
+      {{"--help"}, 0, true},
+      {{"list", "box.dat", "--help"}, 0, true},
+      {{"list", "box.dat", "--bogus"}, 2, false},
+      {{"--bogus"}, 2, false},
+      {{}, 2, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args.back());
+    const TProgramRun run = RunProgram(NARTOOL_PATH, c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    const std::string& usage = c.usageOnStdout ? run.out : run.err;
+    EXPECT_NE(usage.find("usage:\n  nartool list CONTAINER"), std::string::npos) << usage;
+    if (c.usageOnStdout) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.out, "");
+    }
+  }
 }

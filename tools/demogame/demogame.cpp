@@ -30,6 +30,7 @@ const char kUsage[] =
     "usage: demogame OUTPUT_DIRECTORY [-p PASSWORD]\n"
     "\n"
     "  -p, --password  password of the packed game; default: the player's packed-game password\n"
+    "  -h, --help      print this help\n"
     "\n"
     "Writes OUTPUT_DIRECTORY/demo.ned with its pictures and OUTPUT_DIRECTORY/demo.nar.\n";
 
@@ -93,9 +94,11 @@ int main(int argc, char** argv) {
   }
   wxLog::DisableTimestamp();
   TGameArguments arguments;
-  if (!arguments.Parse(argc, argv)) {
-    std::fputs(kUsage, stderr);
-    return 2;
+  if (const TCommandLine outcome = arguments.Parse(argc, argv); outcome != TCommandLine::kRun) {
+    if (!arguments.problem.empty()) {
+      std::fprintf(stderr, "demogame: %s\n", arguments.problem.c_str());
+    }
+    return ShowUsage(outcome, kUsage);
   }
 
   wxFileName directory = wxFileName::DirName(wxString(arguments.path.c_str(), *wxConvFileName));

@@ -34,7 +34,8 @@ const char kUsage[] =
     "usage: narinspect GAME [-p PASSWORD]\n"
     "\n"
     "  GAME            a packed game (.nar, .exe) or a plain project (.ned)\n"
-    "  -p, --password  password of a packed game; default: the player's packed-game password\n";
+    "  -p, --password  password of a packed game; default: the player's packed-game password\n"
+    "  -h, --help      print this help\n";
 
 // Writes errors and warnings to stderr while it is the log target; the
 // timings and other messages of a load are left out.
@@ -62,11 +63,13 @@ bool IsPackedGame(const wxFileName& gameFile) {
 }
 
 // The language the player starts with: the one the game record names, found
-// by its name among the Languages records; else the first of them.
+// by its name among the Languages records; else the first of them. A game
+// without any keeps no current language.
 void SelectLanguage(const TNarravelleGame& game) {
   const wxString name = game.GetGameObject().GetLinkedObject(kGameFieldLanguage).GetName();
   TObjectList languages;
-  if (!game.GetObjects(kTableLanguages, languages, false)) {
+  if (!game.GetObjects(kTableLanguages, languages, false) || languages.empty()) {
+    wxLogWarning("The game has no language.");
     return;
   }
   for (const auto& language : languages) {
@@ -145,9 +148,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   TGameArguments arguments;
-  if (!arguments.Parse(argc, argv)) {
-    std::fputs(kUsage, stderr);
-    return 2;
+  if (const TCommandLine outcome = arguments.Parse(argc, argv); outcome != TCommandLine::kRun) {
+    if (!arguments.problem.empty()) {
+      std::fprintf(stderr, "narinspect: %s\n", arguments.problem.c_str());
+    }
+    return ShowUsage(outcome, kUsage);
   }
 
   TStderrLog log;

@@ -3,6 +3,7 @@
 // files with per-file flags, for test fixtures and for packing a game. The
 // password comes from --password or the NAR_PASSWORD environment variable and
 // is never printed.
+#include "common/tool_usage.h"
 #include "data/composed_file.h"
 #include "data/file.h"
 
@@ -30,6 +31,7 @@ const char kUsage[] =
     "  -i, --index     container index, -1 (default) for the only container of its kind\n"
     "  -f, --flags     entry flags for the files that follow (default 0): 0x01 zlib, 0x02 scrambled,\n"
     "                  0x04 first 300 bytes scrambled, 0x08 PNG size scrambled, 0x10 zlib chunks\n"
+    "  -h, --help      print this help\n"
     "\n"
     "list prints index, offset, stored size, original size and flags of every entry and marks\n"
     "entries that reach past the end of the file (then the exit code is 1);\n"
@@ -61,7 +63,7 @@ struct TOptions {
   std::vector<std::pair<std::string, uint32_t>> files;
 };
 
-bool ParseOptions(int argc, char** argv, TOptions& options) {
+TCommandLine ParseOptions(int argc, char** argv, TOptions& options) {
   if (const char* fromEnvironment = std::getenv("NAR_PASSWORD")) {
     options.password = wxString::FromUTF8(fromEnvironment);
   }
@@ -69,12 +71,15 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
   uint32_t flags = 0;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
+    if (IsHelpOption(arg)) {
+      return TCommandLine::kHelp;
+    }
     bool takesValue = arg == "-p" || arg == "--password" || arg == "-k" || arg == "--kind" || arg == "-i" ||
                       arg == "--index" || arg == "-f" || arg == "--flags";
     if (!takesValue) {
-      if (!arg.empty() && arg[0] == '-') {
+      if (LooksLikeOption(arg)) {
         std::fprintf(stderr, "nartool: unknown option %s\n", arg.c_str());
-        return false;
+        return TCommandLine::kRefused;
       }
       // Building, every argument after the container is a file with the
       // flags given before it.
@@ -86,7 +91,7 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
     }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "nartool: %s needs a value\n", arg.c_str());
-      return false;
+      return TCommandLine::kRefused;
     }
     std::string value = argv[++i];
     long number = 0;
@@ -96,23 +101,23 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
       options.kind = value.size() == 1 ? GetContainerKind(value[0]) : -1;
       if (options.kind < 0 || options.kind == kContainerVideo) {
         std::fprintf(stderr, "nartool: unknown container kind %s\n", value.c_str());
-        return false;
+        return TCommandLine::kRefused;
       }
     } else if (arg == "-i" || arg == "--index") {
       if (!ParseNumber(value, -1, 999, number)) {
         std::fprintf(stderr, "nartool: container index must be -1 to 999\n");
-        return false;
+        return TCommandLine::kRefused;
       }
       options.index = int(number);
     } else {
       if (!ParseNumber(value, 0, kEntryFlagMask, number)) {
         std::fprintf(stderr, "nartool: flags must be 0 to 0x1f\n");
-        return false;
+        return TCommandLine::kRefused;
       }
       flags = uint32_t(number);
     }
   }
-  return true;
+  return TCommandLine::kRun;
 }
 
 int List(const TOptions& options) {
@@ -191,13 +196,15 @@ int main(int argc, char** argv) {
   }
   wxLog::DisableTimestamp();
   if (argc < 2) {
-    std::fputs(kUsage, stderr);
-    return 2;
+    return ShowUsage(TCommandLine::kRefused, kUsage);
   }
   std::string command = argv[1];
+  if (IsHelpOption(command)) {
+    return ShowUsage(TCommandLine::kHelp, kUsage);
+  }
   TOptions options;
-  if (!ParseOptions(argc, argv, options)) {
-    return 2;
+  if (const TCommandLine outcome = ParseOptions(argc, argv, options); outcome != TCommandLine::kRun) {
+    return ShowUsage(outcome, kUsage);
   }
   if (command == "list") {
     return List(options);
