@@ -29,6 +29,8 @@ class TPolygonList {
   TPolygonList() = default;
   TPolygonList(const TPolygonList&) = delete;
   TPolygonList& operator=(const TPolygonList&) = delete;
+  TPolygonList(TPolygonList&&) = default;
+  TPolygonList& operator=(TPolygonList&&) = default;
 
   void Add(std::unique_ptr<TPointList> polygon) { m_polygons.push_back(std::move(polygon)); }
   void Clear() { m_polygons.clear(); }
