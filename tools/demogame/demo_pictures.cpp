@@ -50,6 +50,14 @@ void DrawBackground(TDemoCanvas& canvas) {
   canvas.FillRect(TRect(430, 302, 160, 12), kWood);
   canvas.FillRect(TRect(440, 314, 10, 60), kDarkWood);
   canvas.FillRect(TRect(570, 314, 10, 60), kDarkWood);
+  // The workbench in the middle of the floor: its feet stand on the block
+  // that the way system keeps the character out of.
+  canvas.FillRect(TRect(196, 348, 8, 22), kDarkWood);
+  canvas.FillRect(TRect(288, 348, 8, 22), kDarkWood);
+  canvas.FillRect(TRect(184, 336, 124, 14), kWood);
+  canvas.FillRect(TRect(188, 350, 8, 60), kDarkWood);
+  canvas.FillRect(TRect(296, 350, 8, 60), kDarkWood);
+  canvas.FillRect(TRect(196, 380, 100, 6), kDarkWood);
 }
 
 void DrawLamp(TDemoCanvas& canvas) {

@@ -30,9 +30,24 @@ constexpr int32_t kLampDirection = 90;
 
 const wxString kLanguageName = "English";
 
-// The walkable floor and the way points on it, each linked to the next.
-const TPointList kFloorOutline = {{20, 345}, {620, 345}, {635, 475}, {5, 475}};
-const TPoint kWayPoints[] = {{100, 420}, {320, 430}, {480, 400}};
+// The walkable floor with the workbench's block cut out of it, and the way
+// points on it: three across the front, linked in a row, and four more around
+// the back of the bench from Point 1 to Point 2. The character is smaller at
+// the back.
+const TPointList kFloorOutline = {{20, 345},  {620, 345}, {635, 475}, {5, 475},  kDividingPoint,
+                                  {190, 370}, {300, 370}, {300, 410}, {190, 410}};
+struct TDemoWayPoint {
+  const char* name;
+  TPoint position;
+  int32_t scale;
+};
+const TDemoWayPoint kWayPoints[] = {
+    {"Point 1", {100, 420}, 96},     {"Point 2", {320, 430}, 100},         {"Point 3", {480, 400}, 87},
+    {"Bench left", {165, 380}, 80},  {"Behind the bench", {215, 355}, 70}, {"Behind the bench, right", {285, 355}, 70},
+    {"Bench right", {325, 390}, 84},
+};
+// Pairs of way points linked both ways.
+const int32_t kWayLinks[][2] = {{0, 1}, {1, 2}, {0, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 1}};
 
 struct TAnimationTiming {
   TDemoAnimation animation;
@@ -125,16 +140,15 @@ void SetUpWaySystem(TNarravelleGame& game, TNarravelleObject& scene) {
   TNarravelleObject waySystem = CreateNamed(game, kTableWaySystems, scene, kSceneFieldWaySystems, "Floor");
   waySystem.SetPointList(kWaySystemFieldOutline, kFloorOutline, kSetModeChanged);
   std::vector<TNarravelleObject> points;
-  for (const TPoint& position : kWayPoints) {
-    TNarravelleObject point = CreateNamed(game, kTablePoints, waySystem, kWaySystemFieldPoints,
-                                          wxString::Format("Point %d", int(points.size() + 1)));
-    point.SetPoint(kPointFieldPosition, position, kSetModeChanged);
-    point.SetInt(kPointFieldScale, 100, kSetModeChanged);
+  for (const TDemoWayPoint& wayPoint : kWayPoints) {
+    TNarravelleObject point = CreateNamed(game, kTablePoints, waySystem, kWaySystemFieldPoints, wayPoint.name);
+    point.SetPoint(kPointFieldPosition, wayPoint.position, kSetModeChanged);
+    point.SetInt(kPointFieldScale, wayPoint.scale, kSetModeChanged);
     points.push_back(point);
   }
-  for (size_t i = 0; i + 1 < points.size(); ++i) {
-    points[i].SetLink(kPointFieldNeighbours, points[i + 1], false);
-    points[i + 1].SetLink(kPointFieldNeighbours, points[i], false);
+  for (const auto& [a, b] : kWayLinks) {
+    points[size_t(a)].SetLink(kPointFieldNeighbours, points[size_t(b)], false);
+    points[size_t(b)].SetLink(kPointFieldNeighbours, points[size_t(a)], false);
   }
   scene.SetLink(kSceneFieldWaySystem, waySystem, false);
 }
@@ -216,7 +230,7 @@ TNarravelleObject SetUpLamp(TNarravelleGame& game, TNarravelleObject& scene, con
   lamp.SetPointList(kObjectFieldPolygons,
                     {p, {p.x + size.width, p.y}, {p.x + size.width, p.y + size.height}, {p.x, p.y + size.height}},
                     kSetModeChanged);
-  lamp.SetPoint(kObjectFieldPosition, kWayPoints[2], kSetModeChanged);
+  lamp.SetPoint(kObjectFieldPosition, kWayPoints[2].position, kSetModeChanged);
   lamp.SetInt(kObjectFieldDirection, kLampDirection, kSetModeChanged);
   return lamp;
 }

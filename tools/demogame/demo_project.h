@@ -15,9 +15,9 @@ class TNarravelleGame;
 using TDemoPathMap = std::function<wxFileName(const wxString& relativePath)>;
 
 // Fills a new project with the demo game: one scene with its background and
-// way system, a start object and a lamp the player can click, the character
-// with walk, standing and talk animations in four directions, a font and one
-// language. Clicking the lamp makes the character walk to it, say a line and
-// run a script that counts the looks; a definition script greets the player
-// when the game starts.
+// way system (a floor with a workbench on it), a start object and a lamp the
+// player can click, the character with walk, standing and talk animations in
+// four directions, a font and one language. Clicking the lamp makes the
+// character walk to it, say a line and run a script that counts the looks; a
+// definition script greets the player when the game starts.
 void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoPathMap& pathOf);
