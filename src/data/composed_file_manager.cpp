@@ -3,6 +3,7 @@
 #include "data/composed_file.h"
 #include "data/file.h"
 #include "data/memory_buffer.h"
+#include "platform/game_path.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -125,6 +126,9 @@ bool TComposedFileManager::IsComposedFile(const wxFileName& path) {
 }
 
 bool TComposedFileManager::InitMainContainer(const wxFileName& gameFile, const wxString& password) {
+  wxFileName absolute = gameFile;
+  absolute.MakeAbsolute();
+  SetGameDirectory(absolute.GetPath());
   Registry().packedGame = IsComposedFile(gameFile);
   return Registry().main.Open(gameFile, password, -1);
 }

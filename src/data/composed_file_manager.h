@@ -30,7 +30,9 @@ class TComposedFileManager {
 
   // The file begins with the container magic "NAR3".
   static bool IsComposedFile(const wxFileName& path);
-  // Remembers whether the game file is packed and opens it as the main container.
+  // Registers the game file's directory as the game directory (where game
+  // files are found whatever the case of their names), remembers whether the
+  // game file is packed and opens it as the main container.
   static bool InitMainContainer(const wxFileName& gameFile, const wxString& password);
   static bool IsPackedGame();
   static TComposedFile& GetMainContainer();

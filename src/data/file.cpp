@@ -2,6 +2,7 @@
 
 #include "data/memory_buffer.h"
 #include "data/utilities.h"
+#include "platform/game_path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,8 +50,10 @@ void TFile::Release() {
   m_mode = kClosed;
 }
 
-bool TFile::OpenForReading(const wxFileName& name) {
+bool TFile::OpenForReading(const wxFileName& requested) {
   Release();
+  // A game file named in another letter case than on the disk is found too.
+  const wxFileName name = ResolveGamePath(requested);
   if (!m_file.Open(name.GetFullPath(), "rb")) {
     return false;
   }

@@ -37,6 +37,9 @@ class TFile {
   TFile(const TFile&) = delete;
   TFile& operator=(const TFile&) = delete;
 
+  // Both opens for reading find a file inside the game directory whatever the
+  // letter case of its name (see platform/game_path.h); the file name is then
+  // the one on the disk. Creating files always takes the exact name.
   // Opens the whole disk file for reading; the requested name is not changed.
   bool Open(const wxFileName& name);
   // Opens the disk file for reading through a window. The window is clamped

@@ -3,6 +3,7 @@
 #include "data/load_save_progress_event.h"
 #include "data/table_description.h"
 #include "data/value.h"
+#include "platform/game_path.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_schemas.h"
 
@@ -63,6 +64,7 @@ bool TNarravelleGame::LoadProject(const wxFileName& fileName, const wxString& pa
     wxFileName absolute(fileName);
     absolute.MakeAbsolute();
     wxSetWorkingDirectory(absolute.GetPath());
+    SetGameDirectory(absolute.GetPath());
   }
   const wxFileName name(fileName.GetFullName());
 

@@ -3,6 +3,7 @@
 #include "data/composed_file.h"
 #include "data/file.h"
 #include "data/memory_buffer.h"
+#include "platform/game_path.h"
 #include "support/container_bytes.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
@@ -312,4 +313,38 @@ TEST(ScrambleFileStart, ScramblesTheFirst300BytesAndUndoesItself) {
   EXPECT_FALSE(ScrambleFileStart(wxFileName(dir.File("empty.qv002")), "VIDEOPW"));
   TLogCapture log;
   EXPECT_FALSE(ScrambleFileStart(wxFileName(dir.File("missing.qv003")), "VIDEOPW"));
+}
+
+TEST(ComposedFileManager, GameFilesAreFoundWhateverTheCaseOfTheirNames) {
+  TTempDir dir;
+  // A game as it came from a system whose file names ignore case: the
+  // project names "game.nar", "game.qs" and "pictures/lamp.png".
+  WriteContainer(dir, "Game.nar", kContainerMain, -1, kPassword, "main", 1);
+  for (int i = 0; i < 2; ++i) {
+    WriteContainer(dir, "game.qs", kContainerSideS, i, kPassword, "s" + std::to_string(i), 1);
+    std::filesystem::rename(dir.File("game.qs00" + std::to_string(i)), dir.File("Game.QS00" + std::to_string(i)));
+  }
+  std::filesystem::create_directory(dir.File("Pictures"));
+  std::ofstream(dir.File("Pictures/Lamp.PNG")) << "lamp";
+
+  TLogCapture log;
+  ASSERT_TRUE(TComposedFileManager::InitMainContainer(wxFileName(dir.File("game.nar")), kPassword));
+  TComposedFileManager::InitContainers(kPassword, 0, wxFileName(), 2, wxFileName(dir.File("game.qs")), 0, wxFileName(),
+                                       0, wxFileName(), 0, wxFileName());
+  EXPECT_TRUE(log.GetEntries().empty());
+  EXPECT_EQ(ReadThroughManager("x.txt#q#-01#00000#"), "main:0");
+  EXPECT_EQ(ReadThroughManager("x.txt#s#001#00000#"), "s1:0");
+  EXPECT_EQ(ReadThroughManager(dir.File("pictures/lamp.png")), "lamp");
+  TFile file;
+  ASSERT_TRUE(file.Open(wxFileName(dir.File("PICTURES/LAMP.png"))));
+  EXPECT_EQ(file.GetFileName().GetFullPath(), dir.File("Pictures/Lamp.PNG")) << "the file on the disk";
+
+  // What the player writes keeps the exact name it was given.
+  TFile written;
+  ASSERT_TRUE(written.Create(wxFileName(dir.File("game.qs000"))));
+  ASSERT_TRUE(written.Close());
+  EXPECT_TRUE(std::filesystem::exists(dir.File("Game.QS000")));
+  EXPECT_EQ(std::filesystem::file_size(dir.File("game.qs000")), 0u);
+  TComposedFileManager::FreeContainers();
+  SetGameDirectory(wxString());
 }

@@ -14,6 +14,7 @@
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/utilities.h"
+#include "platform/game_path.h"
 #include "schema/field_ids.h"
 #include "schema/listings.h"
 #include "schema/narravelle_game.h"
@@ -84,6 +85,7 @@ void SelectLanguage(const TNarravelleGame& game) {
 bool LoadGame(const wxFileName& gameFile, const wxString& packedPassword, TNarravelleGame& game, int32_t& fileVersion) {
   wxFileName projectFile = gameFile;
   wxString password;
+  SetGameDirectory(gameFile.GetPath());
   if (IsPackedGame(gameFile)) {
     password = packedPassword;
     if (!TComposedFileManager::InitMainContainer(gameFile, password)) {
@@ -92,7 +94,7 @@ bool LoadGame(const wxFileName& gameFile, const wxString& packedPassword, TNarra
     const int count = TComposedFileManager::GetMainContainer().GetEntryCount();
     projectFile.SetExt(wxString::Format("%s#q#-01#%05d#", gameFile.GetExt(), count > 0 ? count - 1 : 0));
   }
-  if (!gameFile.FileExists()) {
+  if (!GameFileExists(gameFile)) {
     wxLogError("The game file '%s' does not exist.", gameFile.GetFullPath());
     return false;
   }
