@@ -18,3 +18,10 @@ pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 find_package(JPEG REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1)
+
+# libsquish: Debian's pkg-config file names a wrong include path.
+find_path(SQUISH_INCLUDE_DIR squish.h REQUIRED)
+find_library(SQUISH_LIBRARY squish REQUIRED)
+add_library(nar_squish INTERFACE)
+target_include_directories(nar_squish INTERFACE "${SQUISH_INCLUDE_DIR}")
+target_link_libraries(nar_squish INTERFACE "${SQUISH_LIBRARY}")
