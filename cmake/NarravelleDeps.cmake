@@ -25,3 +25,10 @@ find_library(SQUISH_LIBRARY squish REQUIRED)
 add_library(nar_squish INTERFACE)
 target_include_directories(nar_squish INTERFACE "${SQUISH_INCLUDE_DIR}")
 target_link_libraries(nar_squish INTERFACE "${SQUISH_LIBRARY}")
+
+# OpenGL with GLEW (its GLX part for the swap interval) and GLU; SDL 1.2 opens
+# the window.
+pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
+pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
+pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
+pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)

@@ -160,6 +160,7 @@ class TGraphicsInterface {
   void SetTextureFilter(int32_t minification, int32_t magnification) {
     m_minFilter = minification;
     m_magFilter = magnification;
+    OnTextureFilterChanged();
   }
   int32_t GetMinificationFilter() const { return m_minFilter; }
   int32_t GetMagnificationFilter() const { return m_magFilter; }
@@ -179,6 +180,9 @@ class TGraphicsInterface {
     m_rgbOrder = rgbOrder;
     m_bottomUp = bottomUp;
   }
+
+  // Lets a back end apply the filters to what it made before they were set.
+  virtual void OnTextureFilterChanged() {}
 
   // The block frames are read into; allocated and filled by the back end.
   // False (and no block) when the memory cannot be had.
