@@ -110,6 +110,8 @@ class TGraphicsOGL : public TGraphicsInterface {
   bool IsFramebufferInUse() const { return m_framebufferInUse; }
   bool IsCaptureKept() const { return m_keepCapture; }
   const TVideoTexture* GetVideoTexture() const { return m_video.get(); }
+  // The colour texture of the framebuffer in texture mode, else 0.
+  uint32_t GetFramebufferTexture() const { return m_colourTexture; }
   // Uploads of staging buffers so far (tests and benchmarks).
   int32_t GetFlushCount() const { return m_flushCount; }
   // The ring buffer that the next texture without one takes.

@@ -62,12 +62,25 @@ void GLTest::SetUp() {
   }
 }
 
+namespace {
+
+// Takes every pending error, so one test's error does not fail the next.
+GLenum TakeErrors() {
+  GLenum first = glGetError();
+  for (GLenum more = first; more != GL_NO_ERROR;) {
+    more = glGetError();
+  }
+  return first;
+}
+
+}  // namespace
+
 void GLTest::TearDown() {
   if (m_renderer != nullptr) {
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "an OpenGL error is pending";
+    EXPECT_EQ(TakeErrors(), GLenum(GL_NO_ERROR)) << "an OpenGL error is pending";
   }
   m_renderer.reset();
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "an OpenGL error is pending after the renderer went";
+  EXPECT_EQ(TakeErrors(), GLenum(GL_NO_ERROR)) << "an OpenGL error is pending after the renderer went";
 }
 
 void GLTest::MakeRenderer(const TSize& renderSize, bool textureForWidescreen, bool compression, int32_t quality,
