@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "graphics/preload_queue.h"
 #include "graphics/sprite_cache.h"
 
 namespace {
@@ -17,9 +18,13 @@ TGraphicsInterface::TGraphicsInterface(int32_t pictureBufferKB, int32_t preloade
   m_pictureBuffer.size = size;
   m_preloaderThreads = preloaderThreads > 0 ? preloaderThreads : kDefaultPreloaderThreads;
   m_preloadBufferSize = uint64_t(preloadBufferKB > 0 ? preloadBufferKB : kDefaultPreloadBufferKB) * 1024;
+  m_preloadQueue = std::make_unique<TPreloadQueue>();
+  m_preloadQueue->StartThreads(m_preloaderThreads, m_preloadBufferSize);
 }
 
 TGraphicsInterface::~TGraphicsInterface() {
+  // Workers go first: none may decode while the renderer goes.
+  m_preloadQueue.reset();
   // The back end has gone: its textures are not deleted one by one, only the
   // records that remain in the pages.
   for (std::unique_ptr<TTexturePage>& page : m_pages) {

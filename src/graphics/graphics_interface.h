@@ -11,6 +11,7 @@
 class wxArrayString;
 class wxString;
 class TSpriteCache;
+class TPreloadQueue;
 class TParticleSystem;
 class TParticleEmitter;
 
@@ -30,8 +31,8 @@ class TGraphicsInterface {
   static constexpr int32_t kDefaultPreloaderThreads = 3;
   static constexpr int32_t kDefaultPreloadBufferKB = 16384;
 
-  // Arguments of 0 or below give the defaults above. The preloader settings
-  // are kept for the preload queue.
+  // Arguments of 0 or below give the defaults above. The preload queue starts
+  // its workers here.
   TGraphicsInterface(int32_t pictureBufferKB, int32_t preloaderThreads, int32_t preloadBufferKB);
   virtual ~TGraphicsInterface();
   TGraphicsInterface(const TGraphicsInterface&) = delete;
@@ -151,6 +152,7 @@ class TGraphicsInterface {
   // --- Shared settings ---
 
   TMemoryBlock* GetPictureBuffer() { return &m_pictureBuffer; }
+  TPreloadQueue* GetPreloadQueue() { return m_preloadQueue.get(); }
   int32_t GetPreloaderThreadCount() const { return m_preloaderThreads; }
   // Bytes of each preloader's load buffer.
   uint64_t GetPreloadBufferSize() const { return m_preloadBufferSize; }
@@ -207,6 +209,7 @@ class TGraphicsInterface {
                      bool dedicated);
 
   std::unique_ptr<TSpriteCache> m_spriteCache;
+  std::unique_ptr<TPreloadQueue> m_preloadQueue;
   std::unique_ptr<uint8_t[]> m_pictureBufferMemory;
   TMemoryBlock m_pictureBuffer;
   std::unique_ptr<uint8_t[]> m_screenBlockMemory;
