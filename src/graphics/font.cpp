@@ -1,0 +1,485 @@
+#include "graphics/font.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+#include <wx/log.h>
+
+#include "data/value.h"
+#include "schema/field_ids.h"
+
+namespace {
+
+constexpr uint32_t kSpaceCode = 32;
+
+bool IsBreak(wchar_t c) { return c == L'\n' || c == L'\r'; }
+
+// Breaks of a text as measuring sees them: CR LF or LF CR is one break.
+// Gives back the position after the break that starts at i.
+size_t SkipBreak(const wchar_t* text, size_t length, size_t i) {
+  if (i + 1 < length && IsBreak(text[i + 1]) && text[i + 1] != text[i]) {
+    return i + 2;
+  }
+  return i + 1;
+}
+
+// Splits at sep; an empty piece after the last separator does not count.
+std::vector<wxString> SplitPieces(const wxString& text, wxUniChar sep) {
+  std::vector<wxString> pieces;
+  size_t start = 0;
+  for (;;) {
+    size_t at = text.find(sep, start);
+    if (at == wxString::npos) {
+      if (start < text.length() || pieces.empty()) {
+        pieces.push_back(text.substr(start));
+      }
+      return pieces;
+    }
+    pieces.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+// A base-10 integer using the whole text and fitting in 32 bits.
+bool ParseKerningValue(const wxString& text, int32_t& value) {
+  const std::wstring digits = text.ToStdWstring();
+  size_t i = 0;
+  if (i < digits.size() && (digits[i] == L'-' || digits[i] == L'+')) {
+    ++i;
+  }
+  if (i == digits.size()) {
+    return false;
+  }
+  int64_t magnitude = 0;
+  for (; i < digits.size(); ++i) {
+    if (digits[i] < L'0' || digits[i] > L'9') {
+      return false;
+    }
+    magnitude = magnitude * 10 + (digits[i] - L'0');
+    if (magnitude > int64_t(std::numeric_limits<int32_t>::max()) + 1) {
+      return false;
+    }
+  }
+  const int64_t signedValue = digits[0] == L'-' ? -magnitude : magnitude;
+  if (signedValue > std::numeric_limits<int32_t>::max() || signedValue < std::numeric_limits<int32_t>::min()) {
+    return false;
+  }
+  value = int32_t(signedValue);
+  return true;
+}
+
+// Floor halving: -3 halves to -2, not -1.
+int32_t Half(int32_t v) { return v >= 0 ? v / 2 : -((-int64_t(v) + 1) / 2); }
+
+uint64_t PairKey(uint32_t previous, uint32_t current) { return (uint64_t(previous) << 32) | current; }
+
+}  // namespace
+
+TCFont::TCFont(const TNarravelleObject& font) : TNarravelleObject(&font) {
+  const wxString alphabet = GetString(kFontFieldAlphabet);
+  TRectList rects;
+  GetRectList(kFontFieldRects, rects);
+  const std::wstring codes = alphabet.ToStdWstring();
+  const size_t pairs = std::min(codes.size(), rects.size());
+  m_characters.reserve(pairs + 1);
+  for (size_t i = 0; i < pairs; ++i) {
+    m_characters.push_back({uint32_t(codes[i]), rects[i], rects[i].width});
+  }
+  if (codes.size() != rects.size()) {
+    wxLogMessage(
+        "Font \"%s\" (Id: %d): Number of font characters does not match with alphabet. Alphabet has %d "
+        "characters, but there are %d characters in the font picture.",
+        GetName(), GetId().objectId, int(codes.size()), int(rects.size()));
+  }
+  if (rects.empty()) {
+    wxLogMessage("Font '%s' (id: %d) does not have a single character.", GetName(), GetId().objectId);
+  } else {
+    m_characterHeight = rects[0].height;
+  }
+  m_characters.push_back({kSpaceCode, TRect(), GetInt(kFontFieldSpaceWidth)});
+  for (size_t i = 0; i < m_characters.size(); ++i) {
+    m_index.emplace(m_characters[i].code, uint32_t(i));
+  }
+  ReadKerning();
+}
+
+TCFont::~TCFont() = default;
+
+void TCFont::ReadKerning() {
+  const wxString kerning = GetString(kFontFieldKerning);
+  if (kerning.empty()) {
+    return;
+  }
+  for (const wxString& entry : SplitPieces(kerning, '|')) {
+    const std::vector<wxString> parts = SplitPieces(entry, '=');
+    if (parts.size() != 2) {
+      wxLogWarning("Invalid kerning for font '%s' (id: %d). Kerning is ignored.", GetName(), GetId().objectId);
+      m_singleKerning.clear();
+      m_pairKerning.clear();
+      return;
+    }
+    const std::wstring key = parts[0].ToStdWstring();
+    int32_t value = 0;
+    if (key.empty() || key.size() > 2 || !ParseKerningValue(parts[1], value)) {
+      wxLogWarning("Invalid kerning value in font '%s' (id: %d) for '%s'.", GetName(), GetId().objectId, entry);
+      continue;
+    }
+    if (key.size() == 1) {
+      m_singleKerning[uint32_t(key[0])] = value;
+    } else {
+      m_pairKerning[PairKey(uint32_t(key[0]), uint32_t(key[1]))] = value;
+    }
+  }
+}
+
+const TCFont::TCharacter& TCFont::FindCharacter(uint32_t code) const {
+  const auto found = m_index.find(code);
+  return found != m_index.end() ? m_characters[found->second] : m_characters.front();
+}
+
+int32_t TCFont::GetSpacing() const { return GetInt(kFontFieldSpacing); }
+
+int32_t TCFont::GetLineSpacing() const { return GetInt(kFontFieldLineSpacing); }
+
+int32_t TCFont::GetKerning(uint32_t current, uint32_t previous) const {
+  if (!m_pairKerning.empty()) {
+    const auto pair = m_pairKerning.find(PairKey(previous, current));
+    if (pair != m_pairKerning.end()) {
+      return -pair->second;
+    }
+  }
+  if (!m_singleKerning.empty()) {
+    const auto single = m_singleKerning.find(previous);
+    if (single != m_singleKerning.end()) {
+      return -single->second;
+    }
+  }
+  return GetSpacing();
+}
+
+int32_t TCFont::GetLineHeight() const { return GetLineSpacing() + m_characterHeight; }
+
+namespace {
+
+// The lines of a text as measuring breaks them, as [begin, end) positions.
+struct TLineRange {
+  size_t begin;
+  size_t end;
+};
+
+std::vector<TLineRange> SplitMeasuredLines(const wchar_t* text, size_t length) {
+  std::vector<TLineRange> lines;
+  size_t start = 0;
+  size_t i = 0;
+  while (i < length) {
+    if (IsBreak(text[i])) {
+      lines.push_back({start, i});
+      i = SkipBreak(text, length, i);
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  lines.push_back({start, length});
+  return lines;
+}
+
+}  // namespace
+
+TSize TCFont::GetTextSize(const wxString& text) const {
+  const std::wstring chars = text.ToStdWstring();
+  const int32_t spacing = GetSpacing();
+  const int32_t lineStep = GetLineSpacing() + m_characterHeight;
+  const bool kerned = !m_singleKerning.empty() || !m_pairKerning.empty();
+  int64_t widest = 0;
+  int64_t width = 0;
+  int64_t height = m_characterHeight;
+  bool hasPrevious = false;
+  uint32_t previous = 0;
+  size_t i = 0;
+  while (i < chars.size()) {
+    if (IsBreak(chars[i])) {
+      widest = std::max(widest, width);
+      width = 0;
+      height += lineStep;
+      hasPrevious = false;
+      i = SkipBreak(chars.data(), chars.size(), i);
+      continue;
+    }
+    const uint32_t code = uint32_t(chars[i]);
+    if (hasPrevious) {
+      width += kerned ? GetKerning(code, previous) : spacing;
+    }
+    width += FindCharacter(code).advance;
+    previous = code;
+    hasPrevious = true;
+    ++i;
+  }
+  widest = std::max(widest, width);
+  return TSize(int32_t(widest), int32_t(height));
+}
+
+TSize TCFont::GetLinesSize(const wxArrayString& lines) const {
+  if (lines.empty()) {
+    return TSize(0, 0);
+  }
+  int32_t width = 0;
+  int32_t height = 0;
+  const int32_t lineSpacing = GetLineSpacing();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TSize size = GetTextSize(lines[i]);
+    width = std::max(width, size.width);
+    height += size.height + (i > 0 ? lineSpacing : 0);
+  }
+  return TSize(width, height);
+}
+
+int32_t TCFont::AlignX(int32_t alignment, int32_t x, int32_t width, int32_t blockWidth) const {
+  switch (alignment) {
+    case eAlignLeft:
+      return x;
+    case eAlignRight:
+      return x - width;
+    case eAlignCentered:
+      return x - Half(width);
+    case eAlignLeftWithCenterPos:
+      return x - Half(blockWidth);
+    case eAlignRightWithCenterPos:
+      return x + Half(blockWidth) - width;
+    case eAlignCenteredWithLeftPos:
+      return x + Half(blockWidth - width);
+    default:
+      return 0;
+  }
+}
+
+void TCFont::DrawRange(const wchar_t* begin, const wchar_t* end, TPoint pen, float opacity) const {
+  bool hasPrevious = false;
+  uint32_t previous = 0;
+  for (const wchar_t* c = begin; c != end; ++c) {
+    const uint32_t code = uint32_t(*c);
+    if (hasPrevious) {
+      pen.x += GetKerning(code, previous);
+    }
+    const TCharacter& character = FindCharacter(code);
+    if (code != kSpaceCode && m_drawer) {
+      m_drawer(character.rect, pen, opacity);
+    }
+    pen.x += character.advance;
+    previous = code;
+    hasPrevious = true;
+  }
+}
+
+void TCFont::DrawText(const wxString& text, int32_t alignment, const TPoint& point, float opacity) const {
+  const std::wstring chars = text.ToStdWstring();
+  const std::vector<TLineRange> lines = SplitMeasuredLines(chars.data(), chars.size());
+  const int32_t lineStep = GetLineHeight();
+  int32_t blockWidth = 0;
+  std::vector<int32_t> widths(lines.size(), 0);
+  if (alignment != eAlignLeft) {
+    blockWidth = GetTextSize(text).width;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      widths[i] = GetTextSize(wxString(chars.data() + lines[i].begin, lines[i].end - lines[i].begin)).width;
+    }
+  }
+  TPoint pen(0, point.y);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    pen.x = AlignX(alignment, point.x, widths[i], blockWidth);
+    DrawRange(chars.data() + lines[i].begin, chars.data() + lines[i].end, pen, opacity);
+    pen.y += lineStep;
+  }
+}
+
+void TCFont::DrawLines(const wxArrayString& lines, const std::vector<int32_t>& widths, int32_t alignment,
+                       const TPoint& point, float opacity) const {
+  int32_t blockWidth = 0;
+  for (size_t i = 0; i < lines.size() && i < widths.size(); ++i) {
+    blockWidth = std::max(blockWidth, widths[i]);
+  }
+  const int32_t lineStep = GetLineHeight();
+  TPoint pen(0, point.y);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int32_t width = i < widths.size() ? widths[i] : 0;
+    pen.x = AlignX(alignment, point.x, width, blockWidth);
+    const std::wstring chars = lines[i].ToStdWstring();
+    DrawRange(chars.data(), chars.data() + chars.size(), pen, opacity);
+    pen.y += lineStep;
+  }
+}
+
+void TCFont::WrapText(const wxString& text, wxArrayString& lines, int32_t maxWidth) const {
+  const std::wstring chars = text.ToStdWstring();
+  const size_t length = chars.size();
+  constexpr size_t kNone = std::numeric_limits<size_t>::max();
+  size_t lineStart = 0;
+  size_t lastSpace = kNone;
+  int64_t width = 0;
+  bool hasPrevious = false;
+  uint32_t previous = 0;
+  size_t i = 0;
+  while (i < length) {
+    const uint32_t code = uint32_t(chars[i]);
+    if (hasPrevious) {
+      width += GetKerning(code, previous);
+    }
+    width += FindCharacter(code).advance;
+    previous = code;
+    hasPrevious = true;
+    if (width < maxWidth || maxWidth == -1 || lastSpace == kNone) {
+      if (IsBreak(chars[i])) {
+        lines.push_back(wxString(chars.data() + lineStart, i - lineStart));
+        if (i + 1 < length && IsBreak(chars[i + 1])) {
+          ++i;
+        }
+        lineStart = i + 1;
+        width = 0;
+        hasPrevious = false;
+        // A space of the finished line must not break the next one.
+        lastSpace = kNone;
+      } else if (code == kSpaceCode) {
+        lastSpace = i;
+      }
+      ++i;
+    } else {
+      lines.push_back(wxString(chars.data() + lineStart, lastSpace - lineStart));
+      i = lastSpace + 1;
+      lineStart = i;
+      lastSpace = kNone;
+      width = 0;
+      hasPrevious = false;
+    }
+  }
+  lines.push_back(wxString(chars.data() + lineStart, length - lineStart));
+}
+
+void TCFont::WrapToFontWidth(const wxString& text, wxArrayString& lines) const {
+  WrapText(text, lines, GetBool(kFontFieldWrapLines) ? GetInt(kFontFieldMaxLineWidth) : -1);
+}
+
+TFontManager::TFontManager() = default;
+
+TFontManager::~TFontManager() = default;
+
+void TFontManager::LoadFonts(const TObjectList& fonts) {
+  for (const auto& font : fonts) {
+    m_fonts.push_back(std::make_unique<TCFont>(*font));
+    m_fonts.back()->SetGlyphDrawer(m_drawer);
+  }
+}
+
+void TFontManager::SelectFont(const TNarravelleObject& font) {
+  m_current = -1;
+  for (size_t i = 0; i < m_fonts.size(); ++i) {
+    if (*m_fonts[i] == font) {
+      m_current = int32_t(i);
+      return;
+    }
+  }
+}
+
+void TFontManager::SelectFontByIndex(int32_t& index) {
+  if (m_fonts.empty()) {
+    m_current = -1;
+    return;
+  }
+  const int32_t count = GetFontCount();
+  if (index < 0) {
+    index = count - 1;
+  } else if (index >= count) {
+    index %= count;
+  }
+  m_current = index;
+}
+
+TCFont* TFontManager::GetCurrentFont() const { return m_current >= 0 ? m_fonts[size_t(m_current)].get() : nullptr; }
+
+TSize TFontManager::GetTextSize(const wxString& text) const {
+  const TCFont* font = GetCurrentFont();
+  return font != nullptr ? font->GetTextSize(text) : TSize(0, 0);
+}
+
+TSize TFontManager::GetLinesSize(const wxArrayString& lines) const {
+  const TCFont* font = GetCurrentFont();
+  return font != nullptr ? font->GetLinesSize(lines) : TSize(0, 0);
+}
+
+int32_t TFontManager::GetLineHeight() const {
+  const TCFont* font = GetCurrentFont();
+  return font != nullptr ? font->GetLineHeight() : 0;
+}
+
+void TFontManager::DrawText(const wxString& text, int32_t alignment, const TPoint& point, float opacity) const {
+  const TCFont* font = GetCurrentFont();
+  if (font != nullptr && !text.empty()) {
+    font->DrawText(text, alignment, point, opacity);
+  }
+}
+
+void TFontManager::DrawLines(const wxArrayString& lines, const std::vector<int32_t>& widths, int32_t alignment,
+                             const TPoint& point, float opacity) const {
+  if (const TCFont* font = GetCurrentFont()) {
+    font->DrawLines(lines, widths, alignment, point, opacity);
+  }
+}
+
+void TFontManager::WrapText(const wxString& text, wxArrayString& lines) const {
+  if (const TCFont* font = GetCurrentFont()) {
+    font->WrapToFontWidth(text, lines);
+  }
+}
+
+void TFontManager::WrapLines(wxArrayString& lines, int32_t maxWidth) const {
+  const TCFont* font = GetCurrentFont();
+  if (font == nullptr) {
+    return;
+  }
+  wxArrayString result;
+  for (const wxString& line : lines) {
+    wxArrayString pieces;
+    font->WrapText(line, pieces, maxWidth);
+    if (pieces.size() >= 2) {
+      for (const wxString& piece : pieces) {
+        result.push_back(piece);
+      }
+    } else {
+      result.push_back(line);
+    }
+  }
+  lines = result;
+}
+
+void TFontManager::SetGlyphDrawer(const TGlyphDrawer& drawer) {
+  m_drawer = drawer;
+  for (auto& font : m_fonts) {
+    font->SetGlyphDrawer(drawer);
+  }
+}
+
+void TFontManager::HandleSignal(const TSignalMessage& message, TSignalMessage& reply) {
+  reply.id = 0;
+  const TPoint at(message.param0, message.param1);
+  if (message.id == eSigDrawText) {
+    DrawText(message.text, eAlignCentered, at, 1.0f);
+    reply.id = eSigDrawText;
+  } else if (message.id == eSigDrawLines) {
+    wxArrayString lines;
+    std::vector<int32_t> widths;
+    size_t start = 0;
+    const wxString& text = message.text;
+    while (start <= text.length()) {
+      size_t end = text.find('\n', start);
+      if (end == wxString::npos) {
+        end = text.length();
+      }
+      if (end > start) {
+        lines.push_back(text.substr(start, end - start));
+        widths.push_back(GetTextSize(lines.back()).width);
+      }
+      start = end + 1;
+    }
+    DrawLines(lines, widths, eAlignCentered, at, 1.0f);
+    reply.id = eSigDrawLines;
+  }
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "data/geometry.h"
+#include "data/narravelle_object.h"
+#include "data/signal_slot.h"
+
+// Placement of each line of a text block, for a line of width w in a block
+// whose widest line is W, drawn at x.
+enum TTextAlignment : int32_t {
+  eAlignLeft = 0,                 // x
+  eAlignRight = 1,                // x - w
+  eAlignCentered = 2,             // x - w/2
+  eAlignLeftWithCenterPos = 3,    // x - W/2: block centred on x, lines left-aligned in it
+  eAlignRightWithCenterPos = 4,   // x + W/2 - w: block centred on x, lines right-aligned in it
+  eAlignCenteredWithLeftPos = 5,  // x + (W - w)/2: block starting at x, lines centred in it
+};
+
+// Draws one part of the character sheet with its top left at a screen point.
+// Until the sheet picture draws itself this is how fonts reach the renderer.
+using TGlyphDrawer = std::function<void(const TRect& part, const TPoint& at, float opacity)>;
+
+// A bitmap font: a handle on its Fonts record that measures, wraps and draws
+// text. The alphabet, rectangles, space width and kerning are read once when
+// it is built; spacing, line spacing and wrapping are read at each use, so an
+// edited record takes effect at once. Character codes are whole code points.
+class TCFont : public TNarravelleObject {
+ public:
+  struct TCharacter {
+    uint32_t code = 0;
+    TRect rect;
+    // 32 bits, so glyphs and spaces of 128 px or more keep their width.
+    int32_t advance = 0;
+  };
+
+  explicit TCFont(const TNarravelleObject& font);
+  ~TCFont() override;
+
+  // The first record with the code; the first record of all when none has it.
+  const TCharacter& FindCharacter(uint32_t code) const;
+  // The spacing between a previous and a current character.
+  int32_t GetKerning(uint32_t current, uint32_t previous) const;
+  int32_t GetLineHeight() const;
+  int32_t GetCharacterHeight() const { return m_characterHeight; }
+  TSize GetTextSize(const wxString& text) const;
+  TSize GetLinesSize(const wxArrayString& lines) const;
+  void DrawText(const wxString& text, int32_t alignment, const TPoint& point, float opacity) const;
+  // One width per line, from the caller; a line never breaks here.
+  void DrawLines(const wxArrayString& lines, const std::vector<int32_t>& widths, int32_t alignment, const TPoint& point,
+                 float opacity) const;
+  // maxWidth -1 means no limit. A line breaks at its last space once its width
+  // reaches the maximum; a line without a space never breaks.
+  void WrapText(const wxString& text, wxArrayString& lines, int32_t maxWidth) const;
+  void WrapToFontWidth(const wxString& text, wxArrayString& lines) const;
+
+  void SetGlyphDrawer(TGlyphDrawer drawer) { m_drawer = std::move(drawer); }
+  const std::vector<TCharacter>& GetCharacters() const { return m_characters; }
+
+ private:
+  void ReadKerning();
+  int32_t GetSpacing() const;
+  int32_t GetLineSpacing() const;
+  int32_t AlignX(int32_t alignment, int32_t x, int32_t width, int32_t blockWidth) const;
+  void DrawRange(const wchar_t* begin, const wchar_t* end, TPoint pen, float opacity) const;
+
+  std::vector<TCharacter> m_characters;
+  // Each code's first record, so per-frame text looks characters up in O(1).
+  std::unordered_map<uint32_t, uint32_t> m_index;
+  int32_t m_characterHeight = 0;
+  // Kerning by previous character, and by previous and current together.
+  std::unordered_map<uint32_t, int32_t> m_singleKerning;
+  std::unordered_map<uint64_t, int32_t> m_pairKerning;
+  TGlyphDrawer m_drawer;
+};
+
+// All fonts of the game with one current font; the receiver of the text
+// drawing messages. Owned by the master control. Without a current font every
+// operation does nothing or answers 0.
+class TFontManager : public TSignalSlot {
+ public:
+  TFontManager();
+  ~TFontManager();
+
+  void LoadFonts(const TObjectList& fonts);
+  int32_t GetFontCount() const { return int32_t(m_fonts.size()); }
+  void SelectFont(const TNarravelleObject& font);
+  // A negative index selects the last font, one past the end wraps around; the
+  // index used is given back. With no fonts nothing changes.
+  void SelectFontByIndex(int32_t& index);
+  TCFont* GetCurrentFont() const;
+
+  TSize GetTextSize(const wxString& text) const;
+  TSize GetLinesSize(const wxArrayString& lines) const;
+  int32_t GetLineHeight() const;
+  void DrawText(const wxString& text, int32_t alignment, const TPoint& point, float opacity) const;
+  void DrawLines(const wxArrayString& lines, const std::vector<int32_t>& widths, int32_t alignment, const TPoint& point,
+                 float opacity) const;
+  void WrapText(const wxString& text, wxArrayString& lines) const;
+  // Replaces each line that wraps into two or more pieces by its pieces.
+  void WrapLines(wxArrayString& lines, int32_t maxWidth) const;
+
+  // Given to every font loaded now and later.
+  void SetGlyphDrawer(const TGlyphDrawer& drawer);
+
+  void HandleSignal(const TSignalMessage& message, TSignalMessage& reply) override;
+
+ private:
+  std::vector<std::unique_ptr<TCFont>> m_fonts;
+  int32_t m_current = -1;
+  TGlyphDrawer m_drawer;
+};
