@@ -164,7 +164,10 @@ void TDataGroup::CreateObsoleteValues() {
   if (m_description->GetObsoleteBlockSize() < 1 || !m_description->GetObsoleteLayout()) {
     return;
   }
-  if (m_obsolete && m_obsolete->layout == m_description->GetObsoleteLayout()) {
+  // A second read of the same version (the rest of a project after its
+  // start) keeps what the first read into the block.
+  if (m_obsolete && *m_obsolete->layout == *m_description->GetObsoleteLayout()) {
+    m_obsolete->layout = m_description->GetObsoleteLayout();
     return;
   }
   DeleteObsoleteValues();

@@ -1,6 +1,7 @@
 #include "data/narravelle.h"
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 #include <wx/log.h>
@@ -406,6 +407,8 @@ void TNarravelle::Clear() {
   if (m_gameObject && m_gameDescription != nullptr) {
     m_gameDescription->SelectFields(false, false, false);
     m_gameObject->GetDataGroup()->Reset();
+    // An older version's values that a start load kept belong to the project that goes.
+    m_gameObject->GetDataGroup()->DeleteObsoleteValues();
   }
   for (TTable* table : m_orderedTables) {
     if (TTableDescription* description = table->GetDescription()) {
@@ -414,6 +417,8 @@ void TNarravelle::Clear() {
     }
   }
   m_linkRecords.clear();
+  m_batchAdded.clear();
+  m_batchRemoved.clear();
   m_sortedLinkCount = -1;
   m_clearing = false;
 }
@@ -463,6 +468,21 @@ void TNarravelle::AddLinkRecord(const TObjectId& source, const TObjectId& target
     m_linkRecords.push_back(record);
     return;
   }
+  if (m_linkBatch) {
+    // As outside a batch: nothing when a copy is there, else the record comes
+    // back (one removed copy is kept after all) or is added.
+    const auto copies = std::equal_range(m_linkRecords.begin(), SortedLinkEnd(), record);
+    const size_t removed = m_batchRemoved.count(record);
+    if (size_t(copies.second - copies.first) > removed || m_batchAdded.count(record) > 0) {
+      return;
+    }
+    if (removed > 0) {
+      m_batchRemoved.erase(m_batchRemoved.find(record));
+    } else {
+      m_batchAdded.insert(record);
+    }
+    return;
+  }
   // Inserted into the sorted part, which then grows by one; records appended
   // during a read stay behind it until SortLinks.
   auto it = std::lower_bound(m_linkRecords.begin(), SortedLinkEnd(), record);
@@ -477,6 +497,17 @@ void TNarravelle::AddLinkRecord(const TObjectId& source, const TObjectId& target
 
 bool TNarravelle::RemoveLinkRecord(const TObjectId& source, const TObjectId& target, int32_t fieldId) {
   const TLinkRecord record{source, target, fieldId};
+  if (m_linkBatch) {
+    if (m_batchAdded.erase(record) > 0) {
+      return true;
+    }
+    const auto copies = std::equal_range(m_linkRecords.begin(), SortedLinkEnd(), record);
+    if (size_t(copies.second - copies.first) <= m_batchRemoved.count(record)) {
+      return false;
+    }
+    m_batchRemoved.insert(record);
+    return true;
+  }
   auto it = std::lower_bound(m_linkRecords.begin(), SortedLinkEnd(), record);
   if (it == SortedLinkEnd() || !(*it == record)) {
     return false;
@@ -492,9 +523,55 @@ void TNarravelle::GetLinkRecords(const TObjectId& target, std::vector<TLinkRecor
   const auto end = SortedLinkEnd();
   auto it = std::lower_bound(m_linkRecords.begin(), end, TargetKey(target),
                              [](const TLinkRecord& r, const auto& key) { return TargetKey(r.target) < key; });
-  for (; it != end && it->target == target; ++it) {
-    out.push_back(*it);
+  while (it != end && it->target == target) {
+    auto next = it;
+    size_t copies = 0;
+    for (; next != end && *next == *it; ++next) {
+      ++copies;
+    }
+    // Each copy removed in a batch hides one copy of the list.
+    for (size_t i = m_linkBatch ? m_batchRemoved.count(*it) : 0; i < copies; ++i) {
+      out.push_back(*it);
+    }
+    it = next;
   }
+  if (m_linkBatch) {
+    constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
+    const TLinkRecord first{TObjectId(kLowest, kLowest), target, kLowest};
+    for (auto added = m_batchAdded.lower_bound(first); added != m_batchAdded.end() && added->target == target;
+         ++added) {
+      out.push_back(*added);
+    }
+  }
+}
+
+void TNarravelle::BeginLinkBatch() {
+  if (m_sortedLinkCount >= 0) {
+    SortLinks();
+  }
+  m_linkBatch = true;
+}
+
+void TNarravelle::EndLinkBatch() {
+  if (!m_linkBatch) {
+    return;
+  }
+  m_linkBatch = false;
+  if (!m_batchRemoved.empty()) {
+    std::erase_if(m_linkRecords, [this](const TLinkRecord& record) {
+      const auto removed = m_batchRemoved.find(record);
+      if (removed == m_batchRemoved.end()) {
+        return false;
+      }
+      m_batchRemoved.erase(removed);
+      return true;
+    });
+  }
+  const size_t sorted = m_linkRecords.size();
+  m_linkRecords.insert(m_linkRecords.end(), m_batchAdded.begin(), m_batchAdded.end());
+  std::inplace_merge(m_linkRecords.begin(), m_linkRecords.begin() + std::ptrdiff_t(sorted), m_linkRecords.end());
+  m_batchAdded.clear();
+  m_batchRemoved.clear();
 }
 
 void TNarravelle::SortLinks() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <wx/filename.h>
@@ -186,6 +187,13 @@ class TNarravelle {
   // Appends the records of the sorted part whose target is target.
   void GetLinkRecords(const TObjectId& target, std::vector<TLinkRecord>& out) const;
   void SortLinks();
+  // While a batch is open, link records that come and go are kept aside and
+  // merged into the sorted list once at its end, so that many link changes
+  // cost one sort instead of one shift of the list each. GetLinkRecords sees
+  // every change at once; GetLinkRecordList only after the end. Batches do
+  // not nest and are not opened during a read.
+  void BeginLinkBatch();
+  void EndLinkBatch();
   // From now on records are appended unsorted until SortLinks (while reading).
   void BeginUnsortedLinkRecords() { m_sortedLinkCount = int32_t(m_linkRecords.size()); }
   const std::vector<TLinkRecord>& GetLinkRecordList() const { return m_linkRecords; }
@@ -223,6 +231,11 @@ class TNarravelle {
   TStopwatch m_loadStopwatch;
   std::vector<TLinkRecord> m_parentRecords;
   std::vector<TLinkRecord> m_linkRecords;
+  // The changes of an open batch: records added, and copies of records of the
+  // list removed (a read may have left a record there more than once).
+  bool m_linkBatch = false;
+  std::set<TLinkRecord> m_batchAdded;
+  std::multiset<TLinkRecord> m_batchRemoved;
   // -1 when all records are sorted, else the number of leading sorted ones.
   int32_t m_sortedLinkCount = -1;
   bool m_modified = false;

@@ -288,13 +288,9 @@ bool TProjectFileReader::Read(TNedFile& file, const wxString& password, int32_t 
   TProjectParseState state(m_container, file.IsSavegame(), rootElementId, loadKind, outVersion, progressReceiver,
                            eventHandler, tableCount);
   const uint32_t step = loadKind == kLoadQuick ? kProjectStartParseStep : kProjectParseStep;
+  // An older version's values of the game record stay after the start load:
+  // the rest load reads the game record no more, and the version update that
+  // follows it still needs them. Whoever restores the current layout drops them.
   const bool read = ReadProjectDocument(file, password, step, state);
-  if (loadKind == kLoadQuick) {
-    // The rest load reads the game record's values no more; an older
-    // version's values of it are not kept until then.
-    if (TDataGroup* game = m_container.GetGameObject().GetDataGroup()) {
-      game->DeleteObsoleteValues();
-    }
-  }
   return read && !state.HasError();
 }

@@ -30,6 +30,8 @@ void ClearFieldIndex();
 struct TSlotLayoutEntry {
   int32_t type;
   int32_t offset;
+
+  bool operator==(const TSlotLayoutEntry&) const = default;
 };
 using TSlotLayout = std::vector<TSlotLayoutEntry>;
 

@@ -334,6 +334,38 @@ TEST(ObjectStructure, CopyObjectCopiesTheWholeSubtree) {
 // map must be exactly the records a scan of every plain link gives, every
 // owning link must lead to a live object whose parent is its holder, and
 // every object with a parent must be owned by it.
+TEST(ObjectStructure, LinkBatchFindsHoldersOfDyingObjectsAndMergesAtItsEnd) {
+  TTestContainer container;
+  TNarravelleObject hall = container.CreateRoom();
+  TNarravelleObject cellar = container.CreateRoom();
+  TNarravelleObject attic = container.CreateRoom();
+  TNarravelleObject tower = container.CreateRoom();
+  hall.SetLink(kRoomFieldExit, attic, false);
+  tower.SetLink(kRoomFieldNeighbours, hall, false);
+
+  container.BeginLinkBatch();
+  // Linked during the batch, then the target dies: the holder lets go.
+  cellar.SetLink(kRoomFieldExit, tower, false);
+  hall.SetLink(kRoomFieldNeighbours, tower, false);
+  // Unlinked during the batch: the dying target's old holder is left alone.
+  hall.ClearLink(kRoomFieldExit, false);
+  cellar.SetLink(kRoomFieldNeighbours, attic, false);
+  EXPECT_TRUE(tower.Delete());
+  EXPECT_TRUE(attic.Delete());
+  // Removed and added again within the batch.
+  hall.SetLink(kRoomFieldExit, cellar, false);
+  hall.ClearLink(kRoomFieldExit, false);
+  hall.SetLink(kRoomFieldExit, cellar, false);
+  container.EndLinkBatch();
+
+  EXPECT_TRUE(cellar.GetLinkedObject(kRoomFieldExit).IsEmpty());
+  EXPECT_EQ(hall.GetListCount(kRoomFieldNeighbours), 0);
+  EXPECT_EQ(cellar.GetListCount(kRoomFieldNeighbours), 0);
+  EXPECT_EQ(hall.GetLinkedObject(kRoomFieldExit), cellar);
+  EXPECT_EQ(ScanPlainLinks(container), container.GetLinkRecordList());
+  EXPECT_EQ(container.GetLinkRecordList().size(), 1u);
+}
+
 TEST(ObjectStructure, ReverseLinkMapAlwaysMatchesTheLinks) {
   TTestContainer container;
   std::mt19937 random(20240611);
@@ -403,7 +435,15 @@ TEST(ObjectStructure, ReverseLinkMapAlwaysMatchesTheLinks) {
     TNarravelleObject room = container.CreateRoom();
     container.CreateItem(room);
   }
+  // Every other stretch of steps runs in a link batch, whose merged records
+  // are checked when it ends; holders of dying objects are found through the
+  // batch meanwhile.
+  constexpr int kStretch = 50;
   for (int step = 0; step < 4000; ++step) {
+    const bool batched = step / kStretch % 2 == 1;
+    if (batched && step % kStretch == 0) {
+      container.BeginLinkBatch();
+    }
     TObjectList all = allObjects();
     // Half the picks come from a few objects, so that lists often hold the
     // same target twice and objects die while others still link to them.
@@ -480,6 +520,10 @@ TEST(ObjectStructure, ReverseLinkMapAlwaysMatchesTheLinks) {
         other.Move(pick(4));
         break;
     }
+    if (batched && step % kStretch != kStretch - 1) {
+      continue;
+    }
+    container.EndLinkBatch();
     checkInvariants(step);
     if (HasFatalFailure()) {
       return;
