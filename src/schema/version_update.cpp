@@ -15,8 +15,6 @@ namespace {
 
 // The oldest project version the update can convert.
 constexpr int32_t kOldestConvertibleVersion = 99;
-// The oldest version whose conversion steps are still missing.
-constexpr int32_t kFirstUnconvertedVersion = 114;
 
 // Scroll margins when the game has no resolution.
 constexpr int32_t kDefaultScrollMarginX = 100;
@@ -128,6 +126,19 @@ void RebuildMirroredAnimations(TNarravelle& game) {
   }
 }
 
+// Keeps the container's link records in one batch while it lives: the
+// update changes many links, and each change alone would shift the list.
+class TLinkBatch {
+ public:
+  explicit TLinkBatch(TNarravelle& game) : m_game(game) { m_game.BeginLinkBatch(); }
+  ~TLinkBatch() { m_game.EndLinkBatch(); }
+  TLinkBatch(const TLinkBatch&) = delete;
+  TLinkBatch& operator=(const TLinkBatch&) = delete;
+
+ private:
+  TNarravelle& m_game;
+};
+
 bool CheckFirstCharacter(const TNarravelle& game, const TNarravelleObject& gameObject) {
   if (game.GetObjectCount(kTableScenes) > 0 && gameObject.GetLinkedObject(kGameFieldFirstCharacter).IsEmpty()) {
     wxLogError("The game must have one character activated as first character in the game settings");
@@ -163,14 +174,9 @@ bool TNarravelleGame::UpdateVersion(int32_t fileVersion, bool skipFinalSteps) {
         "converter tool)");
     return false;
   }
-  if (fileVersion < kCurrentVersion) {
-    wxLogWarning(
-        "The project has version %d; the conversion of versions %d to %d is not available, only the steps of "
-        "every load are applied to them.",
-        fileVersion, kFirstUnconvertedVersion, kCurrentVersion - 1);
-  }
-
+  const TLinkBatch linkBatch(*this);
   UpdateVersionBefore114(*this, fileVersion);
+  UpdateVersionBefore154(*this, fileVersion);
 
   UpdateObjects(*this);
   DrawRandomValues(*this);

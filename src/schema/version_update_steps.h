@@ -14,3 +14,7 @@ class TNarravelle;
 // The steps below 100 to below 113: a project of version 99 to 112 then means
 // what a version 113 project means.
 void UpdateVersionBefore114(TNarravelle& game, int32_t fileVersion);
+
+// The steps below 114 to below 152 and the one for versions 151 to 153: a
+// project of version 113 to 153 then means what a current project means.
+void UpdateVersionBefore154(TNarravelle& game, int32_t fileVersion);

@@ -146,9 +146,7 @@ TEST_F(GameProjectLoad, OlderProjectIsUpdatedToTheCurrentLayout) {
   TNarravelleGame game;
   TLogCapture log;
   ASSERT_TRUE(game.LoadProject(wxFileName(m_dir.File("old.ned")), "", kLoadFull, true, nullptr, nullptr));
-  EXPECT_TRUE(
-      log.Contains("The project has version 120; the conversion of versions 114 to 153 is not available, only "
-                   "the steps of every load are applied to them."));
+  EXPECT_TRUE(log.Warnings().empty());
   ExpectCurrentLayout(game);
   EXPECT_FALSE(game.IsModified());
   EXPECT_EQ(game.GetObjectCount(kTableObjects), m_example.GetObjectCount(kTableObjects));

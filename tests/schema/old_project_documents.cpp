@@ -21,7 +21,8 @@ const std::map<int32_t, TTableTags>& TableTags() {
       {kTableActions, {108, 158}},         {kTableActionParts, {109, 178}}, {kTableAnimations, {110, 182}},
       {kTableConditions, {111, 192}},      {kTableDialogs, {112, 201}},     {kTableDialogParts, {113, 203}},
       {kTableCursors, {225, 226}},         {kTableOutfits, {265, 266}},     {kTableTextLanguages, {254, 255}},
-      {kTableAnimationFrames, {569, 570}},
+      {kTableAnimationFrames, {569, 570}}, {kTablePoints, {104, 144}},      {kTableValues, {326, 327}},
+      {kTableParticles, {390, 391}},
   };
   return tags;
 }
@@ -91,6 +92,11 @@ TOldRecord::TOldRecord(int32_t tableId, int32_t objectId, const std::string& nam
 
 TOldRecord& TOldRecord::Int(int32_t field, int32_t value) {
   m_attributes += Attribute(field, std::to_string(value));
+  return *this;
+}
+
+TOldRecord& TOldRecord::Float(int32_t field, const std::string& value) {
+  m_attributes += Attribute(field, value);
   return *this;
 }
 
@@ -298,7 +304,9 @@ void BuildEveryStepProject(TOldProject& project) {
   project.Add(kTableAnimations, kKeyAnimation, "Turning")
       .Sprites(kAnimationFieldFrames, {{"c.png", TPoint(0, 0)}, {"d.png", TPoint(8, 9)}})
       .Int(kAnimationFieldLoops, 2)
-      .Links(kAnimationFieldFrameRecords, {id(kTableAnimationFrames, kKeyFrame)}, true);
+      .Links(kAnimationFieldFrameRecords,
+             {id(kTableAnimationFrames, kKeyFrame), id(kTableAnimationFrames, kStrayFrame)}, true);
+  project.Add(kTableAnimationFrames, kStrayFrame).Int(kAnimationFrameFieldIndex, 5);
   project.Add(kTableAnimationFrames, kKeyFrame)
       .Int(kAnimationFrameFieldIndex, 1)
       .Link(kAnimationFrameFieldAction, id(kTableActions, kKeyFrameAction), true);
@@ -310,7 +318,24 @@ void BuildEveryStepProject(TOldProject& project) {
   project.Add(kTableObjects, kStone, "Stone").Links(kObjectFieldActions, {id(kTableActions, kStoneAction)}, true);
   project.Add(kTableActions, kStoneAction, "Use")
       .Int(kActionFieldExecutionType, 6)
-      .Links(kActionFieldParts, {id(kTableActionParts, kReferringPart)}, true);
+      .Links(kActionFieldParts,
+             {id(kTableActionParts, kReferringPart), id(kTableActionParts, kInvalidIfPart),
+              id(kTableActionParts, kModePart)},
+             true);
+  project.Add(kTableActionParts, kInvalidIfPart, "", 1)
+      .Int(kActionPartFieldCommand, 103)
+      .Int(kActionPartFieldInt1, 2)
+      .Int(kActionPartFieldInt2, 2);
+  project.Add(kTableActionParts, kModePart, "", 2).Int(kActionPartFieldCommand, 123).Int(kActionPartFieldInt1, 1);
+
+  project.Add(kTablePoints, kWayPoint)
+      .Links(kPointFieldNeighbours,
+             {id(kTablePoints, kOtherWayPoint), id(kTablePoints, kOtherWayPoint), id(kTableScenes, kScene)}, false);
+  project.Add(kTablePoints, kOtherWayPoint);
+  project.Add(kTableAnimations, kTempAnimation, "<TempMirroredAnimation>");
+  project.Add(kTableParticles, kParticle)
+      .Float(kParticleFieldOldSourceX, "12.75")
+      .Float(kParticleFieldOldSourceY, "-3.5");
   project.Add(kTableActionParts, kReferringPart)
       .Link(kActionPartFieldObject1, id(kTableActions, kGreetingAction), false);
 

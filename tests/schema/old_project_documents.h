@@ -21,6 +21,8 @@ class TOldRecord {
 
   TOldRecord& Int(int32_t field, int32_t value);
   TOldRecord& Bool(int32_t field, bool value);
+  // A float in the document's own text ("2.9", "nan", "1e20").
+  TOldRecord& Float(int32_t field, const std::string& value);
   TOldRecord& String(int32_t field, const std::string& value);
   TOldRecord& Point(int32_t field, const TPoint& value);
   // A sprite with the picture path and position.
@@ -60,7 +62,7 @@ class TOldProject {
   std::deque<TOldRecord> m_records;
 };
 
-// A project with a record for every step of the update below 114 (the
+// A project with a record for every step of the update (the
 // fields that only older files have are written only for such versions):
 // the game record with the old settings, a first character with two
 // interfaces and buttons, fonts, texts, a cursor, an outfit with walk and
@@ -127,6 +129,17 @@ inline constexpr int32_t kGreetingAction = 6;
 inline constexpr int32_t kFarewellAction = 7;
 inline constexpr int32_t kReferringPart = 3;
 inline constexpr int32_t kGreetingParts[] = {4, 5};
+// For the later steps: an IF_CURRENT_OBJECT part (2, 2) and a mode part (1)
+// in the stone's action, a way point listing another twice and a scene, a
+// temporary mirrored animation, a frame record of the key's animation for a
+// frame it lacks (5) and a particle at (12.75, -3.5).
+inline constexpr int32_t kInvalidIfPart = 10;
+inline constexpr int32_t kModePart = 11;
+inline constexpr int32_t kWayPoint = 1;
+inline constexpr int32_t kOtherWayPoint = 2;
+inline constexpr int32_t kTempAnimation = 50;
+inline constexpr int32_t kStrayFrame = 2;
+inline constexpr int32_t kParticle = 1;
 // Loose animations with the random flag, the reverse flag and neither.
 inline constexpr int32_t kRandomAnimation = 40;
 inline constexpr int32_t kReverseAnimation = 41;

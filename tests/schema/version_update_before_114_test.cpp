@@ -31,13 +31,32 @@ namespace {
 constexpr int32_t kNone = 0;
 constexpr int32_t kFirstCondition = 1;
 constexpr int32_t kSecondCondition = 2;
+// The interface class that show and fade parts name from version 114 on.
+constexpr int32_t kMiscellaneousClass = -5;
 
-const char kUnconvertedWarningStart[] = "The project has version ";
-const char kUnconvertedWarningEnd[] =
-    "; the conversion of versions 114 to 153 is not available, only the steps of every load are applied to them.";
+// The one warning of the every-step project: its invalid IF_CURRENT_OBJECT part.
+std::vector<std::string> FixtureWarnings() {
+  return {
+      "IF_CURRENT_OBJECT action part (id: 10) of action 'Use' (id: 5) contains invalid settings. Action is "
+      "stored in 'Stone' (id 3, table: Object). Please correct this settings."};
+}
 
-std::string UnconvertedWarning(int32_t version) {
-  return kUnconvertedWarningStart + std::to_string(version) + kUnconvertedWarningEnd;
+// The object argument as the cases give it: none, a condition, or a class.
+std::string Describe(const TNarravelleObject& object) {
+  if (object.IsEmpty()) {
+    return "none";
+  }
+  if (object.GetId().tableId == kTableInterfaceClasses) {
+    return "class " + object.GetString(kInterfaceClassFieldName).ToStdString();
+  }
+  return "condition " + std::to_string(object.GetId().objectId);
+}
+
+std::string Describe(int32_t expected) {
+  if (expected == kNone) {
+    return "none";
+  }
+  return expected == kMiscellaneousClass ? "class Miscellaneous" : "condition " + std::to_string(expected);
 }
 
 // Writes a fixture document into the directory that NAR_FUZZ_SEED_DIR
@@ -121,8 +140,9 @@ TEST_F(OldProjectUpdate, ActionPartsAreRemappedStepByStep) {
       {99, 80, 5, 6, 7, X, Y, 80, 5, 6, 7, Y, kNone},
       {99, 41, 5, 6, 7, kNone, kNone, 141, 0, 6, 7, kNone, kNone},
       {99, 1, 5, 6, 7, kNone, kNone, 139, 0, 6, 7, kNone, kNone},
-      {99, 56, 0, 8, 9, kNone, kNone, 56, 8, 1, 9, kNone, kNone},
-      {99, 112, 3, 4, 5, kNone, kNone, 112, 5, 3, 4, kNone, kNone},
+      // 56 and 112 name an interface class from 114 on, with their arguments shifted.
+      {99, 56, 0, 8, 9, kNone, kNone, 56, 1, 0, 0, kMiscellaneousClass, kNone},
+      {99, 112, 3, 4, 5, kNone, kNone, 112, 3, 4, 0, kMiscellaneousClass, kNone},
       {99, 30, 120000, 9, 0, kNone, kNone, 30, 2, 2, 0, kNone, kNone},
       // Below 101.
       {100, 1, 5, 6, 7, kNone, kNone, 139, 0, 6, 7, kNone, kNone},
@@ -173,9 +193,9 @@ TEST_F(OldProjectUpdate, ActionPartsAreRemappedStepByStep) {
       {105, 141, 0, 6, 7, kNone, kNone, 141, 1, 6, 7, kNone, kNone},
       {105, 142, 5, 6, 7, kNone, kNone, 142, 0, 6, 7, kNone, kNone},
       // Below 107.
-      {106, 56, 1, 8, 9, kNone, kNone, 56, 8, 0, 9, kNone, kNone},
-      {106, 56, 4, 8, 9, kNone, kNone, 56, 8, 4, 9, kNone, kNone},
-      {106, 112, 3, 4, 5, kNone, kNone, 112, 5, 3, 4, kNone, kNone},
+      {106, 56, 1, 8, 9, kNone, kNone, 56, 0, 0, 0, kMiscellaneousClass, kNone},
+      {106, 56, 4, 8, 9, kNone, kNone, 56, 4, 0, 0, kMiscellaneousClass, kNone},
+      {106, 112, 3, 4, 5, kNone, kNone, 112, 3, 4, 0, kMiscellaneousClass, kNone},
       // Below 109.
       {108, 24, 5, 6, 7, kNone, kNone, 24, 6, 5, 7, kNone, kNone},
       {108, 59, 5, 6, 7, kNone, kNone, 59, 6, 5, 7, kNone, kNone},
@@ -230,10 +250,8 @@ TEST_F(OldProjectUpdate, ActionPartsAreRemappedStepByStep) {
       EXPECT_EQ(part.GetInt(kActionPartFieldInt1), c->newInt1);
       EXPECT_EQ(part.GetInt(kActionPartFieldInt2), c->newInt2);
       EXPECT_EQ(part.GetInt(kActionPartFieldInt3), c->newInt3);
-      EXPECT_EQ(part.GetLinkedObject(kActionPartFieldObject1).GetId().objectId,
-                c->newObject1 == kNone ? -1 : c->newObject1);
-      EXPECT_EQ(part.GetLinkedObject(kActionPartFieldObject2).GetId().objectId,
-                c->newObject2 == kNone ? -1 : c->newObject2);
+      EXPECT_EQ(Describe(part.GetLinkedObject(kActionPartFieldObject1)), Describe(c->newObject1));
+      EXPECT_EQ(Describe(part.GetLinkedObject(kActionPartFieldObject2)), Describe(c->newObject2));
     }
     ExpectLinkRecordsMatchLinks(game);
   }
@@ -244,8 +262,15 @@ TEST_F(OldProjectUpdate, Before100OldFieldsMoveAndTextsAreCleaned) {
   ASSERT_TRUE(LoadFull(game, Every(99)));
   const TNarravelleObject gameObject = game.GetGameObject();
 
-  const TNarravelleObject button = Get(game, kTableButtons, kButton);
-  const TNarravelleObject otherButton = Get(game, kTableButtons, kOtherButton);
+  // The hero's interfaces now belong to the game, as copies with their buttons.
+  TObjectList interfaces;
+  Get(game, kTableCharacters, kHero).GetSortedLinkedObjects(kCharacterFieldInterfaces, interfaces);
+  ASSERT_EQ(interfaces.size(), 2u);
+  TObjectList buttons;
+  interfaces[0].GetSortedLinkedObjects(kInterfaceFieldButtons, buttons);
+  ASSERT_EQ(buttons.size(), 2u);
+  const TNarravelleObject& button = buttons[0];
+  const TNarravelleObject& otherButton = buttons[1];
   EXPECT_EQ(button.GetInt(kButtonFieldCommandKind), 3);
   EXPECT_EQ(button.GetInt(kButtonFieldKind), 4);
   EXPECT_TRUE(button.GetBool(kButtonFieldIncludeCurrentCharacter));
@@ -275,7 +300,7 @@ TEST_F(OldProjectUpdate, Before100OldFieldsMoveAndTextsAreCleaned) {
   // Set below 100 and cleared again below 101.
   EXPECT_EQ(gameObject.GetInt(kGameFieldBlockClicksDuringAnimations), 0);
   EXPECT_EQ(gameObject.GetInt(kGameFieldHoldBehaviour), 4);
-  EXPECT_TRUE(Get(game, kTableInterfaces, kFirstInterface).GetBool(kInterfaceFieldShown));
+  EXPECT_TRUE(interfaces[0].GetBool(kInterfaceFieldShown));
   EXPECT_EQ(Get(game, kTableCharacters, kHero).GetInt(kCharacterFieldVisibility), 100);
   EXPECT_EQ(Get(game, kTableScenes, kScene).GetInt(kSceneFieldBrightness), 100);
 
@@ -358,7 +383,9 @@ TEST_F(OldProjectUpdate, OutfitAnimationsAndLastFramePositions) {
     const TNarravelleObject& left = standing[2];
     EXPECT_EQ(left.GetName(), "left");
     EXPECT_EQ(left.GetInt(kAnimationFieldDirection), 180);
-    EXPECT_EQ(left.GetSortIndex(), 180);
+    // Renumbered by direction from 129 on.
+    EXPECT_EQ(standing[0].GetSortIndex(), 1);
+    EXPECT_EQ(left.GetSortIndex(), 2);
     EXPECT_EQ(left.GetLinkedObject(kAnimationFieldMirrorOf), right);
     // Walk animations without frames go, unless they mirror another; the
     // one that mirrored a walk animation that went goes with it.
@@ -419,7 +446,7 @@ TEST_F(OldProjectUpdate, StepsRunOnlyBelowTheirVersion) {
     TNarravelleGame game;
     TLogCapture log;
     ASSERT_TRUE(LoadFull(game, Every(c.version)));
-    EXPECT_EQ(log.Warnings(), std::vector<std::string>{UnconvertedWarning(c.version)});
+    EXPECT_EQ(log.Warnings(), FixtureWarnings());
     EXPECT_EQ(Get(game, kTableFonts, kFontWithA).GetInt(kFontFieldSpaceWidth), c.fontSpaceWidth);
     const TNarravelleObject lampAnimation = Get(game, kTableAnimations, kLampAnimation);
     EXPECT_EQ(size_t(lampAnimation.GetListCount(kAnimationFieldFrameRecords)), c.lampFrameRecords);
@@ -440,7 +467,14 @@ TEST_F(OldProjectUpdate, Version99ProjectLoadsAsThePlayerLoadsIt) {
   TLogCapture log;
   ASSERT_TRUE(LoadAsThePlayer(game, document));
   // Nothing reads or writes a field the old or the new layout lacks.
-  EXPECT_EQ(log.Warnings(), std::vector<std::string>{UnconvertedWarning(99)});
+  EXPECT_EQ(log.Warnings(), FixtureWarnings());
+  // And the later steps have run.
+  EXPECT_EQ(Get(game, kTableActionParts, kModePart).GetInt(kActionPartFieldInt1), 3);
+  EXPECT_EQ(Get(game, kTablePoints, kWayPoint).GetListCount(kPointFieldNeighbours), 1);
+  EXPECT_TRUE(Get(game, kTableAnimations, kTempAnimation).IsEmpty());
+  EXPECT_TRUE(Get(game, kTableAnimationFrames, kStrayFrame).IsEmpty());
+  EXPECT_EQ(Get(game, kTableParticles, kParticle).GetInt(kParticleFieldSourceX), 12);
+  EXPECT_EQ(Get(game, kTableParticles, kParticle).GetInt(kParticleFieldSourceY), -3);
   EXPECT_TRUE(log.Errors().empty());
   EXPECT_EQ(Get(game, kTableFonts, kFontWithA).GetInt(kFontFieldSpaceWidth), 5);
   EXPECT_EQ(Get(game, kTableDialogParts, kSubPart).GetName(), "2.1. ");
@@ -463,7 +497,8 @@ TEST_F(OldProjectUpdate, ConvertedProjectSavesWithoutTheOldLayout) {
     }
   }
   const std::string saved = SaveDocument(game, false);
-  for (const char* oldField : {" T153=", " T387=", " T219=", "<T239 ", "<T360 ", " T366=", " T185=", " T186="}) {
+  for (const char* oldField :
+       {" T153=", " T387=", " T219=", "<T239 ", "<T360 ", " T366=", " T185=", " T186=", " T397=", " T398="}) {
     EXPECT_EQ(saved.find(oldField), std::string::npos) << oldField;
   }
   TNarravelleGame reloaded;

@@ -17,10 +17,6 @@
 
 namespace {
 
-const std::string kOlderVersionWarning =
-    "The project has version 120; the conversion of versions 114 to 153 is not available, only the steps of every "
-    "load are applied to them.";
-
 TNarravelleObject CreateNamed(TNarravelleGame& game, int32_t tableId, TNarravelleObject parent, int32_t field,
                               const wxString& name) {
   TNarravelleObject record = game.CreateObject(tableId, parent, field);
@@ -311,18 +307,14 @@ TEST(VersionUpdate, Version98IsRefusedAndNothingChanges) {
   EXPECT_FALSE(project.game.IsModified());
 }
 
-TEST(VersionUpdate, OlderVersionRunsTheStepsOfEveryLoadAndSaysSo) {
+TEST(VersionUpdate, OlderVersionRunsTheStepsOfEveryLoadToo) {
   TSmallProject project;
   TNarravelleObject object = project.AddObject(project.scene, kSceneFieldObjects, TPoint(-1, -1), false);
 
   TLogCapture log;
   EXPECT_TRUE(project.game.UpdateVersion(120, false));
-  EXPECT_EQ(log.Warnings(), std::vector<std::string>{kOlderVersionWarning});
-  EXPECT_EQ(object.GetPoint(kObjectFieldPosition), TPoint(10, 20));
-
-  log.Clear();
-  EXPECT_TRUE(project.game.UpdateVersion(TNarravelleGame::kCurrentVersion, false));
   EXPECT_TRUE(log.Warnings().empty());
+  EXPECT_EQ(object.GetPoint(kObjectFieldPosition), TPoint(10, 20));
 }
 
 TEST(SortOutfitAnimations, OrdersEachListByDirectionThenSortIndex) {
