@@ -77,7 +77,15 @@ uint32_t LerpColour(uint32_t a, uint32_t b, float t) {
   for (int shift = 16; shift >= 0; shift -= 8) {
     const float channelA = float((a >> shift) & 0xFF);
     const float channelB = float((b >> shift) & 0xFF);
-    result |= (uint32_t(int32_t(t * channelA + (1.0f - t) * channelB)) & 0xFF) << shift;
+    // Factors outside 0..1 (curves from game data) may leave the byte range
+    // or be NaN: the channel is clamped before it becomes an integer.
+    float channel = t * channelA + (1.0f - t) * channelB;
+    if (!(channel > 0.0f)) {
+      channel = 0.0f;
+    } else if (channel > 255.0f) {
+      channel = 255.0f;
+    }
+    result |= uint32_t(int32_t(channel)) << shift;
   }
   return result;
 }

@@ -225,7 +225,8 @@ class TGraphicsInterface {
 };
 
 // Blends two colours channel by channel: t x a + (1 - t) x b, truncated
-// toward zero; the top byte of the result is 0.
+// toward zero and clamped to 0..255 (NaN gives 0); the top byte of the result
+// is 0.
 uint32_t LerpColour(uint32_t a, uint32_t b, float t);
 
 // The global renderer pointer: null until start-up has created the renderer.

@@ -1,3 +1,4 @@
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,11 @@ TEST(GraphicsInterface, LerpColourBlendsEachChannelAndTruncates) {
       // Inputs with a top byte still give 0 there.
       {0xFFFFFFFF, 0xFF000000, 1.0f, 0x00FFFFFF},
       {0xAA0000FF, 0x55FF0000, 0.25f, 0x00BF003F},
+      // Factors from damaged curves: channels clamp to 0..255, NaN gives 0.
+      {0x00FF8040, 0x00102030, 2.0f, 0x00FFE050},
+      {0x00FF8040, 0x00102030, 1e30f, 0x00FFFFFF},
+      {0x00FF8040, 0x00102030, -1e30f, 0x00000000},
+      {0x00FF8040, 0x00102030, std::numeric_limits<float>::quiet_NaN(), 0x00000000},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.expected);
