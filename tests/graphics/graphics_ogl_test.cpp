@@ -131,17 +131,25 @@ TEST_F(GLTest, SmallerRenderSizeIsLetterboxedInEveryMode) {
        {"Maximum texture size (512x512) is too low for widescreen support."},
        TRect(53, 0, 533, 400)},
       {"equal size", kWindow, true, 0, false, {}, {}, TRect(0, 0, 640, 400)},
+      {"no framebuffer objects",
+       TSize(320, 240),
+       true,
+       -1,
+       false,
+       {},
+       {"Framebuffers not supported. Make sure your OpenGL driver is up-to-date."},
+       TRect(53, 0, 533, 400)},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     m_renderer.reset();
     m_log.Clear();
     std::unique_ptr<TGraphicsCapabilities> capabilities;
-    if (c.maxTextureSize != 0) {
+    if (c.maxTextureSize != 0) {  // -1: no framebuffer objects at all
       capabilities = std::make_unique<TGraphicsCapabilities>();
-      capabilities->maxTextureSize = c.maxTextureSize;
-      capabilities->framebufferObject = true;
-      capabilities->framebufferBlit = true;
+      capabilities->maxTextureSize = c.maxTextureSize > 0 ? c.maxTextureSize : 8192;
+      capabilities->framebufferObject = c.maxTextureSize > 0;
+      capabilities->framebufferBlit = c.maxTextureSize > 0;
     }
     MakeRenderer(c.render, c.textureForWidescreen, false, 0, 0, capabilities.get());
     m_renderer->SetTextureFilter(1, 1);  // exact colours up to the edges
@@ -166,5 +174,40 @@ TEST_F(GLTest, SmallerRenderSizeIsLetterboxedInEveryMode) {
     EXPECT_EQ(WindowPixel(v.x + v.width - 1, middle), kGreenPixel);
     EXPECT_EQ(WindowPixel(v.x + 5, v.y + 5), kRedPixel);
     EXPECT_EQ(WindowPixel(v.x + v.width - 5, v.y + 5), kGreenPixel);
+  }
+}
+
+TEST_F(GLTest, CompressionSettingsAreAnnounced) {
+  struct TCase {
+    bool s3tc;
+    int32_t quality;
+    std::vector<std::string> messages;
+  };
+  const TCase cases[] = {
+      {true, 0, {"Texture compression enabled", "Texture compression quality is set to: Low"}},
+      {true, 1, {"Texture compression enabled", "Texture compression quality is set to: Medium"}},
+      {true, 2, {"Texture compression enabled", "Texture compression quality is set to: High"}},
+      {false, 2, {"Texture compression enabled. Warning fallback to RGB/RGBA compression"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.messages.back());
+    m_log.Clear();
+    TGraphicsCapabilities capabilities;
+    capabilities.maxTextureSize = 8192;
+    capabilities.textureCompressionS3TC = c.s3tc;
+    MakeRenderer(kWindow, false, true, c.quality, 0, &capabilities);
+    std::vector<std::string> expected{"Initializing graphics interface. Surface size: 640x400, render size: 640x400"};
+    expected.insert(expected.end(), c.messages.begin(), c.messages.end());
+    EXPECT_EQ(m_log.Messages(), expected);
+    // Either way a page still draws.
+    std::vector<uint8_t> grey(64 * 64 * 4, 128);
+    TPictureTextures* textures = nullptr;
+    ASSERT_TRUE(m_renderer->UploadPicture(textures, grey.data(), 64, 64, 4, 256, false));
+    m_renderer->BeginFrame();
+    m_renderer->DrawPicture(textures, TRect(0, 0, 64, 64), TRect(0, 0, 64, 64), 1.0f, kColourWhite);
+    m_renderer->EndFrame();
+    const TRGB pixel = WindowPixel(32, 32);
+    EXPECT_NEAR(pixel.r, 64, 2);  // 128 at alpha 128 over black
+    m_renderer->FreePictureTextures(textures);
   }
 }
