@@ -12,6 +12,7 @@ class wxArrayString;
 class wxString;
 class TSpriteCache;
 class TPreloadQueue;
+class TSignalSlot;
 class TParticleSystem;
 class TParticleEmitter;
 
@@ -106,6 +107,15 @@ class TGraphicsInterface {
   // centred at its own size.
   virtual void CreateVideoTexture(int32_t videoWidth, int32_t videoHeight, bool fit) = 0;
   virtual void DeleteVideoTexture() = 0;
+
+  // A scene-change effect with its own frame loop, timed by a stopwatch:
+  // 1 fade in from black, 2 fade out to black, 4 cross-fade, 5 and 6 shift
+  // left and right, 8 closing and 9 opening circle; other kinds draw nothing.
+  // At least one frame is drawn. The master control updates and paints the
+  // game on request; the sound receiver (may be null) steps its fade. The
+  // effect owns both screens and frees them.
+  void Transition(int32_t kind, int32_t durationMs, TPictureTextures* oldTextures, TPictureTextures* newTextures,
+                  TSignalSlot* sound, TSignalSlot& master);
 
   // --- Sprite cache ---
 

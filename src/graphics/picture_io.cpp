@@ -13,6 +13,7 @@
 #include "graphics/picture_source.h"
 #include "graphics/preload_queue.h"
 #include "graphics/texture_page.h"
+#include "platform/game_path.h"
 
 namespace {
 
@@ -116,11 +117,11 @@ bool TPictureIO::TakeFromCache() {
 
 bool TPictureIO::Load(const wxFileName& path, int32_t mode) {
   SetPath(path);
-  if (!m_path.FileExists() && !IsPathCode(m_path) && m_path.GetFullName().Contains("character.characters")) {
+  if (!GameFileExists(m_path) && !IsPathCode(m_path) && m_path.GetFullName().Contains("character.characters")) {
     wxString fullName = m_path.GetFullName();
     fullName.Replace("character.characters", "character");
     m_path.SetFullName(fullName);
-    if (!m_path.FileExists()) {
+    if (!GameFileExists(m_path)) {
       m_failed = 1;
     }
   }

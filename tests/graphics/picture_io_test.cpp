@@ -16,6 +16,7 @@
 #include "graphics/preload_queue.h"
 #include "graphics/texture_page.h"
 #include "picture_test_support.h"
+#include "platform/game_path.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 
@@ -232,6 +233,22 @@ TEST(PictureIO, CharacterCharactersFallsBackToCharacter) {
   ASSERT_TRUE(picture.Load(wxFileName(dir.File("character.characters.png")), eLoadDraw));
   EXPECT_EQ(picture.GetPathRef().GetFullName(), "character.png");
   EXPECT_EQ(picture.GetWidth(), 6);
+}
+
+TEST(PictureIO, GameFileNamesIgnoreLetterCase) {
+  TTempDir dir;
+  ASSERT_TRUE(wxFileName::Mkdir(dir.File("pictures")));
+  WritePNG(dir.File("pictures/hall.png"), 7, 3, RGBA(9, 9, 9), false);
+  WritePNG(dir.File("pictures/character.png"), 5, 2, RGBA(9, 9, 9), false);
+  SetGameDirectory(dir.Path());
+  TFakeRenderer renderer;
+  TPictureIO hall, character;
+  EXPECT_TRUE(hall.Load(wxFileName(dir.File("Pictures/Hall.PNG")), eLoadDraw));
+  EXPECT_EQ(hall.GetWidth(), 7);
+  // The retry's existence test ignores case too.
+  EXPECT_TRUE(character.Load(wxFileName(dir.File("Pictures/character.characters.PNG")), eLoadDraw));
+  EXPECT_EQ(character.GetWidth(), 5);
+  SetGameDirectory(wxString());
 }
 
 TEST(PictureIO, TruncatedPNGLogsItsNameAndFails) {
