@@ -7,6 +7,11 @@ function(nar_add_library name)
   add_library(nar_${name} STATIC ${sources})
   target_include_directories(nar_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(nar_${name} PUBLIC ${ARG_DEPS})
+  if(name STREQUAL "data")
+    nar_use_pch(nar_data OWN)
+  elseif(NOT name STREQUAL "platform")
+    nar_use_pch(nar_${name} REUSE nar_data)
+  endif()
 endfunction()
 
 # nar_add_test_suite(<library>): one GoogleTest executable per library from
@@ -18,6 +23,7 @@ function(nar_add_test_suite name)
   endif()
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE nar_${name} nar_test_support)
+  nar_use_pch(${name}_tests REUSE nar_test_support)
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
     PROPERTIES LABELS ${name}
