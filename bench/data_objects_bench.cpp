@@ -1,11 +1,15 @@
 // Typed access by field id and object creation: every subsystem reads and
 // writes its rows this way, so these numbers bound how fast the game runs.
-#include <benchmark/benchmark.h>
-
 #include "data/data_group.h"
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/table_description.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -155,6 +159,21 @@ void BM_GetObjectById(benchmark::State& state) {
 }
 BENCHMARK(BM_GetObjectById)->Arg(100)->Arg(10000);
 
+// The reference for BM_GetObjectById: std::lower_bound over the same ids in
+// the same order, without a handle to attach.
+void BM_LowerBoundReference(benchmark::State& state) {
+  const int32_t count = int32_t(state.range(0));
+  std::vector<int32_t> ids(static_cast<size_t>(count));
+  std::iota(ids.begin(), ids.end(), 0);
+  int32_t id = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::lower_bound(ids.begin(), ids.end(), id));
+    id = (id + 7919) % count;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LowerBoundReference)->Arg(100)->Arg(10000);
+
 void BM_CopyHandle(benchmark::State& state) {
   TBenchContainer container;
   TNarravelleObject row = container.CreateObject(kTableId, TNarravelleObject(), -1);
@@ -187,5 +206,26 @@ void BM_CreateObject(benchmark::State& state) {
   state.SetItemsProcessed(created);
 }
 BENCHMARK(BM_CreateObject)->Arg(0)->Arg(1)->ArgName("underParent")->Unit(benchmark::kMicrosecond);
+
+// range(0) children created under one parent's owning link list; the time per
+// child should not grow with their number.
+void BM_CreateChildren(benchmark::State& state) {
+  TBenchContainer container;
+  const int64_t children = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    container.Reset();
+    TNarravelleObject parent = container.CreateObject(kTableId, TNarravelleObject(), -1);
+    state.ResumeTiming();
+    for (int64_t i = 0; i < children; ++i) {
+      TNarravelleObject row;
+      container.CreateObject(row, kTableId, parent, kFieldChildren);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * children);
+  state.counters["per_child"] = benchmark::Counter(double(state.iterations() * children),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CreateChildren)->Arg(100)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

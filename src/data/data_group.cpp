@@ -152,6 +152,9 @@ void TDataGroup::SetIdentity(int32_t objectId, int32_t sortIndex, int32_t stored
     m_owner->m_objectId = objectId;
     m_owner->m_sortIndex = sortIndex;
   }
+  if (m_container != nullptr) {
+    m_container->OnSortOrderChanged();
+  }
   m_storedAttribute = storedAttribute;
   m_name = name;
 }
@@ -197,6 +200,7 @@ void TDataGroup::Reset() {
     }
   }
   m_registrations.clear();
+  m_sortIndexCaches.clear();
 }
 
 bool TDataGroup::Write(TProjectFileWriter& writer) const {
@@ -306,7 +310,9 @@ bool TDataGroup::AssignLink(int32_t fieldId, const TObjectId& targetId, bool own
       return false;
     }
     SetModified();
-    GetLinkListValue(slot).push_back(link);
+    TLinkList& links = GetLinkListValue(slot);
+    links.push_back(link);
+    NoteAppendedLink(fieldId, target, links.size());
     if (!owning) {
       AddLinkRecord(target, fieldId);
     }
@@ -426,6 +432,7 @@ bool TDataGroup::RemoveLink(int32_t fieldId, const TObjectId& targetId, bool not
     }
     const bool owning = it->IsOwning();
     links.erase(it);
+    m_sortIndexCaches.clear();
     if (owning) {
       owned = target;
     } else if (!HasPlainLinkTo(links, target)) {
@@ -451,6 +458,7 @@ void TDataGroup::ClearLinkList(int32_t fieldId) {
     return;
   }
   SetModified();
+  m_sortIndexCaches.clear();
   TLifeGuard guard(this);
   TLinkList& links = GetLinkListValue(slot);
   while (!links.empty()) {
@@ -498,6 +506,54 @@ bool TDataGroup::GetSortedLinkedObjects(int32_t fieldId, TObjectList& list) cons
   GetLinkedObjects(fieldId, list);
   list.Sort(LessBySortIndex);
   return true;
+}
+
+int32_t TDataGroup::GetMaxSortIndex(int32_t fieldId) const {
+  void* slot = GetValue(fieldId, eValueLinkList);
+  const TLinkList& links = GetLinkListValue(slot);
+  if (slot == nullptr || m_container == nullptr) {
+    return -1;
+  }
+  const uint64_t generation = m_container->GetSortGeneration();
+  auto cache = std::find_if(m_sortIndexCaches.begin(), m_sortIndexCaches.end(),
+                            [fieldId](const TSortIndexCache& c) { return c.fieldId == fieldId; });
+  if (cache != m_sortIndexCaches.end() && cache->generation == generation && cache->linkCount == links.size()) {
+    return cache->highest;
+  }
+  int32_t highest = -1;
+  bool complete = true;
+  for (const TLink& link : links) {
+    if (const TNarravelleObject* target = m_container->FindObject(link.GetTarget())) {
+      highest = std::max(highest, target->GetSortIndex());
+    } else if (!link.GetTarget().IsNone()) {
+      complete = false;
+    }
+  }
+  if (!complete) {
+    if (cache != m_sortIndexCaches.end()) {
+      m_sortIndexCaches.erase(cache);
+    }
+  } else if (cache != m_sortIndexCaches.end()) {
+    *cache = {fieldId, highest, links.size(), generation};
+  } else {
+    m_sortIndexCaches.push_back({fieldId, highest, links.size(), generation});
+  }
+  return highest;
+}
+
+void TDataGroup::NoteAppendedLink(int32_t fieldId, const TObjectId& target, size_t linkCount) {
+  auto cache = std::find_if(m_sortIndexCaches.begin(), m_sortIndexCaches.end(),
+                            [fieldId](const TSortIndexCache& c) { return c.fieldId == fieldId; });
+  if (cache == m_sortIndexCaches.end()) {
+    return;
+  }
+  const TNarravelleObject* object = m_container != nullptr ? m_container->FindObject(target) : nullptr;
+  if (object == nullptr || cache->generation != m_container->GetSortGeneration() || cache->linkCount + 1 != linkCount) {
+    m_sortIndexCaches.erase(cache);
+    return;
+  }
+  cache->highest = std::max(cache->highest, object->GetSortIndex());
+  cache->linkCount = linkCount;
 }
 
 bool TDataGroup::CopyFrom(const TDataGroup& source, bool copyOwning, const std::vector<int32_t>* fieldIds) {
@@ -553,6 +609,7 @@ bool TDataGroup::CopyFrom(const TDataGroup& source, bool copyOwning, const std::
         }
       }
       to = from;
+      m_sortIndexCaches.clear();
     } else {
       AssignSlotValue(type, slot, sourceSlot);
     }

@@ -124,6 +124,11 @@ class TDataGroup {
   void GetLinkedObjects(int32_t fieldId, TObjectList& list) const;
   // Empties list, then the existing targets sorted by sort index; true.
   bool GetSortedLinkedObjects(int32_t fieldId, TObjectList& list) const;
+  // The highest sort index among the existing targets of a link list, -1
+  // without any. Kept between calls while the container's sort generation
+  // stays and links are only appended, so that a parent given thousands of
+  // children one by one does not scan their siblings for each.
+  int32_t GetMaxSortIndex(int32_t fieldId) const;
 
  private:
   static constexpr uint8_t kExcludedFromSave = 2;
@@ -133,6 +138,12 @@ class TDataGroup {
     int32_t eventType;
   };
   struct TObsoleteBlock;
+  struct TSortIndexCache {
+    int32_t fieldId;
+    int32_t highest;
+    size_t linkCount;
+    uint64_t generation;
+  };
   // Lives on the stack of a call that may run handlers; the destructor marks
   // every active guard, so the call knows not to touch the group again.
   struct TLifeGuard;
@@ -143,6 +154,9 @@ class TDataGroup {
   void AddLinkRecord(const TObjectId& target, int32_t fieldId) const;
   void RemoveLinkRecord(const TObjectId& target, int32_t fieldId) const;
   void SetModified() const;
+  // Keeps the remembered highest sort index of fieldId up to date after a
+  // link to target was appended, making the list linkCount long.
+  void NoteAppendedLink(int32_t fieldId, const TObjectId& target, size_t linkCount);
 
   wxString m_name;
   std::unique_ptr<uint8_t[]> m_current;
@@ -150,6 +164,9 @@ class TDataGroup {
   std::unique_ptr<TObsoleteBlock> m_obsolete;
   TNarravelleObject* m_owner;
   std::vector<TRegistration> m_registrations;
+  // Only for link lists none of whose targets is missing: a missing one may
+  // appear later without any change of the list.
+  mutable std::vector<TSortIndexCache> m_sortIndexCaches;
   const TTableDescription* m_description;
   int32_t m_storedAttribute = -1;
   TNarravelle* m_container;

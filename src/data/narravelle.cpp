@@ -168,13 +168,17 @@ TNarravelleObject* TNarravelle::FindObject(const TObjectId& id) const {
 }
 
 bool TNarravelle::GetObject(const TObjectId& id, TNarravelleObject& out, bool log) const {
-  out.Attach(nullptr);
+  // Attaching replaces what out held, so it is emptied only on a miss.
   if (id == kGameObjectId) {
     out.Attach(m_gameObject.get());
     return m_gameObject != nullptr;
   }
   TTable* table = nullptr;
-  return GetTable(id.tableId, table) && table->GetObject(id.objectId, out, !log);
+  if (GetTable(id.tableId, table) && table->GetObject(id.objectId, out, !log)) {
+    return true;
+  }
+  out.Attach(nullptr);
+  return false;
 }
 
 bool TNarravelle::GetObjectByName(const wxString& name, int32_t tableId, TNarravelleObject& out) const {

@@ -128,6 +128,13 @@ class TNarravelle {
   // link records alone: they are dropped as a whole.
   bool IsClearing() const { return m_clearing; }
 
+  // Changes with everything that can lower or raise the highest sort index
+  // among a link list's targets other than appending a link: a sort index
+  // written, an object removed or read, a link list read. Link lists keep
+  // that highest index while it stays the same.
+  uint64_t GetSortGeneration() const { return m_sortGeneration; }
+  void OnSortOrderChanged() { ++m_sortGeneration; }
+
   // An empty project with a fresh game object, not modified.
   bool Reset();
   // Resets the game object's project fields and empties every table.
@@ -238,6 +245,7 @@ class TNarravelle {
   std::multiset<TLinkRecord> m_batchRemoved;
   // -1 when all records are sorted, else the number of leading sorted ones.
   int32_t m_sortedLinkCount = -1;
+  uint64_t m_sortGeneration = 0;
   bool m_modified = false;
   bool m_clearing = false;
   std::vector<std::unique_ptr<TTable>> m_tables;

@@ -183,7 +183,16 @@ bool TNarravelleObject::operator==(const TNarravelleObject& other) const {
   return GetId() == other.GetId();
 }
 
-void TNarravelleObject::SetSortIndex(int32_t sortIndex) { GetMaster()->m_sortIndex = sortIndex; }
+void TNarravelleObject::SetSortIndex(int32_t sortIndex) {
+  TNarravelleObject* master = GetMaster();
+  if (master->m_sortIndex == sortIndex) {
+    return;
+  }
+  master->m_sortIndex = sortIndex;
+  if (master->m_owner != nullptr) {
+    master->m_owner->OnSortOrderChanged();
+  }
+}
 
 int32_t TNarravelleObject::GetFieldType(int32_t fieldId) const {
   return IsEmpty() ? -1 : m_values->GetTableDescription()->GetFieldType(fieldId);
@@ -421,16 +430,7 @@ bool TNarravelleObject::GetSortedLinkedObjects(int32_t fieldId, TObjectList& lis
 }
 
 int32_t TNarravelleObject::GetMaxSortIndex(int32_t fieldId) const {
-  if (IsEmpty()) {
-    return 0;
-  }
-  int32_t highest = -1;
-  for (const TLink& link : GetLinkListValue(m_values->GetValue(fieldId, eValueLinkList))) {
-    if (const TNarravelleObject* child = m_owner != nullptr ? m_owner->FindObject(link.GetTarget()) : nullptr) {
-      highest = std::max(highest, child->GetSortIndex());
-    }
-  }
-  return highest;
+  return IsEmpty() ? 0 : m_values->GetMaxSortIndex(fieldId);
 }
 
 void TNarravelleObject::SetParent(const TNarravelleObject& parent, int32_t parentFieldId) {

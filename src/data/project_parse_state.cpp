@@ -577,6 +577,7 @@ void TProjectParseState::CloseField() {
         list.push_back(link);
         RecordLink(link);
       }
+      m_container.OnSortOrderChanged();
       break;
     }
     default:

@@ -48,6 +48,15 @@ bool TTable::IsRuntimeTable() const {
 }
 
 size_t TTable::LowerBoundById(int32_t objectId) const {
+  // Ids are mostly gapless (objects are created one after another and read
+  // back in id order), so an id's distance from the first is usually its
+  // position; the search is only for tables with gaps.
+  if (!m_objectIds.empty()) {
+    const int64_t guess = int64_t(objectId) - m_objectIds.front();
+    if (guess >= 0 && guess < int64_t(m_objectIds.size()) && m_objectIds[size_t(guess)] == objectId) {
+      return size_t(guess);
+    }
+  }
   return size_t(std::lower_bound(m_objectIds.begin(), m_objectIds.end(), objectId) - m_objectIds.begin());
 }
 
@@ -204,6 +213,10 @@ TNarravelleObject* TTable::AddReadObject(int32_t objectId) {
   m_objects.insert(m_objects.begin() + std::ptrdiff_t(position), std::move(master));
   m_objectIds.insert(m_objectIds.begin() + std::ptrdiff_t(position), objectId);
   FileNewObject(added);
+  // Links read earlier may name it, and lists that did not find it before do now.
+  if (m_container != nullptr) {
+    m_container->OnSortOrderChanged();
+  }
   UpdateNextId(objectId);
   return added;
 }
@@ -229,6 +242,9 @@ bool TTable::RemoveObject(const TNarravelleObject& object) {
   m_objects.erase(m_objects.begin() + std::ptrdiff_t(position));
   m_objectIds.erase(m_objectIds.begin() + std::ptrdiff_t(position));
   dying.reset();
+  if (m_container != nullptr) {
+    m_container->OnSortOrderChanged();
+  }
   return true;
 }
 
@@ -354,6 +370,9 @@ void TTable::Clear() {
   dying.swap(m_objects);
   m_objectIds.clear();
   dying.clear();
+  if (m_container != nullptr) {
+    m_container->OnSortOrderChanged();
+  }
 }
 
 void TTable::ClearIfRuntime() {

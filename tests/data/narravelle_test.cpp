@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,61 @@ TEST(Narravelle, LinkListsAppendQuietly) {
   EXPECT_EQ(hall.GetListCount(kRoomFieldNeighbours), 0);
   EXPECT_TRUE(container.GetLinkRecordList().empty());
   hall.UnregisterEventHandler(&handler);
+}
+
+// The highest sort index of a list is kept between calls, so that appending
+// thousands of children stays fast; every change that moves it otherwise must
+// still be seen.
+TEST(Narravelle, MaxSortIndexFollowsEveryChangeOfTheTargets) {
+  TTestContainer container;
+  TNarravelleObject hall = container.CreateRoom();
+  TNarravelleObject other = container.CreateRoom();
+  std::vector<TNarravelleObject> items;
+  for (int i = 0; i < 4; ++i) {
+    items.push_back(container.CreateObject(kItemsTable, hall, kRoomFieldItems));
+  }
+  TNarravelleObject loose = container.CreateObject(kItemsTable, TNarravelleObject(), -1);
+  loose.SetSortIndex(100);
+  TNarravelleObject east = container.CreateRoom();
+  east.SetSortIndex(9);
+  TNarravelleObject west = container.CreateRoom();
+  west.SetSortIndex(30);
+  other.SetLink(kRoomFieldNeighbours, west, false);
+  auto scan = [](const TNarravelleObject& holder, int32_t fieldId) {
+    TObjectList targets;
+    holder.GetLinkedObjects(fieldId, kSortStored, targets);
+    int32_t highest = -1;
+    for (const auto& target : targets) highest = std::max(highest, target->GetSortIndex());
+    return highest;
+  };
+  struct TStep {
+    const char* change;
+    std::function<void()> run;
+  };
+  const TStep steps[] = {
+      {"nothing", [] {}},
+      {"the highest child lowered", [&] { items[3].SetSortIndex(-4); }},
+      {"a child raised", [&] { items[0].SetSortIndex(50); }},
+      {"the highest child deleted", [&] { items[0].Delete(); }},
+      {"a child destroyed behind its parent's back", [&] { container.DestroyObject(items[2]); }},
+      {"a child appended", [&] { container.CreateObject(kItemsTable, hall, kRoomFieldItems); }},
+      {"a plain link appended", [&] { hall.SetLink(kRoomFieldItems, loose, false); }},
+      {"that link removed", [&] { hall.RemoveLink(kRoomFieldItems, loose.GetId(), false); }},
+      {"a neighbour appended", [&] { hall.SetLink(kRoomFieldNeighbours, east, false); }},
+      {"the neighbour deleted", [&] { east.Delete(); }},
+      {"another list copied over",
+       [&] {
+         const std::vector<int32_t> fields{kRoomFieldNeighbours};
+         hall.CopyValues(other, false, &fields);
+       }},
+      {"the list emptied", [&] { hall.GetDataGroup()->ClearLinkList(kRoomFieldNeighbours); }},
+  };
+  for (const TStep& step : steps) {
+    step.run();
+    for (int32_t field : {kRoomFieldItems, kRoomFieldNeighbours}) {
+      EXPECT_EQ(hall.GetMaxSortIndex(field), scan(hall, field)) << step.change << ", field " << field;
+    }
+  }
 }
 
 TEST(Narravelle, DeletingAnObjectUnlinksItsHoldersQuietly) {
