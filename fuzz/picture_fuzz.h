@@ -15,8 +15,13 @@
 // layout and the transparency mode, so every conversion path is reached.
 inline int FuzzPictureReader(TPictureFormat& reader, const uint8_t* data, size_t size) {
   static wxLogNull quiet;
-  // Larger pictures only cost time; their size checks are the same.
+  // Larger pictures and files only cost time; their size checks are the
+  // same, and the runs stay above a thousand a second.
   constexpr int64_t kMaxPixels = 1 << 18;
+  constexpr size_t kMaxInput = 64 * 1024;
+  if (size > kMaxInput) {
+    return 0;
+  }
 
   TMemoryPictureSource source(data, size);
   if (size % 7 == 3) {

@@ -32,6 +32,9 @@ struct TInputFile {
 TInputFile* g_input = nullptr;
 
 const char kPassword[] = "fuzz";
+// Longer inputs add no structure, only records, and this keeps the runs
+// above a thousand a second; the seeds cut large projects into one table each.
+constexpr size_t kMaxInput = 8 * 1024;
 
 void PutBE(std::vector<uint8_t>& bytes, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(v >> shift));
@@ -73,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) {
+  if (size < 1 || size > kMaxInput) {
     return 0;
   }
   const uint8_t control = data[0];
@@ -82,7 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const bool savegame = (control & 4) != 0;
-  TNarravelleGame game;
+  // One game for every run, made new as the player makes a new project:
+  // building the 36 tables anew took a quarter of the time.
+  static TNarravelleGame game;
+  game.Reset();
+  game.InitNewProject();
   int32_t version = TNarravelleGame::kCurrentVersion;
   switch ((control >> 3) & 3) {
     case 0:

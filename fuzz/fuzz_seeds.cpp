@@ -1,0 +1,385 @@
+// Makes the seed corpora of the fuzz targets and the project reader's
+// dictionary, at build time: the demo game and the committed test documents
+// in every form the targets take them, and a few small pictures of each
+// format. Usage: fuzz_seeds DEMO_DIRECTORY TEST_DATA_DIRECTORY OUTPUT_DIRECTORY
+#include "data/composed_file.h"
+#include "data/file.h"
+#include "data/memory_buffer.h"
+#include "data/xml_names.h"
+#include "schema/narravelle_game.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using TBytes = std::vector<uint8_t>;
+
+// The targets' password and input caps (see the targets).
+const char kPassword[] = "fuzz";
+constexpr size_t kMaxReaderInput = 8 * 1024;
+constexpr size_t kMaxContainerInput = 64 * 1024;
+constexpr size_t kMaxPictureInput = 64 * 1024;
+constexpr int32_t kGameRecordElement = 116;
+
+TBytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteBytes(const fs::path& path, const TBytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
+// Stores source as a container entry with the flags would, through the
+// player's own writer, and gives the stored bytes.
+TBytes StoreWithFlags(const fs::path& source, uint32_t flags, const fs::path& scratch) {
+  TFile file;
+  uint32_t storedSize = 0;
+  if (!file.Create(wxFileName(scratch.string())) ||
+      !file.PasteFile(wxFileName(source.string()), kPassword, flags, storedSize) || !file.Close()) {
+    return {};
+  }
+  return ReadBytes(scratch);
+}
+
+// Documents of the root, the game record and one table each, cut from a
+// document the writer wrote (a '<' there always starts a tag), so that every
+// table of a large project is in a seed below the reader target's cap.
+std::vector<TBytes> SplitByTable(const TBytes& document) {
+  struct TPart {
+    size_t begin;
+    size_t end;
+  };
+  std::vector<TPart> parts;
+  size_t rootStart = std::string::npos;
+  size_t rootEnd = 0;
+  int depth = 0;
+  size_t partBegin = 0;
+  for (size_t i = 0; i < document.size(); ++i) {
+    if (document[i] != '<' || i + 1 >= document.size() || document[i + 1] == '?') {
+      continue;
+    }
+    const size_t close = std::find(document.begin() + std::ptrdiff_t(i), document.end(), '>') - document.begin();
+    if (close == document.size()) {
+      break;
+    }
+    const bool endTag = document[i + 1] == '/';
+    const bool empty = document[close - 1] == '/';
+    if (endTag) {
+      --depth;
+      if (depth == 1) {
+        parts.push_back({partBegin, close + 1});
+      }
+    } else {
+      if (depth == 0 && rootStart == std::string::npos) {
+        rootStart = i;
+        rootEnd = close + 1;
+      } else if (depth == 1) {
+        partBegin = i;
+        if (empty) {
+          parts.push_back({i, close + 1});
+        }
+      }
+      if (!empty) {
+        ++depth;
+      }
+    }
+    i = close;
+  }
+  std::vector<TBytes> documents;
+  if (rootStart == std::string::npos) {
+    return documents;
+  }
+  auto nameAt = [&document](size_t at) {
+    const auto begin = document.begin() + std::ptrdiff_t(at) + 1;
+    return std::string(begin,
+                       std::find_if(begin, document.end(), [](uint8_t c) { return c == ' ' || c == '>' || c == '/'; }));
+  };
+  auto append = [&document](TBytes& to, const TPart& piece) {
+    to.insert(to.end(), document.begin() + std::ptrdiff_t(piece.begin), document.begin() + std::ptrdiff_t(piece.end));
+  };
+  const std::string gameRecord = "T" + std::to_string(kGameRecordElement);
+  TBytes head(document.begin(), document.begin() + std::ptrdiff_t(rootEnd));
+  for (const TPart& piece : parts) {
+    if (nameAt(piece.begin) == gameRecord) append(head, piece);
+  }
+  const std::string tail = "</" + nameAt(rootStart) + ">\n";
+  for (const TPart& piece : parts) {
+    if (nameAt(piece.begin) != gameRecord) {
+      TBytes part = head;
+      append(part, piece);
+      part.insert(part.end(), tail.begin(), tail.end());
+      documents.push_back(std::move(part));
+    }
+  }
+  return documents;
+}
+
+// The project reader target's input: a control byte (bit 0 scrambled, bit 1
+// chunked, bit 2 savegame, bits 3-4 load kind), then the stored document.
+void MakeReaderSeeds(const std::vector<fs::path>& projects, const std::vector<fs::path>& savegames,
+                     const fs::path& out) {
+  const fs::path scratch = out / "stored.tmp";
+  int number = 0;
+  auto add = [&](const fs::path& document, uint8_t control) {
+    const uint32_t flags =
+        ((control & 1) != 0 ? kEntryFlagScrambled : 0) | ((control & 2) != 0 ? kEntryFlagChunked : 0);
+    TBytes input{control};
+    const TBytes stored = StoreWithFlags(document, flags, scratch);
+    input.insert(input.end(), stored.begin(), stored.end());
+    if (!stored.empty() && input.size() <= kMaxReaderInput) {
+      WriteBytes(out / ("seed" + std::to_string(number++)), input);
+    }
+  };
+  const fs::path part = out / "part.tmp";
+  for (const fs::path& project : projects) {
+    // Full loads in every storage form, a start load and a start-then-rest load.
+    for (uint8_t control : {0x10, 0x11, 0x12, 0x13, 0x00, 0x08}) add(project, control);
+    for (const TBytes& document : SplitByTable(ReadBytes(project))) {
+      WriteBytes(part, document);
+      for (uint8_t control : {0x10, 0x13}) add(part, control);
+    }
+  }
+  fs::remove(part);
+  for (const fs::path& savegame : savegames) {
+    for (uint8_t control : {0x14, 0x17}) add(savegame, control);
+  }
+  fs::remove(scratch);
+}
+
+// Every element and attribute name the reader knows, and the savegame aliases.
+void MakeReaderDictionary(const fs::path& path) {
+  TNarravelleGame game;
+  std::ofstream out(path, std::ios::trunc);
+  for (int id = 1; id <= GetXMLNameCount(); ++id) {
+    const char* name = GetXMLNameUTF8(id);
+    if (name != nullptr && *name != '\0') {
+      out << "\"" << name << "\"\n";
+    }
+  }
+  for (const char* alias : {"TextsSave", "ActionsSave", "AnimationsSave", "TextSave", "ActionSave", "AnimationSave"}) {
+    out << "\"" << alias << "\"\n";
+  }
+  for (const char* token : {"<", "</", "/>", ">", "=\\\"", "\\\" ", "=\\\"T\\\"", "=\\\"F\\\"", "=\\\"-1\\\"",
+                            "<?xml version=\\\"1.0\\\" encoding=\\\"UTF-8\\\"?>", "&amp;", "&lt;", "&#x"}) {
+    out << "\"" << token << "\"\n";
+  }
+}
+
+// Containers made with the player's writer: the demo's pictures and project
+// text in every entry form, and the demo's packed game. The path codes the
+// writer gives go to the path-code seeds.
+void MakeContainerSeeds(const fs::path& demo, const std::vector<fs::path>& pictures, const fs::path& out,
+                        std::vector<std::string>& pathCodes) {
+  const fs::path sample = out / "sample.txt";
+  WriteBytes(sample, TBytes(50, 'x'));
+  const uint32_t flagSets[][3] = {{0, kEntryFlagCompressed, kEntryFlagScrambled},
+                                  {kEntryFlagScrambledStart, kEntryFlagScrambledPNGSize, kEntryFlagChunked},
+                                  {kEntryFlagChunked | kEntryFlagScrambled, kEntryFlagCompressed | kEntryFlagScrambled,
+                                   kEntryFlagScrambledPNGSize | kEntryFlagScrambled}};
+  int number = 0;
+  for (const auto& flags : flagSets) {
+    TComposedFile container;
+    container.Init(-1, kContainerMain, true);
+    const fs::path sources[] = {sample, pictures.empty() ? sample : pictures.front(), demo / "demo.ned"};
+    for (size_t i = 0; i < 3; ++i) {
+      wxFileName code;
+      if (container.AddFile(wxFileName(sources[i].string()), code, flags[i], false)) {
+        pathCodes.push_back(code.GetFullPath().ToStdString());
+      }
+    }
+    const fs::path seed = out / ("seed" + std::to_string(number++) + ".nar");
+    container.Write(wxFileName(seed.string()), kPassword);
+  }
+  fs::remove(sample);
+  const TBytes packed = ReadBytes(demo / "demo.nar");
+  if (!packed.empty() && packed.size() <= kMaxContainerInput) {
+    WriteBytes(out / "demo.nar", packed);
+  }
+}
+
+void MakePathCodeSeeds(const std::vector<std::string>& fromContainers, const fs::path& out) {
+  std::vector<std::string> codes = fromContainers;
+  for (const char kind : std::string("qscmgio")) {
+    codes.push_back(std::string("pictures/lamp.png#") + kind + "#-01#00000#");
+    codes.push_back(std::string("game.qs#") + kind + "#002#00001#");
+  }
+  codes.push_back("video.qv#m#000#00000#");
+  codes.push_back("save.xml#g#-01#00001#");
+  int number = 0;
+  for (const std::string& code : codes) {
+    WriteBytes(out / ("seed" + std::to_string(number++)), TBytes(code.begin(), code.end()));
+  }
+}
+
+// A small RGB gradient, as the JPEG, GIF and PCX seeds show it.
+constexpr int kSide = 8;
+uint8_t Shade(int x, int y, int channel) { return uint8_t((x * 32 + y * 16 + channel * 80) & 0xFF); }
+
+TBytes MakeJPEG(bool grey, bool progressive) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = kSide;
+  info.image_height = kSide;
+  info.input_components = grey ? 1 : 3;
+  info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&info);
+  if (progressive) {
+    jpeg_simple_progression(&info);
+  }
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(size_t(kSide) * info.input_components);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      for (int c = 0; c < info.input_components; ++c) row[size_t(x * info.input_components + c)] = Shade(x, y, c);
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  TBytes bytes(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return bytes;
+}
+
+int AppendGIF(GifFileType* gif, const GifByteType* bytes, int count) {
+  auto* out = static_cast<TBytes*>(gif->UserData);
+  out->insert(out->end(), bytes, bytes + count);
+  return count;
+}
+
+TBytes MakeGIF(bool transparent, bool interlaced) {
+  TBytes bytes;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&bytes, AppendGIF, &error);
+  if (gif == nullptr) {
+    return {};
+  }
+  GifColorType colors[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  ColorMapObject* map = GifMakeMapObject(4, colors);
+  EGifPutScreenDesc(gif, kSide, kSide, 2, 0, map);
+  if (transparent) {
+    GraphicsControlBlock control{};
+    control.TransparentColor = 0;
+    control.DisposalMode = DISPOSAL_UNSPECIFIED;
+    GifByteType extension[4];
+    const size_t length = EGifGCBToExtension(&control, extension);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
+  }
+  EGifPutImageDesc(gif, 0, 0, kSide, kSide, interlaced, nullptr);
+  for (int y = 0; y < kSide; ++y) {
+    GifPixelType line[kSide];
+    for (int x = 0; x < kSide; ++x) line[x] = GifPixelType((x + y) % 4);
+    EGifPutLine(gif, line, kSide);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return bytes;
+}
+
+void PutLE16(TBytes& bytes, size_t at, uint16_t value) {
+  bytes[at] = uint8_t(value);
+  bytes[at + 1] = uint8_t(value >> 8);
+}
+
+// Run-length lines: one plane with a 256-colour palette at the end, or three.
+TBytes MakePCX(bool palette) {
+  TBytes bytes(128, 0);
+  bytes[0] = 10;
+  bytes[1] = 5;
+  bytes[2] = 1;
+  bytes[3] = 8;
+  PutLE16(bytes, 8, kSide - 1);
+  PutLE16(bytes, 10, kSide - 1);
+  bytes[65] = palette ? 1 : 3;
+  PutLE16(bytes, 66, kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int plane = 0; plane < (palette ? 1 : 3); ++plane) {
+      // A run of four, then single values (0xC0 and above need a run of one).
+      bytes.push_back(0xC4);
+      bytes.push_back(Shade(0, y, plane));
+      for (int x = 4; x < kSide; ++x) {
+        const uint8_t value = Shade(x, y, plane);
+        if (value >= 0xC0) bytes.push_back(0xC1);
+        bytes.push_back(value);
+      }
+    }
+  }
+  if (palette) {
+    bytes.push_back(12);
+    for (int i = 0; i < 256 * 3; ++i) bytes.push_back(uint8_t(i));
+  }
+  return bytes;
+}
+
+void MakePictureSeeds(const std::vector<fs::path>& pictures, const fs::path& out) {
+  fs::create_directories(out / "png_fuzz");
+  int number = 0;
+  for (const fs::path& picture : pictures) {
+    const TBytes bytes = ReadBytes(picture);
+    if (bytes.size() <= kMaxPictureInput && number < 8) {
+      WriteBytes(out / "png_fuzz" / ("seed" + std::to_string(number++) + ".png"), bytes);
+    }
+  }
+  fs::create_directories(out / "jpeg_fuzz");
+  WriteBytes(out / "jpeg_fuzz" / "rgb.jpg", MakeJPEG(false, false));
+  WriteBytes(out / "jpeg_fuzz" / "grey.jpg", MakeJPEG(true, false));
+  WriteBytes(out / "jpeg_fuzz" / "progressive.jpg", MakeJPEG(false, true));
+  fs::create_directories(out / "gif_fuzz");
+  WriteBytes(out / "gif_fuzz" / "plain.gif", MakeGIF(false, false));
+  WriteBytes(out / "gif_fuzz" / "transparent.gif", MakeGIF(true, false));
+  WriteBytes(out / "gif_fuzz" / "interlaced.gif", MakeGIF(false, true));
+  fs::create_directories(out / "pcx_fuzz");
+  WriteBytes(out / "pcx_fuzz" / "palette.pcx", MakePCX(true));
+  WriteBytes(out / "pcx_fuzz" / "rgb.pcx", MakePCX(false));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  wxInitializer initializer;
+  if (argc != 4 || !initializer.IsOk()) {
+    std::fputs("Usage: fuzz_seeds DEMO_DIRECTORY TEST_DATA_DIRECTORY OUTPUT_DIRECTORY\n", stderr);
+    return 2;
+  }
+  wxLog::EnableLogging(false);
+  const fs::path demo = argv[1];
+  const fs::path testData = argv[2];
+  const fs::path out = argv[3];
+  std::vector<fs::path> pictures;
+  for (const auto& entry : fs::directory_iterator(demo / "pictures")) pictures.push_back(entry.path());
+  std::sort(pictures.begin(), pictures.end());
+
+  for (const char* target : {"project_file_reader_fuzz", "composed_file_fuzz", "path_code_fuzz"}) {
+    fs::create_directories(out / target);
+  }
+  MakeReaderSeeds({demo / "demo.ned", testData / "test_container_project.ned"},
+                  {testData / "test_container_savegame.xml"}, out / "project_file_reader_fuzz");
+  MakeReaderDictionary(out / "project_file_reader_fuzz.dict");
+  std::vector<std::string> pathCodes;
+  MakeContainerSeeds(demo, pictures, out / "composed_file_fuzz", pathCodes);
+  MakePathCodeSeeds(pathCodes, out / "path_code_fuzz");
+  MakePictureSeeds(pictures, out);
+  return 0;
+}
