@@ -287,7 +287,7 @@ void TProjectParseState::StartRecord(int32_t id, const char* name) {
   m_recordElementId = id;
   wxString objectName;
   if (const TAttribute* attribute = FindAttribute(kXMLRecordName)) {
-    objectName = wxString::FromUTF8(attribute->begin, size_t(attribute->end - attribute->begin));
+    objectName = ParseXMLText(attribute->begin, attribute->end);
   }
   const int32_t objectId = GetInt(kXMLRecordObjectId, -1);
   const int32_t sortIndex = GetInt(kXMLRecordSortIndex, -1);
@@ -381,7 +381,7 @@ void TProjectParseState::StartItem() {
       break;
     case eValueStringList:
       if (const TAttribute* text = FindAttribute(kXMLStringListText)) {
-        m_texts.push_back(wxString::FromUTF8(text->begin, size_t(text->end - text->begin)));
+        m_texts.push_back(ParseXMLText(text->begin, text->end));
       }
       break;
     case eValueIntList: {
@@ -457,7 +457,7 @@ void TProjectParseState::ReadSprite(TSprite& sprite) {
   const TAttribute* path = FindAttribute(kXMLPath);
   sprite.SetPath(path != nullptr ? ParseXMLPath(path->begin, path->end) : wxFileName());
   const TAttribute* name = FindAttribute(kXMLName);
-  sprite.SetName(name != nullptr ? wxString::FromUTF8(name->begin, size_t(name->end - name->begin)) : wxString());
+  sprite.SetName(name != nullptr ? ParseXMLText(name->begin, name->end) : wxString());
   sprite.SetPause(GetInt(kXMLSpritePause, -1));
   sprite.SetTransparency(TTransparency(GetInt(kXMLSpriteTransparency, -1)), GetInt(kXMLSpriteColorKey, 0));
 }

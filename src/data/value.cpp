@@ -357,7 +357,7 @@ void ReadValueFromText(const char* begin, const char* end, int32_t type, void* s
       *static_cast<int32_t*>(slot) = ParseXMLInt(begin, end);
       break;
     case eValueString:
-      *Owned<wxString>(slot) = wxString::FromUTF8(begin, end - begin);
+      *Owned<wxString>(slot) = ParseXMLText(begin, end);
       break;
     case eValuePath:
       *Owned<wxFileName>(slot) = ParseXMLPath(begin, end);

@@ -1,5 +1,6 @@
 #include "data/xml_names.h"
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdio>
@@ -213,8 +214,29 @@ float ParseXMLFloat(const char* begin, const char* end) {
   return static_cast<float>(strtod_l(text.c_str(), nullptr, CNumericLocale()));
 }
 
+wxString ParseXMLText(const char* begin, const char* end) {
+  const size_t length = size_t(end - begin);
+  if (length == 0) {
+    return wxString();
+  }
+  // Widened in place: wxString's own ASCII conversion costs as much as UTF-8.
+  constexpr size_t kShort = 256;
+  if (length <= kShort && std::all_of(begin, end, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    wchar_t wide[kShort];
+    std::copy(begin, end, wide);
+    return wxString(wide, length);
+  }
+  return wxString::FromUTF8(begin, length);
+}
+
 wxFileName ParseXMLPath(const char* begin, const char* end) {
-  wxString path = wxString::FromUTF8(begin, end - begin);
-  path.Replace("\\", "/");
+  // Most sprites have no picture: an empty path needs no parsing.
+  if (begin == end) {
+    return wxFileName();
+  }
+  wxString path = ParseXMLText(begin, end);
+  if (std::find(begin, end, '\\') != end) {
+    path.Replace("\\", "/");
+  }
   return wxFileName(path);
 }

@@ -103,5 +103,8 @@ bool ParseXMLBool(const char* begin, const char* end);
 int32_t ParseXMLInt(const char* begin, const char* end);
 // Decimal (or any C float) text with a point, independent of the process locale.
 float ParseXMLFloat(const char* begin, const char* end);
+// UTF-8 text as a string; short ASCII text, which nearly every name and
+// path is, skips the converter. Invalid UTF-8 gives the empty string.
+wxString ParseXMLText(const char* begin, const char* end);
 // UTF-8 path text with every backslash turned into "/".
 wxFileName ParseXMLPath(const char* begin, const char* end);

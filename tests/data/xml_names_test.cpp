@@ -139,4 +139,22 @@ TEST(XMLValue, ParsingAttributeText) {
   EXPECT_EQ(parsed.GetFullPath(), "dir/sub/file.png");
   const std::string utf8 = "bilder/\xC3\xA4pfel.png";
   EXPECT_EQ(ParseXMLPath(utf8.data(), utf8.data() + utf8.size()).GetFullName(), wxString::FromUTF8("\xC3\xA4pfel.png"));
+  EXPECT_EQ(ParseXMLPath(path.data(), path.data()), wxFileName());
+
+  // Short ASCII text takes a path of its own; every kind reads as UTF-8 does.
+  struct TextCase {
+    std::string text;
+    wxString value;
+  };
+  const std::string longText(300, 'n');
+  for (const TextCase& c : std::initializer_list<TextCase>{{"", wxString()},
+                                                           {"Lamp & key", "Lamp & key"},
+                                                           {longText, wxString(longText)},
+                                                           {"K\xC3\xBC"
+                                                            "che",
+                                                            wxString::FromUTF8("K\xC3\xBC"
+                                                                               "che")},
+                                                           {"bad \xC3(", wxString()}}) {
+    EXPECT_EQ(ParseXMLText(c.text.data(), c.text.data() + c.text.size()), c.value) << c.text;
+  }
 }
