@@ -1,7 +1,6 @@
 #include "graphics/font.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <algorithm>
 #include <limits>
 
 #include <wx/log.h>
@@ -69,8 +68,11 @@ bool ParseKerningValue(const wxString& text, int32_t& value) {
   return true;
 }
 
-// Floor halving: -3 halves to -2, not -1.
-int32_t Half(int32_t v) { return v >= 0 ? v / 2 : -((-int64_t(v) + 1) / 2); }
+// Text positions are summed in 64 bits and clamped, so glyph sizes and
+// spacing values from a damaged font cannot overflow.
+int32_t Clamp32(int64_t v) {
+  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
 
 uint64_t PairKey(uint32_t previous, uint32_t current) { return (uint64_t(previous) << 32) | current; }
 
@@ -146,19 +148,19 @@ int32_t TCFont::GetKerning(uint32_t current, uint32_t previous) const {
   if (!m_pairKerning.empty()) {
     const auto pair = m_pairKerning.find(PairKey(previous, current));
     if (pair != m_pairKerning.end()) {
-      return -pair->second;
+      return Clamp32(-int64_t(pair->second));
     }
   }
   if (!m_singleKerning.empty()) {
     const auto single = m_singleKerning.find(previous);
     if (single != m_singleKerning.end()) {
-      return -single->second;
+      return Clamp32(-int64_t(single->second));
     }
   }
   return GetSpacing();
 }
 
-int32_t TCFont::GetLineHeight() const { return GetLineSpacing() + m_characterHeight; }
+int32_t TCFont::GetLineHeight() const { return Clamp32(int64_t(GetLineSpacing()) + m_characterHeight); }
 
 namespace {
 
@@ -190,7 +192,7 @@ std::vector<TLineRange> SplitMeasuredLines(const wchar_t* text, size_t length) {
 TSize TCFont::GetTextSize(const wxString& text) const {
   const std::wstring chars = text.ToStdWstring();
   const int32_t spacing = GetSpacing();
-  const int32_t lineStep = GetLineSpacing() + m_characterHeight;
+  const int64_t lineStep = int64_t(GetLineSpacing()) + m_characterHeight;
   const bool kerned = !m_singleKerning.empty() || !m_pairKerning.empty();
   int64_t widest = 0;
   int64_t width = 0;
@@ -217,7 +219,7 @@ TSize TCFont::GetTextSize(const wxString& text) const {
     ++i;
   }
   widest = std::max(widest, width);
-  return TSize(int32_t(widest), int32_t(height));
+  return TSize(Clamp32(widest), Clamp32(height));
 }
 
 TSize TCFont::GetLinesSize(const wxArrayString& lines) const {
@@ -225,48 +227,53 @@ TSize TCFont::GetLinesSize(const wxArrayString& lines) const {
     return TSize(0, 0);
   }
   int32_t width = 0;
-  int32_t height = 0;
+  int64_t height = 0;
   const int32_t lineSpacing = GetLineSpacing();
   for (size_t i = 0; i < lines.size(); ++i) {
     const TSize size = GetTextSize(lines[i]);
     width = std::max(width, size.width);
-    height += size.height + (i > 0 ? lineSpacing : 0);
+    height += int64_t(size.height) + (i > 0 ? lineSpacing : 0);
   }
-  return TSize(width, height);
+  return TSize(width, Clamp32(height));
 }
 
-int32_t TCFont::AlignX(int32_t alignment, int32_t x, int32_t width, int32_t blockWidth) const {
+int32_t TCFont::AlignX(int32_t alignment, int32_t x32, int32_t width32, int32_t blockWidth32) const {
+  const int64_t x = x32;
+  const int64_t width = width32;
+  const int64_t blockWidth = blockWidth32;
+  const auto Half = [](int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
   switch (alignment) {
     case eAlignLeft:
-      return x;
+      return x32;
     case eAlignRight:
-      return x - width;
+      return Clamp32(x - width);
     case eAlignCentered:
-      return x - Half(width);
+      return Clamp32(x - Half(width));
     case eAlignLeftWithCenterPos:
-      return x - Half(blockWidth);
+      return Clamp32(x - Half(blockWidth));
     case eAlignRightWithCenterPos:
-      return x + Half(blockWidth) - width;
+      return Clamp32(x + Half(blockWidth) - width);
     case eAlignCenteredWithLeftPos:
-      return x + Half(blockWidth - width);
+      return Clamp32(x + Half(blockWidth - width));
     default:
       return 0;
   }
 }
 
-void TCFont::DrawRange(const wchar_t* begin, const wchar_t* end, TPoint pen, float opacity) const {
+void TCFont::DrawRange(const wchar_t* begin, const wchar_t* end, TPoint start, float opacity) const {
+  int64_t x = start.x;
   bool hasPrevious = false;
   uint32_t previous = 0;
   for (const wchar_t* c = begin; c != end; ++c) {
     const uint32_t code = uint32_t(*c);
     if (hasPrevious) {
-      pen.x += GetKerning(code, previous);
+      x += GetKerning(code, previous);
     }
     const TCharacter& character = FindCharacter(code);
     if (code != kSpaceCode && m_drawer) {
-      m_drawer(character.rect, pen, opacity);
+      m_drawer(character.rect, TPoint(Clamp32(x), start.y), opacity);
     }
-    pen.x += character.advance;
+    x += character.advance;
     previous = code;
     hasPrevious = true;
   }
@@ -288,7 +295,7 @@ void TCFont::DrawText(const wxString& text, int32_t alignment, const TPoint& poi
   for (size_t i = 0; i < lines.size(); ++i) {
     pen.x = AlignX(alignment, point.x, widths[i], blockWidth);
     DrawRange(chars.data() + lines[i].begin, chars.data() + lines[i].end, pen, opacity);
-    pen.y += lineStep;
+    pen.y = Clamp32(int64_t(pen.y) + lineStep);
   }
 }
 
@@ -305,7 +312,7 @@ void TCFont::DrawLines(const wxArrayString& lines, const std::vector<int32_t>& w
     pen.x = AlignX(alignment, point.x, width, blockWidth);
     const std::wstring chars = lines[i].ToStdWstring();
     DrawRange(chars.data(), chars.data() + chars.size(), pen, opacity);
-    pen.y += lineStep;
+    pen.y = Clamp32(int64_t(pen.y) + lineStep);
   }
 }
 

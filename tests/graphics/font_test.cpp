@@ -89,7 +89,7 @@ TEST(Font, KerningTextGivesSpacingOrWarns) {
       {"A=3|A=-5", {}, {{'A', 'x', 5}}},
       {"A=99999999999|V=2147483647|x=-2147483648",
        {"Invalid kerning value in font 'F' (id: %d) for 'A=99999999999'."},
-       {{'A', 'x', 1}, {'V', 'x', -2147483647}}},
+       {{'A', 'x', 1}, {'V', 'x', -2147483647}, {'x', 'A', 2147483647}}},
       {"A= 3|V=3x",
        {"Invalid kerning value in font 'F' (id: %d) for 'A= 3'.",
         "Invalid kerning value in font 'F' (id: %d) for 'V=3x'."},
