@@ -16,6 +16,7 @@
 #include "schema/table_ids.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
+#include "support/string_lists.h"
 
 namespace {
 
@@ -40,14 +41,6 @@ TNarravelleObject AddFont(TNarravelleGame& game, const wxString& name, const wxS
   font.SetInt(kFontFieldSpaceWidth, 4, kSetModeChanged);
   font.SetString(kFontFieldKerning, kerning, kSetModeChanged);
   return font;
-}
-
-std::vector<std::string> Lines(const wxArrayString& lines) {
-  std::vector<std::string> out;
-  for (const wxString& line : lines) {
-    out.push_back(line.ToStdString());
-  }
-  return out;
 }
 
 struct TDraw {
@@ -160,7 +153,7 @@ TEST(Font, WrapsAtTheLastSpaceOnceTheMaximumIsReached) {
   for (const TCase& c : cases) {
     wxArrayString lines;
     font.WrapText(c.text, lines, c.maxWidth);
-    EXPECT_EQ(Lines(lines), c.lines) << c.text << " at " << c.maxWidth;
+    EXPECT_EQ(ToStdStrings(lines), c.lines) << c.text << " at " << c.maxWidth;
   }
 }
 
@@ -170,12 +163,12 @@ TEST(Font, WrapToFontWidthReadsTheRecordAtEachUse) {
   TCFont font(record);
   wxArrayString lines;
   font.WrapToFontWidth("ab cd", lines);
-  EXPECT_EQ(Lines(lines), (std::vector<std::string>{"ab cd"}));
+  EXPECT_EQ(ToStdStrings(lines), (std::vector<std::string>{"ab cd"}));
   record.SetBool(kFontFieldWrapLines, true, kSetModeChanged);
   record.SetInt(kFontFieldMaxLineWidth, 30, kSetModeChanged);
   lines.clear();
   font.WrapToFontWidth("ab cd", lines);
-  EXPECT_EQ(Lines(lines), (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_EQ(ToStdStrings(lines), (std::vector<std::string>{"ab", "cd"}));
   record.SetInt(kFontFieldSpacing, 0, kSetModeChanged);
   EXPECT_EQ(font.GetTextSize("ab").width, 14);
 }
@@ -323,7 +316,7 @@ TEST(FontManager, WithoutCurrentFontEveryOperationDoesNothing) {
   EXPECT_EQ(reply.id, eSigDrawLines);
   EXPECT_TRUE(draws.empty());
   EXPECT_TRUE(wrapped.empty());
-  EXPECT_EQ(Lines(lines), (std::vector<std::string>{"ab cd"}));
+  EXPECT_EQ(ToStdStrings(lines), (std::vector<std::string>{"ab cd"}));
 }
 
 TEST(FontManager, WrapLinesReplacesOnlyLinesThatBreak) {
@@ -339,7 +332,7 @@ TEST(FontManager, WrapLinesReplacesOnlyLinesThatBreak) {
   lines.push_back("abcd");
   lines.push_back("x\n");
   manager.WrapLines(lines, 34);
-  EXPECT_EQ(Lines(lines), (std::vector<std::string>{"ab", "cd", "abcd", "x", ""}));
+  EXPECT_EQ(ToStdStrings(lines), (std::vector<std::string>{"ab", "cd", "abcd", "x", ""}));
 }
 
 TEST(FontManager, DrawSignalsPlaceLinesByTheFontMetrics) {

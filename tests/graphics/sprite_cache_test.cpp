@@ -7,6 +7,7 @@
 #include "fake_renderer.h"
 #include "graphics/sprite_cache.h"
 #include "support/log_capture.h"
+#include "support/string_lists.h"
 
 namespace {
 
@@ -36,14 +37,6 @@ std::vector<uint32_t> DeletedTextures(const TFakeRenderer& renderer) {
     }
   }
   return names;
-}
-
-std::vector<std::string> Lines(const wxArrayString& lines) {
-  std::vector<std::string> out;
-  for (const wxString& line : lines) {
-    out.push_back(line.ToStdString());
-  }
-  return out;
 }
 
 }  // namespace
@@ -177,10 +170,10 @@ TEST(SpriteCache, InfoListsUnusedAndUsedEntriesNewestFirst) {
   TFakeRenderer renderer;
   wxArrayString empty;
   renderer.GetSpriteCacheInfo(empty);
-  EXPECT_EQ(Lines(empty), (std::vector<std::string>{
-                              "Total number of sprites in cache: 0", "",
-                              "Sprites which are not used anymore but still in cache:", "Used: 0 KB, Free: 40960 KB",
-                              "", "Sprites which are currently used:"}));
+  EXPECT_EQ(ToStdStrings(empty),
+            (std::vector<std::string>{"Total number of sprites in cache: 0", "",
+                                      "Sprites which are not used anymore but still in cache:",
+                                      "Used: 0 KB, Free: 40960 KB", "", "Sprites which are currently used:"}));
 
   AddUnused(renderer, "old.png_0_0_0_0", 100);
   TPictureTextures* shown = MakeTextures(renderer, 2048);
@@ -189,11 +182,12 @@ TEST(SpriteCache, InfoListsUnusedAndUsedEntriesNewestFirst) {
   wxArrayString lines;
   lines.Add("kept");
   renderer.GetSpriteCacheInfo(lines);
-  EXPECT_EQ(Lines(lines), (std::vector<std::string>{
-                              "kept", "Total number of sprites in cache: 3", "",
-                              "Sprites which are not used anymore but still in cache:", "Used: 103 KB, Free: 40857 KB",
-                              "new.png_0_0_0_1 (3 KB)", "old.png_0_0_0_0 (100 KB)", "",
-                              "Sprites which are currently used:", "shown.png_1_2_255_0 (2048 KB)"}));
+  EXPECT_EQ(ToStdStrings(lines),
+            (std::vector<std::string>{
+                "kept", "Total number of sprites in cache: 3", "",
+                "Sprites which are not used anymore but still in cache:", "Used: 103 KB, Free: 40857 KB",
+                "new.png_0_0_0_1 (3 KB)", "old.png_0_0_0_0 (100 KB)", "",
+                "Sprites which are currently used:", "shown.png_1_2_255_0 (2048 KB)"}));
   shown->RemoveUse();
 }
 

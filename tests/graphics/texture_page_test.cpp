@@ -11,6 +11,7 @@
 #include "fake_renderer.h"
 #include "graphics/texture_page.h"
 #include "support/log_capture.h"
+#include "support/string_lists.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ void Release(TGraphicsInterface& renderer, std::unique_ptr<TPictureTextures>& te
 }
 
 TPoint PagePosition(const TTextureRegion& region) { return TPoint(region.pageX0, region.pageY0); }
-
-std::vector<std::string> Lines(const wxArrayString& lines) {
-  std::vector<std::string> out;
-  for (const wxString& line : lines) {
-    out.push_back(line.ToStdString());
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -286,7 +279,7 @@ TEST(TexturePages, StatisticsAndPageViewText) {
   wxArrayString none;
   renderer.GetTextureStatistics(none);
   // Without pages nothing is filled (no division by zero).
-  EXPECT_EQ(Lines(none),
+  EXPECT_EQ(ToStdStrings(none),
             (std::vector<std::string>{"Total Number Of Used Textures: 0 (Unused: 0)", "Total Needed Texture Size: 0 KB",
                                       "Total Used Texture Size: 0 KB", "Average Fill Ratio: 0 %", ""}));
 
@@ -297,9 +290,10 @@ TEST(TexturePages, StatisticsAndPageViewText) {
   wxArrayString lines;
   renderer.GetTextureStatistics(lines);
   // Needed 256 + 192 KB; used 64 + 192 KB; 256 / 448 = 57 %.
-  EXPECT_EQ(Lines(lines), (std::vector<std::string>{
-                              "Total Number Of Used Textures: 2 (Unused: 1)", "Total Needed Texture Size: 448 KB",
-                              "Total Used Texture Size: 256 KB", "Average Fill Ratio: 57 %", ""}));
+  EXPECT_EQ(
+      ToStdStrings(lines),
+      (std::vector<std::string>{"Total Number Of Used Textures: 2 (Unused: 1)", "Total Needed Texture Size: 448 KB",
+                                "Total Used Texture Size: 256 KB", "Average Fill Ratio: 57 %", ""}));
 
   renderer.ClearCalls();
   TPoint position(10, 20);

@@ -10,18 +10,8 @@
 #include "schema/listings.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+#include "support/string_lists.h"
 
-namespace {
-
-std::vector<std::string> Lines(const wxArrayString& lines) {
-  std::vector<std::string> out;
-  for (const wxString& line : lines) {
-    out.push_back(line.ToStdString());
-  }
-  return out;
-}
-
-}  // namespace
 
 TEST(Listings, ListRecordsSortedByName) {
   TNarravelleGame game;
@@ -89,7 +79,7 @@ TEST(Listings, ListRecordsSortedByName) {
       "Condition: \"both\" (Id: " + id(both) + "), Value: False",
       "Condition: \"open\" (Id: " + id(open) + "), Value: True",
   };
-  EXPECT_EQ(Lines(lines), expected);
+  EXPECT_EQ(ToStdStrings(lines), expected);
 }
 
 TEST(Listings, EmptyTablesGiveOneLineEach) {
@@ -101,5 +91,5 @@ TEST(Listings, EmptyTablesGiveOneLineEach) {
   ListConditions(lines, game);
   const std::vector<std::string> expected = {"This Game Has No Characters", "This Game Has No Scenes",
                                              "This Game Has No Values", "This Game Has No Conditions"};
-  EXPECT_EQ(Lines(lines), expected);
+  EXPECT_EQ(ToStdStrings(lines), expected);
 }
