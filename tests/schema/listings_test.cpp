@@ -12,7 +12,6 @@
 #include "schema/table_ids.h"
 #include "support/string_lists.h"
 
-
 TEST(Listings, ListRecordsSortedByName) {
   TNarravelleGame game;
   TNarravelleObject root = game.GetGameObject();
