@@ -16,6 +16,7 @@ endfunction()
 
 # nar_add_test_suite(<library>): one GoogleTest executable per library from
 # tests/<library>/*_test.cpp, labelled with the library's name for `ctest -L`.
+# Sound runs on OpenAL Soft's null driver and SDL's dummy audio driver.
 function(nar_add_test_suite name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
   if(NOT sources)
@@ -26,6 +27,6 @@ function(nar_add_test_suite name)
   nar_use_pch(${name}_tests REUSE nar_test_support)
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
-    PROPERTIES LABELS ${name}
+    PROPERTIES LABELS ${name} ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy"
     DISCOVERY_TIMEOUT 60)
 endfunction()

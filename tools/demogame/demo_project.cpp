@@ -1,5 +1,7 @@
 #include "demo_project.h"
 
+#include "demo_sounds.h"
+
 #include "data/narravelle_object.h"
 #include "data/sprite.h"
 #include "data/value.h"
@@ -197,8 +199,20 @@ TNarravelleObject SetUpScripts(TNarravelleGame& game, TNarravelleObject& gameObj
                    });
 }
 
+// Gives the text's entry in the language its speech file.
+void SetSpeech(const TNarravelleObject& text, const TNarravelleObject& language, const wxFileName& speech) {
+  TObjectList entries;
+  text.GetLinkedObjects(kTextFieldTextLanguages, kSortStored, entries);
+  for (auto& entry : entries) {
+    if (entry->GetLinkedObject(kTextLanguageFieldLanguage) == language) {
+      entry->SetPath(kTextLanguageFieldSpeech, speech, kSetModeChanged);
+    }
+  }
+}
+
 void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelleObject& character,
-                     const TNarravelleObject& language, const TNarravelleObject& lookScript) {
+                     const TNarravelleObject& language, const TNarravelleObject& lookScript,
+                     const TDemoPathMap& pathOf) {
   TNarravelleObject action = CreateNamed(game, kTableActions, lamp, kObjectFieldActions, "Look at the lamp");
   action.SetInt(kActionFieldExecutionType, kExecutionTypeLeftClickImmediate, kSetModeChanged);
 
@@ -209,8 +223,9 @@ void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelle
 
   TNarravelleObject say = game.CreateObject(kTableActionParts, action, kActionFieldParts);
   say.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
-  SetText(game.CreateObject(kTableTexts, say, kActionPartFieldObject1), language,
-          "The lamp glows with a warm, steady light.");
+  TNarravelleObject line = game.CreateObject(kTableTexts, say, kActionPartFieldObject1);
+  SetText(line, language, "The lamp glows with a warm, steady light.");
+  SetSpeech(line, language, pathOf(kDemoLampSpeechPath));
   say.SetLink(kActionPartFieldObject2, character, false);
   say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
 
@@ -266,5 +281,14 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   gameObject.SetLink(kGameFieldFirstCharacter, character, false);
 
   const TNarravelleObject lookScript = SetUpScripts(game, gameObject);
-  SetUpLampAction(game, lamp, character, language, lookScript);
+  SetUpLampAction(game, lamp, character, language, lookScript, pathOf);
+
+  scene.SetPath(kSceneFieldMusic, pathOf(kDemoMusicPath), kSetModeChanged);
+  scene.SetInt(kSceneFieldMusicVolume, kDemoMusicVolume, kSetModeChanged);
+  character.SetPath(kCharacterFieldWalkSound, pathOf(kDemoWalkSoundPath), kSetModeChanged);
+  TNarravelleObject loading = gameObject.GetLinkedObject(kGameFieldLoading);
+  if (loading.IsEmpty()) {
+    loading = game.CreateObject(kTableLoadings, gameObject, kGameFieldLoading);
+  }
+  loading.SetPath(kLoadingFieldMusic, pathOf(kDemoLoadingMusicPath), kSetModeChanged);
 }

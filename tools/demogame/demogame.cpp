@@ -1,8 +1,8 @@
 // demogame: makes the demo game that the inspection tool and the tests load.
 // It draws the pictures, builds the project through the data model and
 // writes it twice into the output directory: as the plain project "demo.ned"
-// beside its pictures, and as the packed game "demo.nar" that holds the
-// pictures and, as its last entry, the project, the way a packed game
+// beside its pictures and sounds, and as the packed game "demo.nar" that holds the
+// pictures, the sounds and, as its last entry, the project, the way a packed game
 // stores them. The packed game's password is the player's default unless
 // --password names another; it is never printed.
 #include "common/game_arguments.h"
@@ -13,6 +13,7 @@
 #include "data/xml_writer.h"
 #include "demo_pictures.h"
 #include "demo_project.h"
+#include "demo_sounds.h"
 #include "schema/narravelle_game.h"
 
 #include <cstdio>
@@ -32,7 +33,7 @@ const char kUsage[] =
     "  -p, --password  password of the packed game; default: the player's packed-game password\n"
     "  -h, --help      print this help\n"
     "\n"
-    "Writes OUTPUT_DIRECTORY/demo.ned with its pictures and OUTPUT_DIRECTORY/demo.nar.\n";
+    "Writes OUTPUT_DIRECTORY/demo.ned with its pictures and sounds and OUTPUT_DIRECTORY/demo.nar.\n";
 
 // Picture entries keep their PNG size bytes scrambled; the project is stored
 // in scrambled zlib chunks.
@@ -64,12 +65,17 @@ bool WritePlainGame(const wxFileName& directory, const TDemoFont& font) {
 // Runs in the output directory, so that the picture entries keep the
 // relative paths of the plain game in their path codes.
 bool WritePackedGame(const wxFileName& directory, const TDemoFont& font, const std::vector<wxString>& pictures,
-                     const wxString& password) {
+                     const std::vector<wxString>& sounds, const wxString& password) {
   TComposedFile container;
   container.Init(-1, kContainerMain, true);
   std::map<wxString, wxFileName> pathCodes;
   for (const wxString& picture : pictures) {
     if (!container.AddFile(wxFileName(picture), pathCodes[picture], kPictureEntryFlags, false)) {
+      return false;
+    }
+  }
+  for (const wxString& sound : sounds) {
+    if (!container.AddFile(wxFileName(sound), pathCodes[sound], 0, false)) {
       return false;
     }
   }
@@ -110,8 +116,9 @@ int main(int argc, char** argv) {
   SetPrepareTables(true);
   TDemoFont font;
   std::vector<wxString> pictures;
-  if (!WriteDemoPictures(directory, font, pictures) || !WritePlainGame(directory, font) ||
-      !WritePackedGame(directory, font, pictures, arguments.password)) {
+  std::vector<wxString> sounds;
+  if (!WriteDemoPictures(directory, font, pictures) || !WriteDemoSounds(directory, sounds) ||
+      !WritePlainGame(directory, font) || !WritePackedGame(directory, font, pictures, sounds, arguments.password)) {
     std::fprintf(stderr, "demogame: the demo game could not be written\n");
     return 1;
   }

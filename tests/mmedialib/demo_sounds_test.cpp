@@ -1,0 +1,115 @@
+#include "data/composed_file.h"
+#include "data/composed_file_manager.h"
+#include "data/narravelle_object.h"
+#include "data/player_settings.h"
+#include "data/table.h"
+#include "mmedialib/sound_audiere.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+#include "support/log_capture.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+// The sounds of the demo game the build makes play from the plain project and
+// from the packed game, found through the fields that name them.
+namespace {
+
+const std::string kDemoDirectory = NAR_DEMO_DIR;
+constexpr int32_t kRate = 44100;
+
+class TInDirectory {
+ public:
+  explicit TInDirectory(const std::string& path) : m_previous(wxGetCwd()) { wxSetWorkingDirectory(path); }
+  ~TInDirectory() { wxSetWorkingDirectory(m_previous); }
+
+ private:
+  wxString m_previous;
+};
+
+bool LoadAsThePlayer(TNarravelleGame& game, const wxFileName& projectFile, const wxString& password) {
+  int32_t version = -1;
+  return game.Load(projectFile, password, false, kLoadQuick, &version, nullptr, nullptr) &&
+         game.LoadProject(projectFile, password, kLoadRest, false, nullptr, nullptr);
+}
+
+struct TDemoSound {
+  const char* what;
+  wxFileName file;
+  int32_t kind;
+};
+
+std::vector<TDemoSound> FindDemoSounds(const TNarravelleGame& game) {
+  std::vector<TDemoSound> sounds;
+  TNarravelleObject scene;
+  EXPECT_TRUE(game.GetObjectByName("Workshop", kTableScenes, scene));
+  sounds.push_back({"scene music", scene.GetPath(kSceneFieldMusic), eMusicVolume});
+  const TNarravelleObject character = game.GetGameObject().GetLinkedObject(kGameFieldFirstCharacter);
+  sounds.push_back({"walk sound", character.GetPath(kCharacterFieldWalkSound), kSoundKindBuffered});
+  TObjectList entries;
+  TTable* textLanguages = nullptr;
+  EXPECT_TRUE(game.GetTable(kTableTextLanguages, textLanguages));
+  if (textLanguages != nullptr) {
+    textLanguages->GetObjects(entries, false);
+  }
+  for (const auto& entry : entries) {
+    if (!entry->GetPath(kTextLanguageFieldSpeech).GetFullName().empty()) {
+      sounds.push_back({"lamp speech", entry->GetPath(kTextLanguageFieldSpeech), eSpeechVolume});
+    }
+  }
+  const TNarravelleObject loading = game.GetGameObject().GetLinkedObject(kGameFieldLoading);
+  sounds.push_back({"loading music", loading.GetPath(kLoadingFieldMusic), eMusicVolume});
+  return sounds;
+}
+
+void ExpectEverySoundPlays(const TNarravelleGame& game) {
+  std::vector<TDemoSound> sounds = FindDemoSounds(game);
+  ASSERT_EQ(sounds.size(), 4u);
+  for (const TDemoSound& sound : sounds) {
+    SCOPED_TRACE(testing::Message() << sound.what << ": " << sound.file.GetFullPath());
+    TLogCapture log;
+    TSoundAudiere player([] { return TAudioDevice::OpenLoopback(kRate); });
+    ASSERT_TRUE(player.PlaySound(sound.file, 100, 0, false, sound.kind, false));
+    size_t audible = 0;
+    std::vector<int16_t> chunk(441 * 2);
+    for (int i = 0; i < 50; ++i) {
+      player.GetDevice()->Pump();
+      player.GetDevice()->RenderSamples(chunk.data(), 441);
+      for (size_t j = 0; j < chunk.size(); j += 2) {
+        audible += std::abs(chunk[j]) > 200 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(audible, size_t(kRate / 10));
+    EXPECT_TRUE(log.Errors().empty());
+  }
+}
+
+TEST(DemoSounds, PlayFromThePlainProject) {
+  TInDirectory inGame(kDemoDirectory);
+  TNarravelleGame game;
+  ASSERT_TRUE(LoadAsThePlayer(game, wxFileName(kDemoDirectory, "demo.ned"), ""));
+  ExpectEverySoundPlays(game);
+}
+
+TEST(DemoSounds, PlayFromThePackedGame) {
+  TInDirectory inGame(kDemoDirectory);
+  const wxFileName packed(kDemoDirectory, "demo.nar");
+  ASSERT_TRUE(TComposedFileManager::InitMainContainer(packed, kDefaultPackedGamePassword));
+  wxFileName projectFile = packed;
+  const int32_t last = TComposedFileManager::GetMainContainer().GetEntryCount() - 1;
+  projectFile.SetExt(wxString::Format("nar#q#-01#%05d#", last));
+  TNarravelleGame game;
+  ASSERT_TRUE(LoadAsThePlayer(game, projectFile, kDefaultPackedGamePassword));
+  std::vector<TDemoSound> sounds = FindDemoSounds(game);
+  for (const TDemoSound& sound : sounds) {
+    EXPECT_NE(sound.file.GetFullPath().Find("#q#-01#"), wxNOT_FOUND) << sound.what;
+  }
+  ExpectEverySoundPlays(game);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/string.h>
+
+// The sounds of the demo game, made in code. Paths are relative to the game's
+// directory, as the project stores them.
+
+inline const char kDemoMusicPath[] = "sounds/workshop.ogg";
+inline const char kDemoWalkSoundPath[] = "sounds/steps.wav";
+inline const char kDemoLampSpeechPath[] = "sounds/lamp.mp3";
+inline const char kDemoLoadingMusicPath[] = "sounds/loading.mod";
+inline constexpr int kDemoMusicVolume = 80;
+
+// Writes every sound under the directory and lists the relative paths.
+bool WriteDemoSounds(const wxFileName& directory, std::vector<wxString>& written);
