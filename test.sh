@@ -14,7 +14,11 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 nar_ensure_display
 export SDL_AUDIODRIVER=dummy
 export ALSOFT_DRIVERS=null
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+# The sanitizer runtime of this toolchain misreads the dynamic TLS blocks of
+# libraries loaded at run time (Mesa's driver beside FFmpeg and OpenAL Soft),
+# and LeakSanitizer's tracer then crashes at exit after a passing test; not
+# tracking __tls_get_addr avoids that.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
