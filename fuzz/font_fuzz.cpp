@@ -59,7 +59,6 @@ class TBytes {
 
 TNarravelleGame* g_game = nullptr;
 TNarravelleObject* g_font = nullptr;
-int64_t g_draws = 0;
 
 }  // namespace
 
@@ -94,7 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const wxString text = bytes.Text();
 
   TCFont font(*g_font);
-  font.SetGlyphDrawer([](const TRect&, const TPoint&, float) { ++g_draws; });
   font.GetTextSize(text);
   wxArrayString lines;
   font.WrapText(text, lines, maxWidth);

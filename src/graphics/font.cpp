@@ -5,7 +5,10 @@
 
 #include <wx/log.h>
 
+#include "data/sprite.h"
 #include "data/value.h"
+#include "graphics/graphics_interface.h"
+#include "graphics/picture_io.h"
 #include "schema/field_ids.h"
 
 namespace {
@@ -78,7 +81,8 @@ uint64_t PairKey(uint32_t previous, uint32_t current) { return (uint64_t(previou
 
 }  // namespace
 
-TCFont::TCFont(const TNarravelleObject& font) : TNarravelleObject(&font) {
+TCFont::TCFont(const TNarravelleObject& font) : TNarravelleObject(&font), m_sheet(std::make_unique<TPictureIO>()) {
+  m_sheet->Assign(GetSprite(kFontFieldPicture));
   const wxString alphabet = GetString(kFontFieldAlphabet);
   TRectList rects;
   GetRectList(kFontFieldRects, rects);
@@ -145,6 +149,10 @@ int32_t TCFont::GetSpacing() const { return GetInt(kFontFieldSpacing); }
 int32_t TCFont::GetLineSpacing() const { return GetInt(kFontFieldLineSpacing); }
 
 int32_t TCFont::GetKerning(uint32_t current, uint32_t previous) const {
+  return KerningOr(current, previous, GetSpacing());
+}
+
+int32_t TCFont::KerningOr(uint32_t current, uint32_t previous, int32_t spacing) const {
   if (!m_pairKerning.empty()) {
     const auto pair = m_pairKerning.find(PairKey(previous, current));
     if (pair != m_pairKerning.end()) {
@@ -157,7 +165,7 @@ int32_t TCFont::GetKerning(uint32_t current, uint32_t previous) const {
       return Clamp32(-int64_t(single->second));
     }
   }
-  return GetSpacing();
+  return spacing;
 }
 
 int32_t TCFont::GetLineHeight() const { return Clamp32(int64_t(GetLineSpacing()) + m_characterHeight); }
@@ -193,7 +201,6 @@ TSize TCFont::GetTextSize(const wxString& text) const {
   const std::wstring chars = text.ToStdWstring();
   const int32_t spacing = GetSpacing();
   const int64_t lineStep = int64_t(GetLineSpacing()) + m_characterHeight;
-  const bool kerned = !m_singleKerning.empty() || !m_pairKerning.empty();
   int64_t widest = 0;
   int64_t width = 0;
   int64_t height = m_characterHeight;
@@ -211,7 +218,7 @@ TSize TCFont::GetTextSize(const wxString& text) const {
     }
     const uint32_t code = uint32_t(chars[i]);
     if (hasPrevious) {
-      width += kerned ? GetKerning(code, previous) : spacing;
+      width += KerningOr(code, previous, spacing);
     }
     width += FindCharacter(code).advance;
     previous = code;
@@ -261,17 +268,20 @@ int32_t TCFont::AlignX(int32_t alignment, int32_t x32, int32_t width32, int32_t 
 }
 
 void TCFont::DrawRange(const wchar_t* begin, const wchar_t* end, TPoint start, float opacity) const {
+  const int32_t spacing = GetSpacing();
   int64_t x = start.x;
   bool hasPrevious = false;
   uint32_t previous = 0;
   for (const wchar_t* c = begin; c != end; ++c) {
     const uint32_t code = uint32_t(*c);
     if (hasPrevious) {
-      x += GetKerning(code, previous);
+      x += KerningOr(code, previous, spacing);
     }
     const TCharacter& character = FindCharacter(code);
-    if (code != kSpaceCode && m_drawer) {
-      m_drawer(character.rect, TPoint(Clamp32(x), start.y), opacity);
+    // A glyph without area shows nothing, so it does not make the sheet load.
+    if (code != kSpaceCode && character.rect.width > 0 && character.rect.height > 0) {
+      m_sheet->SetPosition(TPoint(Clamp32(x), start.y));
+      m_sheet->DrawPart(character.rect, opacity, kColourWhite);
     }
     x += character.advance;
     previous = code;
@@ -323,13 +333,14 @@ void TCFont::WrapText(const wxString& text, wxArrayString& lines, int32_t maxWid
   size_t lineStart = 0;
   size_t lastSpace = kNone;
   int64_t width = 0;
+  const int32_t spacing = GetSpacing();
   bool hasPrevious = false;
   uint32_t previous = 0;
   size_t i = 0;
   while (i < length) {
     const uint32_t code = uint32_t(chars[i]);
     if (hasPrevious) {
-      width += GetKerning(code, previous);
+      width += KerningOr(code, previous, spacing);
     }
     width += FindCharacter(code).advance;
     previous = code;
@@ -372,7 +383,6 @@ TFontManager::~TFontManager() = default;
 void TFontManager::LoadFonts(const TObjectList& fonts) {
   for (const auto& font : fonts) {
     m_fonts.push_back(std::make_unique<TCFont>(*font));
-    m_fonts.back()->SetGlyphDrawer(m_drawer);
   }
 }
 
@@ -455,13 +465,6 @@ void TFontManager::WrapLines(wxArrayString& lines, int32_t maxWidth) const {
     }
   }
   lines = result;
-}
-
-void TFontManager::SetGlyphDrawer(const TGlyphDrawer& drawer) {
-  m_drawer = drawer;
-  for (auto& font : m_fonts) {
-    font->SetGlyphDrawer(drawer);
-  }
 }
 
 void TFontManager::HandleSignal(const TSignalMessage& message, TSignalMessage& reply) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -24,14 +23,14 @@ enum TTextAlignment : int32_t {
   eAlignCenteredWithLeftPos = 5,  // x + (W - w)/2: block starting at x, lines centred in it
 };
 
-// Draws one part of the character sheet with its top left at a screen point.
-// Until the sheet picture draws itself this is how fonts reach the renderer.
-using TGlyphDrawer = std::function<void(const TRect& part, const TPoint& at, float opacity)>;
+class TPictureIO;
 
 // A bitmap font: a handle on its Fonts record that measures, wraps and draws
 // text. The alphabet, rectangles, space width and kerning are read once when
 // it is built; spacing, line spacing and wrapping are read at each use, so an
 // edited record takes effect at once. Character codes are whole code points.
+// Glyphs are parts of the character sheet picture, which the font owns and
+// loads on its first draw; measuring and wrapping need no renderer.
 class TCFont : public TNarravelleObject {
  public:
   struct TCharacter {
@@ -61,14 +60,17 @@ class TCFont : public TNarravelleObject {
   void WrapText(const wxString& text, wxArrayString& lines, int32_t maxWidth) const;
   void WrapToFontWidth(const wxString& text, wxArrayString& lines) const;
 
-  void SetGlyphDrawer(TGlyphDrawer drawer) { m_drawer = std::move(drawer); }
   const std::vector<TCharacter>& GetCharacters() const { return m_characters; }
 
  private:
   void ReadKerning();
   int32_t GetSpacing() const;
+  // GetKerning with the character spacing already read.
+  int32_t KerningOr(uint32_t current, uint32_t previous, int32_t spacing) const;
   int32_t GetLineSpacing() const;
   int32_t AlignX(int32_t alignment, int32_t x, int32_t width, int32_t blockWidth) const;
+  // Draws the characters from the pen on, spacing included; nothing here is
+  // a line break.
   void DrawRange(const wchar_t* begin, const wchar_t* end, TPoint pen, float opacity) const;
 
   std::vector<TCharacter> m_characters;
@@ -78,7 +80,8 @@ class TCFont : public TNarravelleObject {
   // Kerning by previous character, and by previous and current together.
   std::unordered_map<uint32_t, int32_t> m_singleKerning;
   std::unordered_map<uint64_t, int32_t> m_pairKerning;
-  TGlyphDrawer m_drawer;
+  // Drawing moves the sheet to each glyph, so a const font still changes it.
+  std::unique_ptr<TPictureIO> m_sheet;
 };
 
 // All fonts of the game with one current font; the receiver of the text
@@ -107,13 +110,9 @@ class TFontManager : public TSignalSlot {
   // Replaces each line that wraps into two or more pieces by its pieces.
   void WrapLines(wxArrayString& lines, int32_t maxWidth) const;
 
-  // Given to every font loaded now and later.
-  void SetGlyphDrawer(const TGlyphDrawer& drawer);
-
   void HandleSignal(const TSignalMessage& message, TSignalMessage& reply) override;
 
  private:
   std::vector<std::unique_ptr<TCFont>> m_fonts;
   int32_t m_current = -1;
-  TGlyphDrawer m_drawer;
 };

@@ -4,19 +4,25 @@
 
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
+#include <wx/filename.h>
 #include <wx/string.h>
 
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/signal_slot.h"
+#include "data/sprite.h"
 #include "data/value.h"
+#include "fake_renderer.h"
 #include "graphics/font.h"
+#include "graphics/paint_control.h"
+#include "picture_test_support.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
 #include "support/string_lists.h"
+#include "support/test_environment.h"
 
 namespace {
 
@@ -43,6 +49,8 @@ TNarravelleObject AddFont(TNarravelleGame& game, const wxString& name, const wxS
   return font;
 }
 
+// One glyph as the back end received it: the part of the sheet, the screen
+// point of its top left and the opacity.
 struct TDraw {
   TRect part;
   TPoint at;
@@ -54,9 +62,41 @@ std::ostream& operator<<(std::ostream& out, const TDraw& d) {
   return out << "part(" << d.part.x << "," << d.part.width << ") at (" << d.at.x << "," << d.at.y << ") " << d.opacity;
 }
 
-TGlyphDrawer Recorder(std::vector<TDraw>& draws) {
-  return [&draws](const TRect& part, const TPoint& at, float opacity) { draws.push_back({part, at, opacity}); };
-}
+// Fonts draw their sheet picture through the fake back end, against a
+// current paint control that shows the whole 640 x 480 screen. Fonts made
+// with the sheet must go before this does.
+class TSheetDrawing {
+ public:
+  TSheetDrawing() {
+    EXPECT_TRUE(WriteRGBAPNG(m_dir.File("sheet.png"), 40, 12, std::vector<uint32_t>(40 * 12, RGBA(255, 255, 255))));
+    m_control.Reset(640, 480);
+    m_control.MakeCurrent();
+  }
+
+  void SetSheet(TNarravelleObject& font) const {
+    font.SetSprite(kFontFieldPicture, TSprite(wxFileName(m_dir.File("sheet.png"))), kSetModeChanged);
+  }
+
+  // The glyphs drawn since the last call, each drawn whole and untinted.
+  std::vector<TDraw> TakeDraws() {
+    std::vector<TDraw> draws;
+    for (const TFakeCall& call : m_renderer.Calls()) {
+      if (call.kind == TFakeCall::eDrawPicture) {
+        EXPECT_EQ(call.destination.width, call.source.width);
+        EXPECT_EQ(call.destination.height, call.source.height);
+        EXPECT_EQ(call.colour, kColourWhite);
+        draws.push_back({call.source, TPoint(call.destination.x, call.destination.y), call.alpha});
+      }
+    }
+    m_renderer.ClearCalls();
+    return draws;
+  }
+
+ private:
+  TTempDir m_dir;
+  TFakeRenderer m_renderer;
+  TPaintControl m_control;
+};
 
 const TRect kGlyphA(0, 0, 6, 12);
 const TRect kGlyphB(10, 0, 8, 12);
@@ -177,6 +217,8 @@ TEST(Font, LogsCountMismatchAndFontWithoutCharacters) {
   TNarravelleGame game;
   TNarravelleObject mismatched = AddFont(game, "Short", "abc", SheetRects({6, 8}));
   TNarravelleObject empty = AddFont(game, "Empty", "ab", TRectList());
+  TSheetDrawing drawing;
+  drawing.SetSheet(empty);
   TLogCapture log;
   TCFont shortFont(mismatched);
   TCFont emptyFont(empty);
@@ -198,6 +240,8 @@ TEST(Font, LogsCountMismatchAndFontWithoutCharacters) {
   EXPECT_EQ(shortFont.FindCharacter('c').rect, kGlyphA);
   EXPECT_EQ(emptyFont.GetTextSize("a a"), TSize(14, 0));
   EXPECT_EQ(emptyFont.FindCharacter('a').code, 32u);
+  emptyFont.DrawText("a a", eAlignLeft, TPoint(10, 10), 1.0f);
+  EXPECT_TRUE(drawing.TakeDraws().empty());
 }
 
 TEST(Font, WideGlyphsAndSpacesKeepTheirAdvance) {
@@ -230,22 +274,25 @@ TEST(Font, DrawTextPlacesEachLineByTheAlignment) {
   const TCase cases[] = {{0, 100, 100}, {1, 85, 92},   {2, 93, 96}, {3, 93, 93},
                          {4, 92, 99},   {5, 100, 103}, {9, 0, 0},   {-1, 0, 0}};
   TNarravelleGame game;
-  TCFont font(AddFont(game, "F"));
+  TSheetDrawing drawing;
+  TNarravelleObject record = AddFont(game, "F");
+  drawing.SetSheet(record);
+  TCFont font(record);
   for (const TCase& c : cases) {
-    std::vector<TDraw> draws;
-    font.SetGlyphDrawer(Recorder(draws));
+    // Alignments that place a line at x = 0 draw it at the screen's left edge.
     font.DrawText("ab\nb", c.alignment, TPoint(100, 50), 0.5f);
     const std::vector<TDraw> expected = {
         {kGlyphA, {c.firstX, 50}, 0.5f}, {kGlyphB, {c.firstX + 7, 50}, 0.5f}, {kGlyphB, {c.secondX, 65}, 0.5f}};
-    EXPECT_EQ(draws, expected) << "alignment " << c.alignment;
+    EXPECT_EQ(drawing.TakeDraws(), expected) << "alignment " << c.alignment;
   }
 }
 
 TEST(Font, DrawLinesHalvesTowardMinusInfinityAndDrawsMissingAsFirst) {
   TNarravelleGame game;
-  TCFont font(AddFont(game, "F"));
-  std::vector<TDraw> draws;
-  font.SetGlyphDrawer(Recorder(draws));
+  TSheetDrawing drawing;
+  TNarravelleObject record = AddFont(game, "F");
+  drawing.SetSheet(record);
+  TCFont font(record);
   // Widths come from the caller: -7 halves to -4, 7 to 3. "z" is not in the
   // alphabet and draws as "a"; a line feed inside a line is a character too.
   wxArrayString lines;
@@ -253,10 +300,10 @@ TEST(Font, DrawLinesHalvesTowardMinusInfinityAndDrawsMissingAsFirst) {
   lines.push_back("b");
   lines.push_back("\nb");
   font.DrawLines(lines, {-7, 7, 8}, 2, TPoint(100, 10), 1.0f);
-  EXPECT_EQ(draws, (std::vector<TDraw>{{kGlyphA, {104, 10}, 1.0f},
-                                       {kGlyphB, {97, 25}, 1.0f},
-                                       {kGlyphA, {96, 40}, 1.0f},
-                                       {kGlyphB, {96 + 6 + 1, 40}, 1.0f}}));
+  EXPECT_EQ(drawing.TakeDraws(), (std::vector<TDraw>{{kGlyphA, {104, 10}, 1.0f},
+                                                     {kGlyphB, {97, 25}, 1.0f},
+                                                     {kGlyphA, {96, 40}, 1.0f},
+                                                     {kGlyphB, {96 + 6 + 1, 40}, 1.0f}}));
 }
 
 TEST(FontManager, SelectFontByIndexWrapsAround) {
@@ -293,12 +340,13 @@ TEST(FontManager, SelectFontByIndexWrapsAround) {
 
 TEST(FontManager, WithoutCurrentFontEveryOperationDoesNothing) {
   TNarravelleGame game;
+  TSheetDrawing drawing;
+  TNarravelleObject record = AddFont(game, "A");
+  drawing.SetSheet(record);
   TObjectList records;
-  records.Append(AddFont(game, "A"));
+  records.Append(record);
   TFontManager manager;
   manager.LoadFonts(records);
-  std::vector<TDraw> draws;
-  manager.SetGlyphDrawer(Recorder(draws));
   wxArrayString lines;
   lines.push_back("ab cd");
   EXPECT_EQ(manager.GetTextSize("ab"), TSize(0, 0));
@@ -314,7 +362,7 @@ TEST(FontManager, WithoutCurrentFontEveryOperationDoesNothing) {
   message.text = "ab";
   manager.HandleSignal(message, reply);
   EXPECT_EQ(reply.id, eSigDrawLines);
-  EXPECT_TRUE(draws.empty());
+  EXPECT_TRUE(drawing.TakeDraws().empty());
   EXPECT_TRUE(wrapped.empty());
   EXPECT_EQ(ToStdStrings(lines), (std::vector<std::string>{"ab cd"}));
 }
@@ -337,11 +385,12 @@ TEST(FontManager, WrapLinesReplacesOnlyLinesThatBreak) {
 
 TEST(FontManager, DrawSignalsPlaceLinesByTheFontMetrics) {
   TNarravelleGame game;
+  TSheetDrawing drawing;
+  TNarravelleObject record = AddFont(game, "A");
+  drawing.SetSheet(record);
   TObjectList records;
-  records.Append(AddFont(game, "A"));
+  records.Append(record);
   TFontManager manager;
-  std::vector<TDraw> draws;
-  manager.SetGlyphDrawer(Recorder(draws));
   manager.LoadFonts(records);
   int32_t index = 0;
   manager.SelectFontByIndex(index);
@@ -354,16 +403,15 @@ TEST(FontManager, DrawSignalsPlaceLinesByTheFontMetrics) {
   reply.id = 77;
   manager.HandleSignal(lines, reply);
   EXPECT_EQ(reply.id, eSigDrawLines);
-  EXPECT_EQ(draws, (std::vector<TDraw>{{kGlyphA, {97, 50}, 1.0f}, {kGlyphB, {96, 65}, 1.0f}}));
+  EXPECT_EQ(drawing.TakeDraws(), (std::vector<TDraw>{{kGlyphA, {97, 50}, 1.0f}, {kGlyphB, {96, 65}, 1.0f}}));
 
-  draws.clear();
   TSignalMessage text(eSigDrawText);
   text.text = "ab\nb";
   text.param0 = 100;
   text.param1 = 50;
   manager.HandleSignal(text, reply);
   EXPECT_EQ(reply.id, eSigDrawText);
-  EXPECT_EQ(draws,
+  EXPECT_EQ(drawing.TakeDraws(),
             (std::vector<TDraw>{{kGlyphA, {93, 50}, 1.0f}, {kGlyphB, {100, 50}, 1.0f}, {kGlyphB, {96, 65}, 1.0f}}));
 
   TSignalMessage other(eSigPaintScene);

@@ -33,3 +33,19 @@ std::vector<uint32_t> ReadRGBA(const TPictureMEM& picture) {
   }
   return out;
 }
+
+bool WriteRGBAPNG(const std::string& path, int32_t width, int32_t height, const std::vector<uint32_t>& rgba) {
+  if (rgba.size() != size_t(width) * size_t(height)) {
+    return false;
+  }
+  std::vector<uint8_t> pixels(rgba.size() * 4);
+  for (size_t i = 0; i < rgba.size(); ++i) {
+    for (size_t channel = 0; channel < 4; ++channel) {
+      pixels[i * 4 + channel] = uint8_t(rgba[i] >> (channel * 8));
+    }
+  }
+  TPictureMEM picture;
+  picture.AttachPixels(pixels.data(), width, height, true, true, false);
+  TPicturePNG writer;
+  return writer.Write(wxFileName(path), picture, width, height, 4, true);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,3 +52,8 @@ constexpr uint32_t RGBA(uint32_t red, uint32_t green, uint32_t blue, uint32_t al
 
 // Every pixel, top row first, as RGBA whatever the buffer's layout.
 std::vector<uint32_t> ReadRGBA(const TPictureMEM& picture);
+
+// Writes an RGBA PNG with an alpha channel from pixels given top row first as
+// 0xAABBGGRR; false when the pixel count is not width x height or the file
+// cannot be written.
+bool WriteRGBAPNG(const std::string& path, int32_t width, int32_t height, const std::vector<uint32_t>& rgba);
