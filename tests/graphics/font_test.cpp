@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/string.h>
 
 #include "data/geometry.h"
+#include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/signal_slot.h"
 #include "data/sprite.h"
@@ -304,6 +306,47 @@ TEST(Font, DrawLinesHalvesTowardMinusInfinityAndDrawsMissingAsFirst) {
                                                      {kGlyphB, {97, 25}, 1.0f},
                                                      {kGlyphA, {96, 40}, 1.0f},
                                                      {kGlyphB, {96 + 6 + 1, 40}, 1.0f}}));
+}
+
+// The demo's lettering and its subtitle font, drawn at twice the size, build
+// from the project without a message, kern their pairs and measure every
+// text at exactly twice the size in the larger font.
+TEST(Font, DemoFontsMeasureTheSameTextAtTwiceTheSize) {
+  // The player reads its project in the game's directory.
+  const wxString previousDirectory = wxGetCwd();
+  ASSERT_TRUE(wxSetWorkingDirectory(NAR_DEMO_DIR));
+  struct TRestore {
+    const wxString& directory;
+    ~TRestore() { wxSetWorkingDirectory(directory); }
+  } restore{previousDirectory};
+  TNarravelleGame game;
+  const wxFileName project("demo.ned");
+  TLogCapture log;
+  int32_t version = -1;
+  ASSERT_TRUE(game.Load(project, "", false, kLoadQuick, &version, nullptr, nullptr) &&
+              game.LoadProject(project, "", kLoadRest, false, nullptr, nullptr))
+      << (log.GetEntries().empty() ? std::string() : log.GetEntries().front().text);
+  const TNarravelleObject lettering = game.GetGameObject().GetLinkedObject(kGameFieldActionTextFont);
+  const TNarravelleObject subtitles = game.GetGameObject().GetLinkedObject(kGameFieldSubtitleFont);
+  ASSERT_EQ(lettering.GetName(), "Lettering");
+  ASSERT_EQ(subtitles.GetName(), "Large lettering");
+  log.Clear();
+  TCFont small(lettering);
+  TCFont large(subtitles);
+  EXPECT_TRUE(log.GetEntries().empty()) << log.GetEntries().front().text;
+
+  // T, o, A, V and A are 11 px wide, the space 6, the full stop 5; spacing 1
+  // except for the kerned pairs To, AV and VA, which sit at -2.
+  EXPECT_EQ(small.GetTextSize("To AVA."), TSize(11 + 11 + 6 + 11 + 11 + 11 + 5 - 2 + 1 + 1 - 2 - 2 + 1, 17));
+  const wxString lampLine = "The lamp glows with a warm, steady light.";
+  ASSERT_GT(small.GetTextSize(lampLine).width, 240);
+  wxArrayString lines;
+  small.WrapToFontWidth(lampLine, lines);
+  EXPECT_EQ(ToStdStrings(lines), (std::vector<std::string>{"The lamp glows with a", "warm, steady light."}));
+  for (const wxString& text : {wxString("To AVA."), lampLine, wxString("Tea at ten.\nVAT")}) {
+    const TSize size = small.GetTextSize(text);
+    EXPECT_EQ(large.GetTextSize(text), TSize(size.width * 2, size.height * 2)) << text;
+  }
 }
 
 TEST(FontManager, SelectFontByIndexWrapsAround) {

@@ -86,22 +86,33 @@ const TGlyph kGlyphs[] = {
 
 constexpr int32_t kGlyphColumns = 5;
 constexpr int32_t kGlyphRows = 8;
-// Each grid dot becomes a square of this many pixels.
-constexpr int32_t kDotSize = 2;
-// The shadow below and right of the ink.
-constexpr int32_t kShadowOffset = 1;
-constexpr int32_t kCellWidth = kGlyphColumns * kDotSize + kShadowOffset + 1;
-constexpr int32_t kCellHeight = kGlyphRows * kDotSize + kShadowOffset + 1;
 constexpr int32_t kGlyphsPerRow = 16;
 
 const TDemoColour kInk{255, 250, 235};
 const TDemoColour kShadow{40, 30, 25};
 
-void DrawGlyph(TDemoCanvas& canvas, const TGlyph& glyph, int32_t left, int32_t top, const TDemoColour& colour) {
+// The sizes of a sheet drawn at a scale: every length grows with it, so
+// everything measured in the larger font is that many times as wide.
+struct TSheetMetrics {
+  explicit TSheetMetrics(int32_t scale)
+      : dotSize(2 * scale),
+        shadowOffset(scale),
+        cellWidth(kGlyphColumns * dotSize + shadowOffset + scale),
+        cellHeight(kGlyphRows * dotSize + shadowOffset + scale) {}
+  // Each grid dot becomes a square of this many pixels.
+  int32_t dotSize;
+  // The shadow below and right of the ink.
+  int32_t shadowOffset;
+  int32_t cellWidth;
+  int32_t cellHeight;
+};
+
+void DrawGlyph(TDemoCanvas& canvas, const TGlyph& glyph, int32_t left, int32_t top, int32_t dotSize,
+               const TDemoColour& colour) {
   for (int32_t row = 0; row < kGlyphRows; ++row) {
     for (int32_t column = 0; column < kGlyphColumns; ++column) {
       if (glyph.rows[row][column] == '#') {
-        canvas.FillRect(TRect(left + column * kDotSize, top + row * kDotSize, kDotSize, kDotSize), colour);
+        canvas.FillRect(TRect(left + column * dotSize, top + row * dotSize, dotSize, dotSize), colour);
       }
     }
   }
@@ -121,28 +132,42 @@ void InkedColumns(const TGlyph& glyph, int32_t& first, int32_t& last) {
   }
 }
 
-}  // namespace
-
-TSize GetDemoFontSheetSize() {
+TSize GetSheetSize(int32_t scale) {
+  const TSheetMetrics metrics(scale);
   const int32_t rows = (int32_t(std::size(kGlyphs)) + kGlyphsPerRow - 1) / kGlyphsPerRow;
-  return TSize(kGlyphsPerRow * kCellWidth, rows * kCellHeight);
+  return TSize(kGlyphsPerRow * metrics.cellWidth, rows * metrics.cellHeight);
 }
 
-void DrawDemoFont(TDemoCanvas& canvas, TDemoFont& font) {
+void DrawSheet(TDemoCanvas& canvas, int32_t scale, wxString& alphabet, TRectList& rects) {
+  const TSheetMetrics metrics(scale);
   const int32_t glyphCount = int32_t(std::size(kGlyphs));
-  font.alphabet.clear();
-  font.rects.clear();
+  alphabet.clear();
+  rects.clear();
   for (int32_t i = 0; i < glyphCount; ++i) {
     const TGlyph& glyph = kGlyphs[i];
-    const int32_t left = (i % kGlyphsPerRow) * kCellWidth;
-    const int32_t top = (i / kGlyphsPerRow) * kCellHeight;
-    DrawGlyph(canvas, glyph, left + kShadowOffset, top + kShadowOffset, kShadow);
-    DrawGlyph(canvas, glyph, left, top, kInk);
+    const int32_t left = (i % kGlyphsPerRow) * metrics.cellWidth;
+    const int32_t top = (i / kGlyphsPerRow) * metrics.cellHeight;
+    DrawGlyph(canvas, glyph, left + metrics.shadowOffset, top + metrics.shadowOffset, metrics.dotSize, kShadow);
+    DrawGlyph(canvas, glyph, left, top, metrics.dotSize, kInk);
     int32_t first = 0;
     int32_t last = 0;
     InkedColumns(glyph, first, last);
-    font.alphabet += wxUniChar(glyph.character);
-    font.rects.push_back(TRect(left + first * kDotSize, top, (last - first + 1) * kDotSize + kShadowOffset,
-                               kGlyphRows * kDotSize + kShadowOffset));
+    alphabet += wxUniChar(glyph.character);
+    rects.push_back(TRect(left + first * metrics.dotSize, top,
+                          (last - first + 1) * metrics.dotSize + metrics.shadowOffset,
+                          kGlyphRows * metrics.dotSize + metrics.shadowOffset));
   }
+}
+
+}  // namespace
+
+TSize GetDemoFontSheetSize() { return GetSheetSize(1); }
+
+void DrawDemoFont(TDemoCanvas& canvas, TDemoFont& font) { DrawSheet(canvas, 1, font.alphabet, font.rects); }
+
+TSize GetDemoSubtitleFontSheetSize() { return GetSheetSize(kDemoSubtitleFontScale); }
+
+void DrawDemoSubtitleFont(TDemoCanvas& canvas, TDemoFont& font) {
+  wxString alphabet;
+  DrawSheet(canvas, kDemoSubtitleFontScale, alphabet, font.subtitleRects);
 }

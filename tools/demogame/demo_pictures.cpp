@@ -174,8 +174,12 @@ bool WriteDemoPictures(const wxFileName& directory, TDemoFont& font, std::vector
   const TSize sheetSize = GetDemoFontSheetSize();
   TDemoCanvas sheet(sheetSize.width, sheetSize.height);
   DrawDemoFont(sheet, font);
+  const TSize subtitleSheetSize = GetDemoSubtitleFontSheetSize();
+  TDemoCanvas subtitleSheet(subtitleSheetSize.width, subtitleSheetSize.height);
+  DrawDemoSubtitleFont(subtitleSheet, font);
   if (!Write(background, directory, kDemoBackgroundPath, paths) || !Write(lamp, directory, kDemoLampPath, paths) ||
-      !Write(sheet, directory, kDemoFontPath, paths)) {
+      !Write(sheet, directory, kDemoFontPath, paths) ||
+      !Write(subtitleSheet, directory, kDemoSubtitleFontPath, paths)) {
     return false;
   }
   for (TDemoAnimation animation : kDemoAnimations) {

@@ -16,6 +16,7 @@
 inline const char kDemoBackgroundPath[] = "pictures/workshop.png";
 inline const char kDemoLampPath[] = "pictures/lamp.png";
 inline const char kDemoFontPath[] = "pictures/font.png";
+inline const char kDemoSubtitleFontPath[] = "pictures/font_large.png";
 
 // Where the lamp picture stands in the scene.
 inline constexpr TPoint kDemoLampPosition{490, 232};
@@ -36,13 +37,19 @@ bool IsDemoMirroredAnimation(TDemoAnimation animation, TDemoDirection direction)
 std::vector<wxString> GetDemoFramePaths(TDemoAnimation animation, TDemoDirection direction);
 
 // The font: characters in sheet order and their rectangles on the sheet.
+// The subtitle font has the same characters on a sheet drawn at twice the
+// size.
 struct TDemoFont {
   wxString alphabet;
   TRectList rects;
+  TRectList subtitleRects;
 };
 inline constexpr int32_t kDemoFontSpaceWidth = 6;
+inline constexpr int32_t kDemoSubtitleFontScale = 2;
 TSize GetDemoFontSheetSize();
 void DrawDemoFont(TDemoCanvas& canvas, TDemoFont& font);
+TSize GetDemoSubtitleFontSheetSize();
+void DrawDemoSubtitleFont(TDemoCanvas& canvas, TDemoFont& font);
 
 // Draws every picture and writes it as PNG below directory; fills font and
 // lists the relative paths written. False (with the failure logged) when a

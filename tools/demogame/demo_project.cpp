@@ -126,16 +126,53 @@ void SetUpOutfit(TNarravelleGame& game, TNarravelleObject& outfit, const TDemoPa
   }
 }
 
+// Pairs of the lettering whose glyphs sit closer than the character spacing,
+// by this many pixels at scale 1.
+struct TDemoKerningPair {
+  const char* pair;
+  int32_t pixels;
+};
+const TDemoKerningPair kDemoKerningPairs[] = {{"AV", 2}, {"VA", 2}, {"Ta", 2}, {"Te", 2},
+                                              {"To", 2}, {"m,", 1}, {"t.", 1}};
+// Game texts in the lettering wrap at this width (the lamp's line is longer).
+constexpr int32_t kDemoFontWrapWidth = 240;
+
+// A font of the lettering drawn at the scale: spacing, line spacing, space
+// width and kerning grow with the glyphs, so the font measures every text
+// exactly scale times as large.
+TNarravelleObject AddDemoFont(TNarravelleGame& game, TNarravelleObject& gameObject, const wxString& name,
+                              const wxString& sheetPath, const wxString& alphabet, const TRectList& rects,
+                              int32_t scale, const TDemoPathMap& pathOf) {
+  TNarravelleObject record = CreateNamed(game, kTableFonts, gameObject, kGameFieldFonts, name);
+  record.SetSprite(kFontFieldPicture, MakeSprite(pathOf, sheetPath, TPoint(0, 0)), kSetModeChanged);
+  record.SetRectList(kFontFieldRects, rects, kSetModeChanged);
+  record.SetString(kFontFieldAlphabet, alphabet, kSetModeChanged);
+  record.SetInt(kFontFieldSpacing, 1 * scale, kSetModeChanged);
+  record.SetInt(kFontFieldLineSpacing, 3 * scale, kSetModeChanged);
+  record.SetInt(kFontFieldSpaceWidth, kDemoFontSpaceWidth * scale, kSetModeChanged);
+  wxString kerning;
+  for (const TDemoKerningPair& entry : kDemoKerningPairs) {
+    kerning += wxString::Format("%s%s=%d", kerning.empty() ? "" : "|", entry.pair, entry.pixels * scale);
+  }
+  record.SetString(kFontFieldKerning, kerning, kSetModeChanged);
+  return record;
+}
+
 TNarravelleObject SetUpFont(TNarravelleGame& game, TNarravelleObject& gameObject, const TDemoFont& font,
                             const TDemoPathMap& pathOf) {
-  TNarravelleObject record = CreateNamed(game, kTableFonts, gameObject, kGameFieldFonts, "Lettering");
-  record.SetSprite(kFontFieldPicture, MakeSprite(pathOf, kDemoFontPath, TPoint(0, 0)), kSetModeChanged);
-  record.SetRectList(kFontFieldRects, font.rects, kSetModeChanged);
-  record.SetString(kFontFieldAlphabet, font.alphabet, kSetModeChanged);
-  record.SetInt(kFontFieldSpacing, 1, kSetModeChanged);
-  record.SetInt(kFontFieldLineSpacing, 3, kSetModeChanged);
-  record.SetInt(kFontFieldSpaceWidth, kDemoFontSpaceWidth, kSetModeChanged);
+  TNarravelleObject record =
+      AddDemoFont(game, gameObject, "Lettering", kDemoFontPath, font.alphabet, font.rects, 1, pathOf);
+  record.SetBool(kFontFieldWrapLines, true, kSetModeChanged);
+  record.SetInt(kFontFieldMaxLineWidth, kDemoFontWrapWidth, kSetModeChanged);
   return record;
+}
+
+// The font of the intro video's subtitles: the lettering at twice the size.
+void SetUpSubtitleFont(TNarravelleGame& game, TNarravelleObject& gameObject, const TDemoFont& font,
+                       const TDemoPathMap& pathOf) {
+  TNarravelleObject record = AddDemoFont(game, gameObject, "Large lettering", kDemoSubtitleFontPath, font.alphabet,
+                                         font.subtitleRects, kDemoSubtitleFontScale, pathOf);
+  gameObject.SetLink(kGameFieldSubtitleFont, record, false);
 }
 
 void SetUpWaySystem(TNarravelleGame& game, TNarravelleObject& scene) {
@@ -263,6 +300,7 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   TNarravelleObject fontRecord = SetUpFont(game, gameObject, font, pathOf);
   gameObject.SetLink(kGameFieldActionTextFont, fontRecord, false);
   gameObject.SetLink(kGameFieldObjectTextFont, fontRecord, false);
+  SetUpSubtitleFont(game, gameObject, font, pathOf);
 
   TNarravelleObject scene = CreateNamed(game, kTableScenes, gameObject, kGameFieldScenes, "Workshop");
   SetText(scene.GetLinkedObject(kSceneFieldNameText), language, "Workshop");
