@@ -33,6 +33,7 @@ pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
 pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)
 
-# Sound: FFmpeg decodes (and, for test and demo media, encodes), OpenAL Soft plays.
-pkg_check_modules(FFMPEG_AUDIO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
+# Sound and video: FFmpeg decodes (and, for test and demo media, encodes), OpenAL
+# Soft plays sounds, SDL 1.2 the sound of videos.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample libswscale)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)

@@ -16,17 +16,19 @@ endfunction()
 
 # nar_add_test_suite(<library>): one GoogleTest executable per library from
 # tests/<library>/*_test.cpp, labelled with the library's name for `ctest -L`.
-# Sound runs on OpenAL Soft's null driver and SDL's dummy audio driver.
+# Sound runs on OpenAL Soft's null driver and SDL's dummy audio driver;
+# NAR_TEST_ENVIRONMENT_<library> adds variables for one suite.
 function(nar_add_test_suite name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
   if(NOT sources)
     return()
   endif()
+  set(environment "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy" ${NAR_TEST_ENVIRONMENT_${name}})
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE nar_${name} nar_test_support)
   nar_use_pch(${name}_tests REUSE nar_test_support)
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
-    PROPERTIES LABELS ${name} ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy"
+    PROPERTIES LABELS ${name} ENVIRONMENT "${environment}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

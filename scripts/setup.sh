@@ -14,6 +14,7 @@ NAR_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
   locales-all                 # a decimal-comma locale for the number-format tests
+  iso-codes                   # scripts/make_language_table.py reads its language list
 )
 
 nar_missing_packages() {

@@ -1,9 +1,9 @@
 #include "mmedialib/audio_decoder.h"
 
+#include "mmedialib/ffmpeg_log.h"
+
 #include <algorithm>
-#include <cstdarg>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include <wx/log.h>
@@ -19,27 +19,6 @@ namespace {
 
 constexpr int kIoBufferSize = 4096;
 constexpr int kMaxRate = 384000;
-
-// FFmpeg's own messages go to the log at debug level: a damaged game file is
-// reported once by the sound system, not line by line by the decoder.
-void ForwardFfmpegLog(void* avcl, int level, const char* format, va_list args) {
-  if (level > AV_LOG_WARNING) {
-    return;
-  }
-  char line[512];
-  int prefix = 1;
-  av_log_format_line2(avcl, level, format, args, line, sizeof(line), &prefix);
-  size_t length = strlen(line);
-  while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) {
-    line[--length] = '\0';
-  }
-  wxLogDebug("FFmpeg: %s", wxString::FromUTF8(line));
-}
-
-void InstallFfmpegLog() {
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_callback(&ForwardFfmpegLog); });
-}
 
 const char* DemuxerName(int32_t format) {
   switch (format) {

@@ -1,0 +1,215 @@
+// Real-time playback of a 1280x720 clip through the video pipeline (reader,
+// decoder threads, picture slot, SDL's dummy audio output, and a main loop
+// that shows each picture when it is due), against the reference of decoding
+// and converting the same pictures to RGB in a plain FFmpeg loop. Both count
+// the process's CPU time; the playback reports the ratio to the reference
+// measured in the same run as "cpu_ratio".
+#include "common/video_encoder.h"
+#include "mmedialib/ffmpeg_log.h"
+#include "mmedialib/video_byte_source.h"
+#include "mmedialib/video_state.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+constexpr int32_t kWidth = 1280;
+constexpr int32_t kHeight = 720;
+constexpr int32_t kFramesPerSecond = 25;
+constexpr int32_t kFrames = 50;
+
+const std::vector<uint8_t>& Clip() {
+  static const std::vector<uint8_t> clip = [] {
+    TVideoDescription description;
+    description.width = kWidth;
+    description.height = kHeight;
+    description.framesPerSecond = kFramesPerSecond;
+    description.frames = kFrames;
+    // A moving pattern, so that every picture costs the decoder real work.
+    description.paint = [](int32_t frame, uint8_t* rgb, int32_t width, int32_t height) {
+      for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+          uint8_t* pixel = rgb + (size_t(y) * size_t(width) + size_t(x)) * 3;
+          pixel[0] = uint8_t(x + 4 * frame);
+          pixel[1] = uint8_t(y + 2 * frame);
+          pixel[2] = uint8_t((x ^ y) + frame);
+        }
+      }
+    };
+    description.audio = {{440.0, "eng"}};
+    return EncodeVideo(description);
+  }();
+  return clip;
+}
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+struct TMemoryInput {
+  const std::vector<uint8_t>* bytes;
+  size_t position = 0;
+  static int Read(void* opaque, uint8_t* buffer, int size) {
+    auto* self = static_cast<TMemoryInput*>(opaque);
+    size_t n = std::min(size_t(size), self->bytes->size() - self->position);
+    if (n == 0) {
+      return AVERROR_EOF;
+    }
+    memcpy(buffer, self->bytes->data() + self->position, n);
+    self->position += n;
+    return int(n);
+  }
+};
+
+// Decodes every picture of the clip and converts it to RGB; the pictures
+// converted.
+int DecodeAndConvert() {
+  TMemoryInput input{&Clip()};
+  AVIOContext* io = avio_alloc_context(static_cast<uint8_t*>(av_malloc(32768)), 32768, 0, &input, &TMemoryInput::Read,
+                                       nullptr, nullptr);
+  AVFormatContext* container = avformat_alloc_context();
+  container->pb = io;
+  int pictures = 0;
+  if (avformat_open_input(&container, nullptr, nullptr, nullptr) == 0 &&
+      avformat_find_stream_info(container, nullptr) >= 0) {
+    const AVCodec* decoder = nullptr;
+    int index = av_find_best_stream(container, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    AVCodecContext* codec = avcodec_alloc_context3(decoder);
+    avcodec_parameters_to_context(codec, container->streams[index]->codecpar);
+    avcodec_open2(codec, decoder, nullptr);
+    SwsContext* scaler = nullptr;
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto receive = [&] {
+      while (avcodec_receive_frame(codec, frame) >= 0) {
+        scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                      frame->height, AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        uint8_t* planes[4] = {rgb.data()};
+        int strides[4] = {frame->width * 3};
+        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        ++pictures;
+      }
+    };
+    while (av_read_frame(container, packet) >= 0) {
+      if (packet->stream_index == index && avcodec_send_packet(codec, packet) >= 0) {
+        receive();
+      }
+      av_packet_unref(packet);
+    }
+    avcodec_send_packet(codec, nullptr);
+    receive();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    sws_freeContext(scaler);
+    avcodec_free_context(&codec);
+  }
+  avformat_close_input(&container);
+  av_freep(&io->buffer);
+  avio_context_free(&io);
+  return pictures;
+}
+
+// Plays the clip in real time, as the player's main thread drives it; the
+// pictures shown.
+int Play() {
+  TVideoState state("clip.mkv", std::make_unique<TVideoMemorySource>(Clip().data(), Clip().size()), {});
+  if (!state.Start()) {
+    return 0;
+  }
+  int shown = 0;
+  SDL_Event event;
+  while (SDL_WaitEvent(&event) != 0) {
+    if (event.user.data1 != &state) {
+      continue;
+    }
+    if (event.type == kVideoQuitEvent) {
+      break;
+    }
+    if (event.type == kVideoAllocateEvent) {
+      int32_t width = 0;
+      int32_t height = 0;
+      state.AllocatePicture(width, height);
+    } else if (event.type == kVideoRefreshEvent) {
+      state.ClearRefreshPending();
+      const double now = TVideoState::Now();
+      bool due = false;
+      double timeStamp = 0.0;
+      state.WithPicture([&](TVideoPicture& picture) {
+        due = picture.full && now >= picture.targetClock;
+        timeStamp = picture.timeStamp;
+        if (due) {
+          benchmark::DoNotOptimize(picture.pixels.data());
+        }
+      });
+      if (due) {
+        state.SetCurrentPicture(timeStamp, now);
+        state.ReleasePicture();
+        ++shown;
+      }
+    }
+  }
+  state.Stop();
+  return shown;
+}
+
+bool InitSdl() {
+  static const bool ready = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    InstallFfmpegLog();
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) == 0;
+  }();
+  return ready;
+}
+
+void BM_PlainDecodeAndConvertReference(benchmark::State& state) {
+  Clip();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DecodeAndConvert());
+  }
+}
+
+void BM_RealTimePlayback(benchmark::State& state) {
+  if (!InitSdl()) {
+    state.SkipWithError("SDL could not start");
+    return;
+  }
+  Clip();
+  double playbackCpu = 0.0;
+  int shown = 0;
+  for (auto _ : state) {
+    const double before = ProcessCpuSeconds();
+    shown = Play();
+    playbackCpu += ProcessCpuSeconds() - before;
+  }
+  state.PauseTiming();
+  const double before = ProcessCpuSeconds();
+  for (int64_t i = 0; i < state.iterations(); ++i) {
+    DecodeAndConvert();
+  }
+  const double referenceCpu = ProcessCpuSeconds() - before;
+  state.ResumeTiming();
+  state.counters["pictures_shown"] = shown;
+  state.counters["cpu_ratio"] = referenceCpu > 0.0 ? playbackCpu / referenceCpu : 0.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainDecodeAndConvertReference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RealTimePlayback)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);

@@ -1,0 +1,459 @@
+#include "mmedialib/video_state.h"
+
+#include "data/signal_slot.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+#include <wx/log.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/time.h>
+}
+
+namespace {
+
+constexpr size_t kMaxFileNameBytes = 1023;
+// A demultiplexer that fails this many reads in a row without reaching the
+// end of its data is treated as ended: damaged data must not keep playback
+// waiting forever.
+constexpr int kMaxReadFailures = 20;
+
+}  // namespace
+
+TVideoState::TVideoState(const std::string& fileName, std::unique_ptr<TVideoByteSource> source, TVideoSettings settings)
+    : m_fileName(fileName.substr(0, kMaxFileNameBytes)),
+      m_source(std::move(source)),
+      m_settings(std::move(settings)),
+      m_pictureMutex(SDL_CreateMutex()),
+      m_pictureCond(SDL_CreateCond()),
+      m_subpictureMutex(SDL_CreateMutex()),
+      m_subpictureCond(SDL_CreateCond()) {}
+
+TVideoState::~TVideoState() {
+  Stop();
+  for (TVideoSubpicture& subpicture : m_subpictures) {
+    if (subpicture.subtitle != nullptr) {
+      avsubtitle_free(subpicture.subtitle);
+      av_freep(&subpicture.subtitle);
+    }
+  }
+  SDL_DestroyCond(m_subpictureCond);
+  SDL_DestroyMutex(m_subpictureMutex);
+  SDL_DestroyCond(m_pictureCond);
+  SDL_DestroyMutex(m_pictureMutex);
+}
+
+double TVideoState::Now() { return double(av_gettime_relative()) / 1000000.0; }
+
+bool TVideoState::Start() {
+  if (m_readerThread != nullptr) {
+    return false;
+  }
+  m_readerThread = SDL_CreateThread(&TVideoState::ReaderMain, this);
+  return m_readerThread != nullptr;
+}
+
+void TVideoState::Stop() {
+  RequestAbort();
+  if (m_readerThread != nullptr) {
+    SDL_WaitThread(m_readerThread, nullptr);
+    m_readerThread = nullptr;
+  }
+  if (m_refreshThread != nullptr) {
+    SDL_WaitThread(m_refreshThread, nullptr);
+    m_refreshThread = nullptr;
+  }
+  // What the pipeline's threads logged is held until the main thread
+  // flushes it.
+  wxLog::FlushActive();
+}
+
+void TVideoState::RequestAbort() {
+  m_abort = true;
+  // Wake every wait: the decoders on the slot and the ring, readers of the
+  // queues.
+  SDL_LockMutex(m_pictureMutex);
+  SDL_CondBroadcast(m_pictureCond);
+  SDL_UnlockMutex(m_pictureMutex);
+  SDL_LockMutex(m_subpictureMutex);
+  SDL_CondBroadcast(m_subpictureCond);
+  SDL_UnlockMutex(m_subpictureMutex);
+  m_audioQueue.Abort();
+  m_videoQueue.Abort();
+  m_subtitleQueue.Abort();
+}
+
+void TVideoState::SleepMs(uint32_t ms) const { SDL_Delay(ms); }
+
+void TVideoState::PushEvent(int type) {
+  SDL_Event event{};
+  event.type = Uint8(type);
+  event.user.type = Uint8(type);
+  event.user.data1 = this;
+  // SDL's queue holds 128 events; a lost allocation or quit event would
+  // leave the player waiting, so a full queue is tried again.
+  while (SDL_PushEvent(&event) < 0 && !m_abort) {
+    SleepMs(10);
+  }
+}
+
+void TVideoState::PushQuit() { PushEvent(kVideoQuitEvent); }
+
+int TVideoState::InterruptCheck(void* opaque) { return static_cast<TVideoState*>(opaque)->m_abort ? 1 : 0; }
+
+// --- Main thread ---
+
+bool TVideoState::AllocatePicture(int32_t& width, int32_t& height) {
+  SDL_LockMutex(m_pictureMutex);
+  const bool asked = !m_picture.allocated && m_picture.wantedWidth > 0 && m_picture.wantedHeight > 0;
+  if (asked) {
+    m_picture.pixels.assign(size_t(m_picture.wantedWidth) * size_t(m_picture.wantedHeight) * 3, 0);
+    m_picture.width = m_picture.wantedWidth;
+    m_picture.height = m_picture.wantedHeight;
+    m_picture.sourceFormat = m_picture.wantedFormat;
+    m_picture.hasFrame = true;
+    m_picture.allocated = true;
+    width = m_picture.width;
+    height = m_picture.height;
+    SDL_CondSignal(m_pictureCond);
+  }
+  SDL_UnlockMutex(m_pictureMutex);
+  return asked;
+}
+
+void TVideoState::WithPicture(const std::function<void(TVideoPicture&)>& fn) {
+  SDL_LockMutex(m_pictureMutex);
+  fn(m_picture);
+  SDL_UnlockMutex(m_pictureMutex);
+}
+
+void TVideoState::SetCurrentPicture(double timeStamp, double now) {
+  SDL_LockMutex(m_pictureMutex);
+  m_currentTimeStamp = timeStamp;
+  m_currentDrift = timeStamp - now;
+  SDL_UnlockMutex(m_pictureMutex);
+}
+
+void TVideoState::ReleasePicture() {
+  SDL_LockMutex(m_pictureMutex);
+  m_picture.full = false;
+  SDL_CondSignal(m_pictureCond);
+  SDL_UnlockMutex(m_pictureMutex);
+}
+
+void TVideoState::TogglePause() {
+  SDL_LockMutex(m_pictureMutex);
+  const double now = Now();
+  if (m_paused) {
+    m_frameTimer += now + m_currentDrift - m_currentTimeStamp;
+    if (!m_pauseFailed) {
+      m_currentTimeStamp = now + m_currentDrift;
+    }
+    m_currentDrift = m_currentTimeStamp - now;
+  }
+  m_paused = !m_paused;
+  SDL_UnlockMutex(m_pictureMutex);
+}
+
+void TVideoState::WithSubpictures(
+    const std::function<void(TVideoSubpicture* ring, int32_t& readIndex, int32_t& count, bool& changed)>& fn) {
+  SDL_LockMutex(m_subpictureMutex);
+  fn(m_subpictures, m_subpictureRead, m_subpictureCount, m_subtitleChanged);
+  SDL_UnlockMutex(m_subpictureMutex);
+}
+
+void TVideoState::PopSubpicture() {
+  SDL_LockMutex(m_subpictureMutex);
+  if (m_subpictureCount > 0) {
+    TVideoSubpicture& oldest = m_subpictures[m_subpictureRead];
+    if (oldest.subtitle != nullptr) {
+      avsubtitle_free(oldest.subtitle);
+      av_freep(&oldest.subtitle);
+    }
+    m_subpictureRead = (m_subpictureRead + 1) % kSubpictureCount;
+    --m_subpictureCount;
+    SDL_CondSignal(m_subpictureCond);
+  }
+  SDL_UnlockMutex(m_subpictureMutex);
+}
+
+void TVideoState::GrowSkipRatio() {
+  SDL_LockMutex(m_pictureMutex);
+  m_skipRatio *= 1.05f;
+  SDL_UnlockMutex(m_pictureMutex);
+}
+
+double TVideoState::VideoClockLocked(double now) const { return m_paused ? m_currentTimeStamp : m_currentDrift + now; }
+
+double TVideoState::GetVideoClock(double now) const {
+  SDL_LockMutex(m_pictureMutex);
+  double clock = VideoClockLocked(now);
+  SDL_UnlockMutex(m_pictureMutex);
+  return clock;
+}
+
+// --- Reader thread ---
+
+int TVideoState::ReaderMain(void* opaque) {
+  auto* self = static_cast<TVideoState*>(opaque);
+  TReaderEnd end = self->RunReader();
+  self->CloseStreams();
+  self->m_input.Close();
+  if (end == TReaderEnd::eFailure || end == TReaderEnd::eEndOfFile) {
+    self->PushQuit();
+  }
+  return 0;
+}
+
+TVideoState::TReaderEnd TVideoState::RunReader() {
+  TVideoFileSource fileSource;
+  TVideoByteSource* source = m_source.get();
+  if (source == nullptr) {
+    source = fileSource.Open(m_fileName) ? &fileSource : nullptr;
+  }
+  if (source == nullptr || !m_input.Open(source, &TVideoState::InterruptCheck, this)) {
+    if (m_abort) {
+      return TReaderEnd::eAbort;
+    }
+    wxLogWarning("Could not open video file '%s'", wxString::FromUTF8(m_fileName));
+    return TReaderEnd::eFailure;
+  }
+  if (!m_input.FindStreamInfo()) {
+    if (m_abort) {
+      return TReaderEnd::eAbort;
+    }
+    wxLogWarning("Could not find codec parameters '%s'", wxString::FromUTF8(m_fileName));
+    return TReaderEnd::eFailure;
+  }
+
+  const TVideoStreamChoice choice =
+      ChooseVideoStreams(m_input.GetContext(), m_settings.audioLanguage, m_settings.subtitleLanguage);
+  if (m_settings.streamChoiceHook) {
+    m_settings.streamChoiceHook(choice);
+  }
+  OpenStream(choice.audio);
+  OpenStream(choice.video);
+  m_refreshThread = SDL_CreateThread(&TVideoState::RefreshTimerMain, this);
+  OpenStream(choice.subtitle);
+  if (m_abort) {
+    return TReaderEnd::eAbort;
+  }
+  if (m_videoStream < 0 && !m_audioOpen) {
+    wxLogError("%s: could not open codecs", wxString::FromUTF8(m_fileName));
+    return TReaderEnd::eFailure;
+  }
+  // The loop may end by the file's end, which it checks as the queues
+  // drain; when a file has fed the pictures' decoder nothing, that one has
+  // nothing left to give.
+  if (m_videoStream < 0) {
+    m_videoDrained = true;
+  }
+  return ReadLoop();
+}
+
+bool TVideoState::QueuesFull() const {
+  if (m_audioQueue.GetSize() + m_videoQueue.GetSize() + m_subtitleQueue.GetSize() > kMaxQueueBytes) {
+    return true;
+  }
+  const bool audioFull = m_audioStream < 0 || m_audioQueue.GetSize() > kMaxAudioQueueBytes;
+  const bool videoFull = m_videoStream < 0 || m_videoQueue.GetCount() > kMaxQueuePackets;
+  const bool subtitleFull = m_subtitleStream < 0 || m_subtitleQueue.GetCount() > kMaxQueuePackets;
+  return audioFull && videoFull && subtitleFull;
+}
+
+TVideoState::TReaderEnd TVideoState::ReadLoop() {
+  AVFormatContext* context = m_input.GetContext();
+  AVPacket* packet = av_packet_alloc();
+  if (packet == nullptr) {
+    return TReaderEnd::eFailure;
+  }
+  bool endOfInput = false;
+  bool drainQueued = false;
+  int failures = 0;
+  TReaderEnd end = TReaderEnd::eAbort;
+  while (!m_abort) {
+    const bool paused = m_paused;
+    if (paused != m_lastPaused) {
+      m_lastPaused = paused;
+      if (paused) {
+        m_pauseFailed = av_read_pause(context) == AVERROR(ENOSYS);
+      } else {
+        av_read_play(context);
+      }
+    }
+    if (QueuesFull()) {
+      SleepMs(10);
+      continue;
+    }
+    if (endOfInput) {
+      // One empty packet makes the decoder give out the pictures it holds.
+      if (m_videoStream >= 0 && !drainQueued) {
+        m_videoQueue.Put(packet);
+        drainQueued = true;
+      }
+      SleepMs(10);
+      if (m_audioQueue.GetCount() == 0 && m_videoQueue.GetCount() == 0 && m_subtitleQueue.GetCount() == 0 &&
+          m_videoDrained) {
+        end = TReaderEnd::eEndOfFile;
+        break;
+      }
+      continue;
+    }
+    const int result = av_read_frame(context, packet);
+    if (result < 0) {
+      if (m_input.HasIoError()) {
+        while (!m_abort) {
+          SleepMs(100);
+        }
+        end = TReaderEnd::eIoError;
+        break;
+      }
+      if (result == AVERROR_EOF || m_input.AtEnd() || ++failures >= kMaxReadFailures) {
+        endOfInput = true;
+      }
+      if (!m_abort) {
+        SleepMs(endOfInput ? 10 : 100);
+      }
+      continue;
+    }
+    failures = 0;
+    if (packet->stream_index == m_audioStream) {
+      m_audioQueue.Put(packet);
+    } else if (packet->stream_index == m_videoStream) {
+      m_videoQueue.Put(packet);
+    } else if (packet->stream_index == m_subtitleStream) {
+      m_subtitleQueue.Put(packet);
+    } else {
+      av_packet_unref(packet);
+    }
+  }
+  av_packet_free(&packet);
+  return end;
+}
+
+bool TVideoState::OpenStream(int streamIndex) {
+  if (streamIndex < 0 || m_abort) {
+    return false;
+  }
+  AVFormatContext* context = m_input.GetContext();
+  AVCodecContext* codec = OpenStreamDecoder(context, streamIndex);
+  if (codec == nullptr) {
+    return false;
+  }
+  AVStream* stream = context->streams[streamIndex];
+  switch (codec->codec_type) {
+    case AVMEDIA_TYPE_AUDIO: {
+      m_audioTimeBase = av_q2d(stream->time_base);
+      SDL_AudioSpec wanted{};
+      SDL_AudioSpec obtained{};
+      wanted.freq = codec->sample_rate;
+      wanted.format = AUDIO_S16SYS;
+      wanted.channels = Uint8(GetOutputChannels(codec));
+      wanted.silence = 0;
+      wanted.samples = 1024;
+      wanted.callback = &TVideoState::AudioCallback;
+      wanted.userdata = this;
+      m_audioCodec = codec;
+      m_audioStream = streamIndex;
+      m_audioPacket = av_packet_alloc();
+      m_audioFrame = av_frame_alloc();
+      m_audioBuffer.assign(kAudioBufferBytes, 0);
+      m_audioQueue.PutFlush();
+      if (m_audioPacket == nullptr || m_audioFrame == nullptr || SDL_OpenAudio(&wanted, &obtained) < 0) {
+        wxLogError("SDL_OpenAudio: %s", wxString::FromUTF8(SDL_GetError()));
+        m_audioStream = -1;
+        m_audioQueue.Flush();
+        av_packet_free(&m_audioPacket);
+        av_frame_free(&m_audioFrame);
+        avcodec_free_context(&m_audioCodec);
+        return false;
+      }
+      m_audioChannels = obtained.channels;
+      m_audioRate = obtained.freq;
+      m_audioOpen = true;
+      SDL_PauseAudio(0);
+      return true;
+    }
+    case AVMEDIA_TYPE_VIDEO: {
+      m_videoTimeBase = av_q2d(stream->time_base);
+      const AVRational rate = av_guess_frame_rate(context, stream, nullptr);
+      m_videoFrameDuration = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.0;
+      m_videoCodec = codec;
+      m_videoStream = streamIndex;
+      m_videoQueue.PutFlush();
+      m_videoThread = SDL_CreateThread(&TVideoState::VideoDecoderMain, this);
+      break;
+    }
+    case AVMEDIA_TYPE_SUBTITLE:
+      m_subtitleCodec = codec;
+      m_subtitleStream = streamIndex;
+      m_subtitleQueue.PutFlush();
+      m_subtitleThread = SDL_CreateThread(&TVideoState::SubtitleDecoderMain, this);
+      break;
+    default:
+      avcodec_free_context(&codec);
+      return false;
+  }
+  if ((codec->codec_type == AVMEDIA_TYPE_VIDEO && m_videoThread == nullptr) ||
+      (codec->codec_type == AVMEDIA_TYPE_SUBTITLE && m_subtitleThread == nullptr)) {
+    (codec->codec_type == AVMEDIA_TYPE_VIDEO ? m_videoStream : m_subtitleStream) = -1;
+    (codec->codec_type == AVMEDIA_TYPE_VIDEO ? m_videoQueue : m_subtitleQueue).Flush();
+    avcodec_free_context(codec->codec_type == AVMEDIA_TYPE_VIDEO ? &m_videoCodec : &m_subtitleCodec);
+    return false;
+  }
+  return true;
+}
+
+void TVideoState::CloseStreams() {
+  if (m_audioStream >= 0) {
+    m_audioQueue.Abort();
+    // SDL's audio thread must be done with the queue and the decoder before
+    // they go.
+    SDL_CloseAudio();
+    m_audioOpen = false;
+    m_audioQueue.Flush();
+    av_packet_free(&m_audioPacket);
+    av_frame_free(&m_audioFrame);
+    avcodec_free_context(&m_audioCodec);
+    m_audioStream = -1;
+  }
+  if (m_videoStream >= 0) {
+    m_videoQueue.Abort();
+    SDL_LockMutex(m_pictureMutex);
+    m_videoClosing = true;
+    SDL_CondBroadcast(m_pictureCond);
+    SDL_UnlockMutex(m_pictureMutex);
+    SDL_WaitThread(m_videoThread, nullptr);
+    m_videoThread = nullptr;
+    m_videoQueue.Flush();
+    avcodec_free_context(&m_videoCodec);
+    m_videoStream = -1;
+  }
+  if (m_subtitleStream >= 0) {
+    m_subtitleQueue.Abort();
+    SDL_LockMutex(m_subpictureMutex);
+    m_subtitleChanged = true;
+    m_subtitleClosing = true;
+    SDL_CondBroadcast(m_subpictureCond);
+    SDL_UnlockMutex(m_subpictureMutex);
+    SDL_WaitThread(m_subtitleThread, nullptr);
+    m_subtitleThread = nullptr;
+    m_subtitleQueue.Flush();
+    avcodec_free_context(&m_subtitleCodec);
+    m_subtitleStream = -1;
+  }
+}
+
+int TVideoState::RefreshTimerMain(void* opaque) {
+  auto* self = static_cast<TVideoState*>(opaque);
+  while (!self->m_abort) {
+    if (!self->m_refreshPending.exchange(true)) {
+      self->PushEvent(kVideoRefreshEvent);
+    }
+    self->SleepMs(2);
+  }
+  return 0;
+}

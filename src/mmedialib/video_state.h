@@ -1,0 +1,252 @@
+#pragma once
+
+#include "mmedialib/video_byte_source.h"
+#include "mmedialib/video_media.h"
+#include "mmedialib/video_packet_queue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSignalSlot;
+struct AVCodecContext;
+struct AVFrame;
+struct AVSubtitle;
+struct SDL_Thread;
+
+// SDL user events of video playback, pushed by the pipeline's threads to the
+// player's main thread with the state in data1.
+constexpr int kVideoAllocateEvent = 24;
+constexpr int kVideoRefreshEvent = 25;
+constexpr int kVideoQuitEvent = 26;
+
+// What the player configures for one playback; read-only once it started.
+struct TVideoSettings {
+  // English language names (UTF-8); empty chooses no stream by language,
+  // and no subtitles at all.
+  std::string audioLanguage;
+  std::string subtitleLanguage;
+  // SDL's mixing volume of the video's sound, 0 to 128.
+  int32_t audioMixVolume = 128;
+  // Late pictures may be dropped.
+  bool frameDropping = true;
+  // Asked whether the game's sound is paused (silence) from SDL's audio
+  // thread; may be null.
+  TSignalSlot* soundReceiver = nullptr;
+  // Debug hook: told the chosen streams on the reader thread.
+  std::function<void(const TVideoStreamChoice&)> streamChoiceHook;
+};
+
+// The one-picture slot between the video decoder and the player. Guarded by
+// the slot's mutex; the decoder writes pixels only while the slot is empty,
+// the player reads them only while it is full.
+struct TVideoPicture {
+  // The picture buffer: packed RGB of width x height, made by the player.
+  std::vector<uint8_t> pixels;
+  bool hasFrame = false;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t sourceFormat = -1;
+  // Set once the player answered the allocation request.
+  bool allocated = false;
+  // The size and format the decoder asks the player to allocate.
+  int32_t wantedWidth = 0;
+  int32_t wantedHeight = 0;
+  int32_t wantedFormat = -1;
+  bool full = false;
+  double timeStamp = 0.0;
+  // When the picture is due, in seconds of av_gettime_relative.
+  double targetClock = 0.0;
+};
+
+// One decoded subtitle with its time stamp in seconds.
+struct TVideoSubpicture {
+  AVSubtitle* subtitle = nullptr;
+  double timeStamp = 0.0;
+};
+
+// The state of one playback: created by the player, which starts it, answers
+// its allocation requests, shows its pictures and stops it; the reader thread
+// it starts owns the demultiplexer and starts the decoders, the refresh timer
+// and SDL's audio output. Destroying the state stops it first.
+class TVideoState {
+ public:
+  static constexpr int kSubpictureCount = 4;
+  // Reading pauses while the queues hold more than these.
+  static constexpr int64_t kMaxQueueBytes = 15 * 1024 * 1024;
+  static constexpr int64_t kMaxAudioQueueBytes = 320 * 1024;
+  static constexpr int32_t kMaxQueuePackets = 5;
+  // The decode buffer of the sound, in bytes.
+  static constexpr size_t kAudioBufferBytes = 288000;
+
+  // fileName is the UTF-8 name used in messages (cut to 1023 bytes); source
+  // is read from, or, when null, the plain file of that name.
+  TVideoState(const std::string& fileName, std::unique_ptr<TVideoByteSource> source, TVideoSettings settings);
+  ~TVideoState();
+  TVideoState(const TVideoState&) = delete;
+  TVideoState& operator=(const TVideoState&) = delete;
+
+  // Starts the reader thread; false when it cannot be made.
+  bool Start();
+  // Sets the abort request and waits for the reader and the refresh timer;
+  // every other thread has ended when it returns. Main thread: it also
+  // flushes the messages the pipeline's threads logged.
+  void Stop();
+
+  // --- Main thread (the player) ---
+  // Answers the allocation event: makes the picture buffer at the size the
+  // decoder asks for (also when it replaces an earlier one) and wakes the
+  // decoder. width and height tell the player the size of its texture; false
+  // when no allocation was asked for.
+  bool AllocatePicture(int32_t& width, int32_t& height);
+  // Runs fn on the slot under its mutex.
+  void WithPicture(const std::function<void(TVideoPicture&)>& fn);
+  // The picture in the slot becomes the current one: its time stamp and its
+  // drift against now set the video clock.
+  void SetCurrentPicture(double timeStamp, double now);
+  // Empties the slot (the picture was shown or dropped) and wakes the decoder.
+  void ReleasePicture();
+  // Pauses or resumes, keeping the picture timing free of a jump.
+  void TogglePause();
+  // Runs fn on the subpicture ring under its mutex (read index, count).
+  void WithSubpictures(
+      const std::function<void(TVideoSubpicture* ring, int32_t& readIndex, int32_t& count, bool& changed)>& fn);
+  // Removes the oldest subpicture and wakes the subtitle decoder.
+  void PopSubpicture();
+  // The player found a picture late: decode fewer pictures.
+  void GrowSkipRatio();
+  void ClearRefreshPending() { m_refreshPending = false; }
+  bool IsPaused() const { return m_paused; }
+  // The video clock now: the current picture's time stamp while paused, else
+  // its drift plus the time.
+  double GetVideoClock(double now) const;
+  // The audio clock: the stream time of the sound handed to SDL so far.
+  double GetAudioClock() const { return m_audioClock; }
+  bool HasVideo() const { return m_videoStream >= 0; }
+  bool HasAudio() const { return m_audioOpen; }
+  const std::string& GetFileName() const { return m_fileName; }
+
+  // Seconds of the one clock of playback (av_gettime_relative).
+  static double Now();
+  void RequestAbort();
+  bool IsAborted() const { return m_abort; }
+
+  // Queue counters, for checks of the reading limits.
+  const TVideoPacketQueue& GetAudioQueue() const { return m_audioQueue; }
+  const TVideoPacketQueue& GetVideoQueue() const { return m_videoQueue; }
+  const TVideoPacketQueue& GetSubtitleQueue() const { return m_subtitleQueue; }
+
+ private:
+  enum class TReaderEnd { eFailure, eEndOfFile, eAbort, eIoError };
+
+  static int ReaderMain(void* opaque);
+  static int VideoDecoderMain(void* opaque);
+  static int SubtitleDecoderMain(void* opaque);
+  static int RefreshTimerMain(void* opaque);
+  static void AudioCallback(void* opaque, uint8_t* stream, int length);
+  static int InterruptCheck(void* opaque);
+
+  TReaderEnd RunReader();
+  TReaderEnd ReadLoop();
+  bool QueuesFull() const;
+  bool OpenStream(int streamIndex);
+  void CloseStreams();
+  void RunVideoDecoder();
+  void RunSubtitleDecoder();
+  bool QueuePicture(AVFrame* frame, double timeStamp);
+  double ComputeTargetClock(double timeStamp);
+  double VideoClockLocked(double now) const;
+  void ResetVideoTiming();
+  int32_t DecodeAudio();
+  void PushEvent(int type);
+  void PushQuit();
+  void SleepMs(uint32_t ms) const;
+
+  std::string m_fileName;
+  std::unique_ptr<TVideoByteSource> m_source;
+  const TVideoSettings m_settings;
+
+  // Owned by the reader thread.
+  TVideoInput m_input;
+  int m_videoStream = -1;
+  int m_audioStream = -1;
+  int m_subtitleStream = -1;
+  std::atomic<bool> m_audioOpen{false};
+  bool m_lastPaused = false;
+  std::atomic<bool> m_pauseFailed{false};
+
+  TVideoPacketQueue m_audioQueue;
+  TVideoPacketQueue m_videoQueue;
+  TVideoPacketQueue m_subtitleQueue;
+
+  std::atomic<bool> m_abort{false};
+  std::atomic<bool> m_paused{false};
+  std::atomic<bool> m_refreshPending{false};
+  // Set by the video decoder once it gave out every picture after the last
+  // packet (or has no more to give), so the reader ends no earlier.
+  std::atomic<bool> m_videoDrained{false};
+  // Set when the reader closes a stream, so that its decoder stops waiting
+  // for the player (it may be gone at the end of the file).
+  std::atomic<bool> m_videoClosing{false};
+  std::atomic<bool> m_subtitleClosing{false};
+
+  // Stream timing, fixed when the stream opens (seconds per tick, per frame).
+  double m_videoTimeBase = 0.0;
+  double m_videoFrameDuration = 0.0;
+  double m_audioTimeBase = 0.0;
+
+  // Decoders; each belongs to its own thread while the stream is open.
+  AVCodecContext* m_videoCodec = nullptr;
+  AVCodecContext* m_audioCodec = nullptr;
+  AVCodecContext* m_subtitleCodec = nullptr;
+
+  // Audio output (SDL's audio thread).
+  std::vector<uint8_t> m_audioBuffer;
+  size_t m_audioBufferSize = 0;
+  size_t m_audioBufferIndex = 0;
+  TSoundConverter m_soundConverter;
+  AVPacket* m_audioPacket = nullptr;
+  AVFrame* m_audioFrame = nullptr;
+  bool m_audioPacketPending = false;
+  int32_t m_audioChannels = 0;
+  int32_t m_audioRate = 0;
+  // Time stamp of the end of the decode buffer; audio thread only.
+  double m_audioEndClock = 0.0;
+  bool m_audioSilence = false;
+  // The audio clock: what SDL has been handed so far, in seconds of the
+  // stream. Written by the audio thread, read by the video decoder.
+  std::atomic<double> m_audioClock{0.0};
+
+  // Video timing: the decoder's clock belongs to the decoder thread; the
+  // rest is guarded by the picture slot's mutex.
+  double m_videoDecoderClock = 0.0;
+  double m_frameTimer = 0.0;
+  double m_lastFrameTimeStamp = 0.0;
+  double m_lastFrameDelay = 0.0;
+  double m_currentTimeStamp = 0.0;
+  double m_currentDrift = 0.0;
+  float m_skipRatio = 1.0f;
+  // Video decoder thread only.
+  float m_skipCounter = 0.0f;
+  TPictureConverter m_pictureConverter;
+
+  TVideoPicture m_picture;
+  SDL_mutex* m_pictureMutex;
+  SDL_cond* m_pictureCond;
+
+  TVideoSubpicture m_subpictures[kSubpictureCount];
+  int32_t m_subpictureRead = 0;
+  int32_t m_subpictureWrite = 0;
+  int32_t m_subpictureCount = 0;
+  bool m_subtitleChanged = false;
+  SDL_mutex* m_subpictureMutex;
+  SDL_cond* m_subpictureCond;
+
+  SDL_Thread* m_readerThread = nullptr;
+  SDL_Thread* m_videoThread = nullptr;
+  SDL_Thread* m_subtitleThread = nullptr;
+  SDL_Thread* m_refreshThread = nullptr;
+};

@@ -1,0 +1,586 @@
+#include "common/video_encoder.h"
+#include "data/signal_slot.h"
+#include "mmedialib/ffmpeg_log.h"
+#include "mmedialib/video_state.h"
+#include "support/log_capture.h"
+#include "support/test_environment.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <optional>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kBlue = 0x0000FF;
+// A guard against a hang, never a measure: no playback here takes near it.
+constexpr double kGuardSeconds = 15.0;
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// 2 s at 10 fps, 64x48: red for 1 s, then blue.
+TVideoDescription RedThenBlue() {
+  TVideoDescription description;
+  description.paint = SolidColourPainter([](int32_t frame) { return frame < 10 ? kRed : kBlue; });
+  return description;
+}
+
+// A file of one stream, written with the NUT muxer, whose codec parameters
+// the test sets freely (codecs without a decoder, pixel formats nothing
+// converts).
+std::vector<uint8_t> MakeSingleStreamFile(const std::string& path, const std::function<void(AVCodecParameters*)>& setup,
+                                          size_t packetBytes, int packets) {
+  AVFormatContext* container = nullptr;
+  if (avformat_alloc_output_context2(&container, nullptr, "nut", path.c_str()) < 0) {
+    return {};
+  }
+  AVStream* stream = avformat_new_stream(container, nullptr);
+  setup(stream->codecpar);
+  stream->time_base = AVRational{1, 10};
+  bool ok =
+      avio_open(&container->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(container, nullptr) >= 0;
+  for (int i = 0; ok && i < packets; ++i) {
+    AVPacket* packet = av_packet_alloc();
+    ok = av_new_packet(packet, int(packetBytes)) >= 0;
+    if (ok) {
+      memset(packet->data, 0x80, packetBytes);
+      packet->pts = packet->dts = i;
+      packet->flags |= AV_PKT_FLAG_KEY;
+      ok = av_write_frame(container, packet) >= 0;
+    }
+    av_packet_free(&packet);
+  }
+  ok = ok && av_write_trailer(container) >= 0;
+  avio_closep(&container->pb);
+  avformat_free_context(container);
+  return ok ? ReadFile(path) : std::vector<uint8_t>();
+}
+
+// The video files of these tests, made once.
+struct TVideoFiles {
+  TTempDir dir;
+  std::string main = dir.File("main.mkv");
+  std::string silent = dir.File("silent.mkv");
+  std::string twoGerman = dir.File("two_german.mkv");
+  std::string resizing = dir.File("resizing.mkv");
+  std::string random = dir.File("random.mkv");
+  std::string truncated = dir.File("truncated.mkv");
+  std::string noDecoder = dir.File("no_decoder.nut");
+  std::string unconvertible = dir.File("unconvertible.nut");
+  std::string long10s = dir.File("long.mkv");
+  std::vector<uint8_t> mainBytes;
+
+  TVideoFiles() {
+    TVideoDescription description = RedThenBlue();
+    description.subtitleLanguage = "ger";
+    description.subtitles = {{0.2, 1.5, "Hello <i>big</i> world\nline two"}};
+    std::vector<uint8_t> silentBytes = EncodeVideo(description);
+    WriteFile(silent, silentBytes);
+    description.audio = {{440.0, "eng"}, {880.0, "ger"}};
+    mainBytes = EncodeVideo(description);
+    WriteFile(main, mainBytes);
+    // Cut inside the pictures of the second second.
+    WriteFile(truncated, std::vector<uint8_t>(mainBytes.begin(), mainBytes.begin() + mainBytes.size() * 6 / 10));
+
+    TVideoDescription longer = RedThenBlue();
+    longer.frames = 100;
+    longer.audio = description.audio;
+    WriteFile(long10s, EncodeVideo(longer));
+
+    TVideoDescription german = RedThenBlue();
+    german.audio = {{440.0, "ger"}, {880.0, "ger"}};
+    WriteFile(twoGerman, EncodeVideo(german));
+
+    TVideoDescription resized = RedThenBlue();
+    resized.codec = TEncodedVideoCodec::eMjpeg;
+    resized.frameSize = [](int32_t frame, int32_t& width, int32_t& height) {
+      width = frame < 10 ? 64 : 32;
+      height = frame < 10 ? 48 : 24;
+    };
+    WriteFile(resizing, EncodeVideo(resized));
+
+    std::vector<uint8_t> noise(64 * 1024);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : noise) {
+      seed = seed * 1664525u + 1013904223u;
+      byte = uint8_t(seed >> 24);
+    }
+    WriteFile(random, noise);
+
+    MakeSingleStreamFile(
+        noDecoder,
+        [](AVCodecParameters* parameters) {
+          parameters->codec_type = AVMEDIA_TYPE_VIDEO;
+          parameters->codec_id = AV_CODEC_ID_NONE;
+          parameters->codec_tag = MKTAG('Z', 'Z', 'Z', 'Z');
+          parameters->width = 8;
+          parameters->height = 2;
+        },
+        16, 5);
+    // Raw pictures in a layout the picture converter does not read.
+    MakeSingleStreamFile(
+        unconvertible,
+        [](AVCodecParameters* parameters) {
+          parameters->codec_type = AVMEDIA_TYPE_VIDEO;
+          parameters->codec_id = AV_CODEC_ID_RAWVIDEO;
+          parameters->format = AV_PIX_FMT_UYYVYY411;
+          parameters->codec_tag = avcodec_pix_fmt_to_codec_tag(AV_PIX_FMT_UYYVYY411);
+          parameters->width = 8;
+          parameters->height = 2;
+        },
+        24, 5);
+
+    // The fuzz target's seeds, when asked for.
+    if (const char* seeds = getenv("NAR_FUZZ_SEED_DIR")) {
+      for (const std::string& file : {main, silent, resizing, truncated, noDecoder}) {
+        WriteFile(std::string(seeds) + "/" + file.substr(file.rfind('/') + 1), ReadFile(file));
+      }
+    }
+  }
+};
+
+const TVideoFiles& Files() {
+  static TVideoFiles files;
+  return files;
+}
+
+// Answers message 4097 as the sound system does.
+class TPausedAnswer : public TSignalSlot {
+ public:
+  explicit TPausedAnswer(bool paused) : m_paused(paused) {}
+  void HandleSignal(const TSignalMessage& message, TSignalMessage& reply) override {
+    reply.id = 0;
+    if (message.id == eSigSoundIsPaused) {
+      reply.id = eSigSoundIsPaused;
+      reply.param0 = m_paused ? 1 : 0;
+    }
+  }
+
+ private:
+  bool m_paused;
+};
+
+struct TShownPicture {
+  double timeStamp;
+  double shownAt;
+  uint32_t colour;
+  int32_t width;
+  int32_t height;
+};
+
+struct TPlayback {
+  std::vector<TShownPicture> pictures;
+  std::vector<std::string> subtitles;
+  int allocations = 0;
+  bool quit = false;
+  bool sound = false;
+  // The largest queue counters seen while the loop ran.
+  int32_t maxVideoPackets = 0;
+  int32_t maxSubtitlePackets = 0;
+  int64_t maxAudioBytes = 0;
+};
+
+// Drives a playback as the player's main thread does: answers allocation
+// requests, shows each picture once its target clock has come (reading the
+// subtitles queued by then), and ends on the quit event. With showUntil set,
+// pictures are taken only before that time and the loop ends then.
+TPlayback RunPlayer(TVideoState& state, std::optional<double> showUntil = std::nullopt) {
+  TPlayback playback;
+  const double start = TVideoState::Now();
+  SDL_Event event;
+  while (TVideoState::Now() - start < kGuardSeconds) {
+    if (showUntil && TVideoState::Now() - start >= *showUntil) {
+      break;
+    }
+    playback.maxVideoPackets = std::max(playback.maxVideoPackets, state.GetVideoQueue().GetCount());
+    playback.maxSubtitlePackets = std::max(playback.maxSubtitlePackets, state.GetSubtitleQueue().GetCount());
+    playback.maxAudioBytes = std::max(playback.maxAudioBytes, state.GetAudioQueue().GetSize());
+    playback.sound = playback.sound || state.HasAudio();
+    if (SDL_WaitEvent(&event) == 0 || event.user.data1 != &state) {
+      continue;
+    }
+    if (event.type == kVideoQuitEvent) {
+      playback.quit = true;
+      break;
+    }
+    if (event.type == kVideoAllocateEvent) {
+      int32_t width = 0;
+      int32_t height = 0;
+      if (state.AllocatePicture(width, height)) {
+        ++playback.allocations;
+      }
+      continue;
+    }
+    if (event.type != kVideoRefreshEvent) {
+      continue;
+    }
+    state.ClearRefreshPending();
+    if (showUntil) {
+      continue;
+    }
+    const double now = TVideoState::Now();
+    std::optional<TShownPicture> shown;
+    state.WithPicture([&](TVideoPicture& picture) {
+      if (picture.full && now >= picture.targetClock) {
+        const size_t centre = (size_t(picture.height / 2) * size_t(picture.width) + size_t(picture.width / 2)) * 3;
+        const uint32_t colour = (uint32_t(picture.pixels[centre]) << 16) | (uint32_t(picture.pixels[centre + 1]) << 8) |
+                                picture.pixels[centre + 2];
+        shown = TShownPicture{picture.timeStamp, now, colour, picture.width, picture.height};
+      }
+    });
+    if (!shown) {
+      continue;
+    }
+    playback.pictures.push_back(*shown);
+    state.SetCurrentPicture(shown->timeStamp, now);
+    state.WithSubpictures([&](TVideoSubpicture* ring, int32_t& readIndex, int32_t& count, bool&) {
+      for (int32_t i = 0; i < count; ++i) {
+        const AVSubtitle* subtitle = ring[(readIndex + i) % TVideoState::kSubpictureCount].subtitle;
+        for (unsigned r = 0; r < subtitle->num_rects; ++r) {
+          const AVSubtitleRect* rect = subtitle->rects[r];
+          playback.subtitles.push_back(rect->ass != nullptr ? rect->ass : rect->text != nullptr ? rect->text : "");
+        }
+      }
+    });
+    while (true) {
+      int32_t count = 0;
+      state.WithSubpictures([&](TVideoSubpicture*, int32_t&, int32_t& queued, bool&) { count = queued; });
+      if (count == 0) {
+        break;
+      }
+      state.PopSubpicture();
+    }
+    state.ReleasePicture();
+  }
+  return playback;
+}
+
+// Nearly exact colours: the codecs round.
+bool NearColour(uint32_t colour, uint32_t expected) {
+  for (int shift : {16, 8, 0}) {
+    if (std::abs(int((colour >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 24) {
+      return false;
+    }
+  }
+  return true;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+class VideoPipeline : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
+    InstallFfmpegLog();
+    Files();
+  }
+  static void TearDownTestSuite() { SDL_Quit(); }
+
+  void TearDown() override {
+    // Events of a finished playback must not reach the next one.
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+    }
+  }
+
+  static std::unique_ptr<TVideoState> Start(const std::string& path, TVideoSettings settings = {},
+                                            std::unique_ptr<TVideoByteSource> source = nullptr) {
+    auto state = std::make_unique<TVideoState>(path, std::move(source), std::move(settings));
+    EXPECT_TRUE(state->Start());
+    return state;
+  }
+};
+
+TEST_F(VideoPipeline, ChoosesStreamsByLanguage) {
+  struct TCase {
+    const char* name;
+    std::string file;
+    std::string audioLanguage;
+    std::string subtitleLanguage;
+    TVideoStreamChoice expected;
+  };
+  // Streams: 0 video, then the audio tracks, then the subtitles.
+  const TCase cases[] = {
+      {"no languages", Files().main, "", "", {0, 1, -1}},
+      {"German", Files().main, "German", "German", {0, 2, 3}},
+      {"subtitles only", Files().main, "", "German", {0, 1, 3}},
+      {"English", Files().main, "English", "English", {0, 1, -1}},
+      {"unknown language", Files().main, "Klingon", "Klingon", {0, 1, -1}},
+      {"two German tracks", Files().twoGerman, "German", "", {0, 2, -1}},
+      {"no sound", Files().silent, "German", "German", {0, -1, 1}},
+  };
+  for (const TCase& c : cases) {
+    std::promise<TVideoStreamChoice> chosen;
+    TVideoSettings settings;
+    settings.audioLanguage = c.audioLanguage;
+    settings.subtitleLanguage = c.subtitleLanguage;
+    settings.streamChoiceHook = [&chosen](const TVideoStreamChoice& choice) { chosen.set_value(choice); };
+    std::future<TVideoStreamChoice> result = chosen.get_future();
+    auto state = Start(c.file, std::move(settings));
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(int(kGuardSeconds))), std::future_status::ready) << c.name;
+    TVideoStreamChoice choice = result.get();
+    EXPECT_EQ(choice.video, c.expected.video) << c.name;
+    EXPECT_EQ(choice.audio, c.expected.audio) << c.name;
+    EXPECT_EQ(choice.subtitle, c.expected.subtitle) << c.name;
+    state->Stop();
+  }
+}
+
+TEST_F(VideoPipeline, ShowsEveryPictureOnTimeToTheLastOne) {
+  struct TCase {
+    const char* name;
+    std::string file;
+    std::string language;
+    bool sound;
+  };
+  const TCase cases[] = {
+      {"with sound", Files().main, "German", true},
+      {"without sound", Files().silent, "German", false},
+  };
+  for (const TCase& c : cases) {
+    TLogCapture log;
+    TVideoSettings settings;
+    settings.audioLanguage = c.language;
+    settings.subtitleLanguage = c.language;
+    auto state = Start(c.file, std::move(settings));
+    TPlayback playback = RunPlayer(*state);
+    state->Stop();
+    EXPECT_EQ(playback.sound, c.sound) << c.name;
+
+    EXPECT_TRUE(playback.quit) << c.name;
+    EXPECT_TRUE(log.Errors().empty() && log.Warnings().empty()) << c.name;
+    EXPECT_EQ(playback.allocations, 1) << c.name;
+    ASSERT_GE(playback.pictures.size(), 18u) << c.name;
+    EXPECT_LE(playback.pictures.size(), 22u) << c.name;
+    EXPECT_TRUE(NearColour(playback.pictures.front().colour, kRed)) << c.name;
+    EXPECT_TRUE(NearColour(playback.pictures.back().colour, kBlue)) << c.name;
+    // The file's last picture is shown before playback ends.
+    EXPECT_NEAR(playback.pictures.back().timeStamp, 1.9, 0.001) << c.name;
+
+    std::vector<double> intervals;
+    std::vector<double> offsets;
+    for (size_t i = 1; i < playback.pictures.size(); ++i) {
+      const TShownPicture& previous = playback.pictures[i - 1];
+      const TShownPicture& picture = playback.pictures[i];
+      intervals.push_back(picture.shownAt - previous.shownAt);
+      offsets.push_back(std::fabs((picture.shownAt - previous.shownAt) - (picture.timeStamp - previous.timeStamp)));
+    }
+    EXPECT_NEAR(Median(intervals), 0.1, 0.02) << c.name;
+    EXPECT_NEAR(playback.pictures.back().shownAt - playback.pictures.front().shownAt, 1.9, 0.3) << c.name;
+    if (!c.sound) {
+      EXPECT_LT(Median(offsets), 0.015) << c.name;
+    }
+    ASSERT_EQ(playback.subtitles.size(), 1u) << c.name;
+    EXPECT_NE(playback.subtitles[0].find("Hello {\\i1}big{\\i0} world\\Nline two"), std::string::npos)
+        << playback.subtitles[0];
+  }
+}
+
+TEST_F(VideoPipeline, PlaysTheChosenTrackOrSilenceWhenTheGameIsPaused) {
+  TTempDir dir;
+  const std::string output = dir.File("sound.raw");
+  const char* previousDriver = getenv("SDL_AUDIODRIVER");
+  const std::string restoreDriver = previousDriver != nullptr ? previousDriver : "dummy";
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "23", 1);
+  struct TCase {
+    bool paused;
+    double crossingsPerSecond;
+  };
+  for (const TCase c : {TCase{false, 880.0}, TCase{true, 0.0}}) {
+    TPausedAnswer receiver(c.paused);
+    TVideoSettings settings;
+    settings.audioLanguage = "German";
+    settings.soundReceiver = &receiver;
+    auto state = Start(Files().main, std::move(settings));
+    TPlayback playback = RunPlayer(*state);
+    state->Stop();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    EXPECT_TRUE(playback.quit);
+
+    std::vector<uint8_t> bytes = ReadFile(output);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    ASSERT_GT(samples.size(), 44100u) << "paused " << c.paused;
+    auto first = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
+    if (c.paused) {
+      EXPECT_EQ(first, samples.end());
+      continue;
+    }
+    ASSERT_NE(first, samples.end());
+    auto last = std::find_if(samples.rbegin(), samples.rend(), [](int16_t s) { return s != 0; }).base();
+    int crossings = 0;
+    for (auto it = first + 1; it < last; ++it) {
+      crossings += (*(it - 1) < 0 && *it >= 0) ? 1 : 0;
+    }
+    const double seconds = double(last - first) / 44100.0;
+    EXPECT_NEAR(seconds, 2.0, 0.1);
+    EXPECT_NEAR(crossings / seconds, c.crossingsPerSecond, 10.0);
+  }
+  setenv("SDL_AUDIODRIVER", restoreDriver.c_str(), 1);
+}
+
+TEST_F(VideoPipeline, DamagedFilesEndPlaybackWithTheirMessage) {
+  struct TCase {
+    const char* name;
+    std::string file;
+    std::string warning;
+    std::string error;
+  };
+  const TCase cases[] = {
+      {"random bytes", Files().random, "Could not open video file '" + Files().random + "'", ""},
+      {"missing file", Files().dir.File("missing.mkv"),
+       "Could not open video file '" + Files().dir.File("missing.mkv") + "'", ""},
+      {"truncated", Files().truncated, "", ""},
+      {"no decoder", Files().noDecoder, "", Files().noDecoder + ": could not open codecs"},
+      {"no conversion", Files().unconvertible, "", "Cannot initialize the conversion context!"},
+  };
+  for (const TCase& c : cases) {
+    TLogCapture log;
+    auto state = Start(c.file);
+    TPlayback playback = RunPlayer(*state);
+    state->Stop();
+    EXPECT_TRUE(playback.quit) << c.name;
+    EXPECT_EQ(log.Warnings(), c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
+        << c.name;
+    EXPECT_EQ(log.Errors(), c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error}) << c.name;
+  }
+}
+
+TEST_F(VideoPipeline, TruncatedFileShowsThePicturesItHolds) {
+  auto state = Start(Files().truncated);
+  TPlayback playback = RunPlayer(*state);
+  state->Stop();
+  ASSERT_TRUE(playback.quit);
+  ASSERT_FALSE(playback.pictures.empty());
+  EXPECT_TRUE(NearColour(playback.pictures.front().colour, kRed));
+  EXPECT_LT(playback.pictures.size(), 20u);
+}
+
+TEST_F(VideoPipeline, NewPictureSizeAsksForANewAllocation) {
+  auto state = Start(Files().resizing);
+  TPlayback playback = RunPlayer(*state);
+  state->Stop();
+  EXPECT_TRUE(playback.quit);
+  EXPECT_EQ(playback.allocations, 2);
+  ASSERT_FALSE(playback.pictures.empty());
+  EXPECT_EQ(playback.pictures.front().width, 64);
+  EXPECT_EQ(playback.pictures.front().height, 48);
+  EXPECT_EQ(playback.pictures.back().width, 32);
+  EXPECT_EQ(playback.pictures.back().height, 24);
+  EXPECT_TRUE(NearColour(playback.pictures.back().colour, kBlue));
+}
+
+TEST_F(VideoPipeline, BlockedPlayerKeepsQueuesWithinLimitsAndStopEndsEveryThread) {
+  // Reading pauses once every chosen stream's queue is full enough: with
+  // pictures alone at 6 packets, with sound (10 s of it) at 320 KiB of sound.
+  struct TCase {
+    const char* name;
+    std::string file;
+    int32_t maxVideoPackets;
+    int64_t maxAudioBytes;
+  };
+  const int64_t audioPacket = 1024 * 2 + TVideoPacketQueue::kPacketOverhead;
+  const TCase cases[] = {
+      {"pictures only", Files().silent, TVideoState::kMaxQueuePackets + 1, 0},
+      {"with sound", Files().long10s, 100, TVideoState::kMaxAudioQueueBytes + audioPacket},
+  };
+  for (const TCase& c : cases) {
+    auto state = Start(c.file);
+    TPlayback playback = RunPlayer(*state, 2.0);
+    EXPECT_FALSE(playback.quit) << c.name;
+    EXPECT_LE(playback.maxVideoPackets, c.maxVideoPackets) << c.name;
+    EXPECT_LE(playback.maxAudioBytes, c.maxAudioBytes) << c.name;
+    EXPECT_EQ(playback.maxSubtitlePackets, 0) << c.name;
+    const double before = TVideoState::Now();
+    state->Stop();
+    RecordProperty(std::string("stop_ms_") + (c.maxAudioBytes > 0 ? "sound" : "pictures"),
+                   std::to_string(int((TVideoState::Now() - before) * 1000.0)));
+    EXPECT_TRUE(state->IsAborted());
+  }
+}
+
+// A source that fails with an I/O error after its first bytes.
+class TFailingSource : public TVideoByteSource {
+ public:
+  TFailingSource(const std::vector<uint8_t>& bytes, int64_t failAt, std::atomic<bool>& failed)
+      : m_inner(bytes.data(), bytes.size()), m_failAt(failAt), m_failed(failed) {}
+  int64_t Read(uint8_t* buffer, int64_t size) override {
+    if (m_position >= m_failAt) {
+      m_failed = true;
+      return -1;
+    }
+    int64_t got = m_inner.Read(buffer, std::min(size, m_failAt - m_position));
+    m_position += got;
+    return got;
+  }
+  bool Seek(int64_t position) override {
+    m_position = position;
+    return m_inner.Seek(position);
+  }
+  int64_t GetSize() override { return m_inner.GetSize(); }
+
+ private:
+  TVideoMemorySource m_inner;
+  int64_t m_position = 0;
+  int64_t m_failAt;
+  std::atomic<bool>& m_failed;
+};
+
+TEST_F(VideoPipeline, ReadErrorWaitsForTheAbortWithoutQuitEvent) {
+  std::atomic<bool> failed{false};
+  const std::vector<uint8_t>& bytes = Files().mainBytes;
+  auto state = Start("failing.mkv", {}, std::make_unique<TFailingSource>(bytes, int64_t(bytes.size() / 2), failed));
+  const double start = TVideoState::Now();
+  bool quit = false;
+  SDL_Event event;
+  // Keep answering allocations and taking pictures until the source failed.
+  while (!failed && TVideoState::Now() - start < kGuardSeconds) {
+    if (SDL_WaitEvent(&event) != 0 && event.user.data1 == state.get()) {
+      quit = quit || event.type == kVideoQuitEvent;
+      int32_t width = 0;
+      int32_t height = 0;
+      if (event.type == kVideoAllocateEvent) {
+        state->AllocatePicture(width, height);
+      } else if (event.type == kVideoRefreshEvent) {
+        state->ClearRefreshPending();
+        state->ReleasePicture();
+      }
+    }
+  }
+  ASSERT_TRUE(failed);
+  state->Stop();
+  while (SDL_PollEvent(&event) != 0) {
+    quit = quit || (event.user.data1 == state.get() && event.type == kVideoQuitEvent);
+  }
+  EXPECT_FALSE(quit);
+}
+
+}  // namespace
