@@ -191,6 +191,9 @@ void BM_RealTimePlayback(benchmark::State& state) {
     return;
   }
   Clip();
+  // Once untimed, as the reference's first run warms the same libraries and
+  // allocations.
+  Play();
   double playbackCpu = 0.0;
   int shown = 0;
   for (auto _ : state) {
@@ -198,13 +201,12 @@ void BM_RealTimePlayback(benchmark::State& state) {
     shown = Play();
     playbackCpu += ProcessCpuSeconds() - before;
   }
-  state.PauseTiming();
+  // The reference over the same pictures, after the timed loop.
   const double before = ProcessCpuSeconds();
   for (int64_t i = 0; i < state.iterations(); ++i) {
     DecodeAndConvert();
   }
   const double referenceCpu = ProcessCpuSeconds() - before;
-  state.ResumeTiming();
   state.counters["pictures_shown"] = shown;
   state.counters["cpu_ratio"] = referenceCpu > 0.0 ? playbackCpu / referenceCpu : 0.0;
 }

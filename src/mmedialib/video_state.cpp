@@ -30,7 +30,9 @@ TVideoState::TVideoState(const std::string& fileName, std::unique_ptr<TVideoByte
       m_pictureMutex(SDL_CreateMutex()),
       m_pictureCond(SDL_CreateCond()),
       m_subpictureMutex(SDL_CreateMutex()),
-      m_subpictureCond(SDL_CreateCond()) {}
+      m_subpictureCond(SDL_CreateCond()),
+      m_refreshMutex(SDL_CreateMutex()),
+      m_refreshCond(SDL_CreateCond()) {}
 
 TVideoState::~TVideoState() {
   Stop();
@@ -40,6 +42,8 @@ TVideoState::~TVideoState() {
       av_freep(&subpicture.subtitle);
     }
   }
+  SDL_DestroyCond(m_refreshCond);
+  SDL_DestroyMutex(m_refreshMutex);
   SDL_DestroyCond(m_subpictureCond);
   SDL_DestroyMutex(m_subpictureMutex);
   SDL_DestroyCond(m_pictureCond);
@@ -81,6 +85,9 @@ void TVideoState::RequestAbort() {
   SDL_LockMutex(m_subpictureMutex);
   SDL_CondBroadcast(m_subpictureCond);
   SDL_UnlockMutex(m_subpictureMutex);
+  SDL_LockMutex(m_refreshMutex);
+  SDL_CondBroadcast(m_refreshCond);
+  SDL_UnlockMutex(m_refreshMutex);
   m_audioQueue.Abort();
   m_videoQueue.Abort();
   m_subtitleQueue.Abort();
@@ -371,8 +378,12 @@ bool TVideoState::OpenStream(int streamIndex) {
         avcodec_free_context(&m_audioCodec);
         return false;
       }
+      // SDL's audio thread exists already; its lock orders these writes
+      // before its first call.
+      SDL_LockAudio();
       m_audioChannels = obtained.channels;
       m_audioRate = obtained.freq;
+      SDL_UnlockAudio();
       m_audioOpen = true;
       SDL_PauseAudio(0);
       return true;
@@ -385,6 +396,7 @@ bool TVideoState::OpenStream(int streamIndex) {
       m_videoStream = streamIndex;
       m_videoQueue.PutFlush();
       m_videoThread = SDL_CreateThread(&TVideoState::VideoDecoderMain, this);
+      m_videoOpen = m_videoThread != nullptr;
       break;
     }
     case AVMEDIA_TYPE_SUBTITLE:
@@ -431,6 +443,7 @@ void TVideoState::CloseStreams() {
     m_videoQueue.Flush();
     avcodec_free_context(&m_videoCodec);
     m_videoStream = -1;
+    m_videoOpen = false;
   }
   if (m_subtitleStream >= 0) {
     m_subtitleQueue.Abort();
@@ -453,7 +466,21 @@ int TVideoState::RefreshTimerMain(void* opaque) {
     if (!self->m_refreshPending.exchange(true)) {
       self->PushEvent(kVideoRefreshEvent);
     }
+    // While an event is pending the timer has nothing to do: it sleeps
+    // until the player handled it (or the abort), not in 2 ms steps.
+    SDL_LockMutex(self->m_refreshMutex);
+    while (self->m_refreshPending && !self->m_abort) {
+      SDL_CondWait(self->m_refreshCond, self->m_refreshMutex);
+    }
+    SDL_UnlockMutex(self->m_refreshMutex);
     self->SleepMs(2);
   }
   return 0;
+}
+
+void TVideoState::ClearRefreshPending() {
+  SDL_LockMutex(m_refreshMutex);
+  m_refreshPending = false;
+  SDL_CondSignal(m_refreshCond);
+  SDL_UnlockMutex(m_refreshMutex);
 }

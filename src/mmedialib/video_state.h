@@ -118,14 +118,15 @@ class TVideoState {
   void PopSubpicture();
   // The player found a picture late: decode fewer pictures.
   void GrowSkipRatio();
-  void ClearRefreshPending() { m_refreshPending = false; }
+  // The refresh event has been handled; the timer may push the next one.
+  void ClearRefreshPending();
   bool IsPaused() const { return m_paused; }
   // The video clock now: the current picture's time stamp while paused, else
   // its drift plus the time.
   double GetVideoClock(double now) const;
   // The audio clock: the stream time of the sound handed to SDL so far.
   double GetAudioClock() const { return m_audioClock; }
-  bool HasVideo() const { return m_videoStream >= 0; }
+  bool HasVideo() const { return m_videoOpen; }
   bool HasAudio() const { return m_audioOpen; }
   const std::string& GetFileName() const { return m_fileName; }
 
@@ -174,7 +175,9 @@ class TVideoState {
   int m_videoStream = -1;
   int m_audioStream = -1;
   int m_subtitleStream = -1;
+  // Whether the streams are open, for the other threads.
   std::atomic<bool> m_audioOpen{false};
+  std::atomic<bool> m_videoOpen{false};
   bool m_lastPaused = false;
   std::atomic<bool> m_pauseFailed{false};
 
@@ -244,6 +247,10 @@ class TVideoState {
   bool m_subtitleChanged = false;
   SDL_mutex* m_subpictureMutex;
   SDL_cond* m_subpictureCond;
+
+  // Wakes the refresh timer when the player handled its event.
+  SDL_mutex* m_refreshMutex;
+  SDL_cond* m_refreshCond;
 
   SDL_Thread* m_readerThread = nullptr;
   SDL_Thread* m_videoThread = nullptr;
