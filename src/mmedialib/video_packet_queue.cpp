@@ -48,8 +48,9 @@ int TVideoPacketQueue::Get(AVPacket* packet, bool& flush, bool block) {
     SDL_CondWait(m_cond, m_mutex);
   }
   if (m_abort || m_first == nullptr) {
+    const int result = m_abort ? -1 : 0;
     SDL_UnlockMutex(m_mutex);
-    return m_abort ? -1 : 0;
+    return result;
   }
   TNode* node = m_first;
   m_first = node->next;
