@@ -14,7 +14,11 @@
 #include "script/lua_constants.h"
 #include "script/lua_library.h"
 #include "script/lua_object.h"
+#include "script/lua_scratch.h"
+#include "script/lua_sprite.h"
 #include "script/lua_text.h"
+#include "script/lua_values.h"
+#include "script/object_path.h"
 
 namespace {
 
@@ -52,14 +56,6 @@ wxString ErrorObjectText(lua_State* L, int index, TTextDecoder decode) {
   }
 }
 
-void PushPointTable(lua_State* L, const TPoint& point) {
-  lua_createtable(L, 0, 2);
-  lua_pushinteger(L, point.x);
-  lua_setfield(L, -2, "x");
-  lua_pushinteger(L, point.y);
-  lua_setfield(L, -2, "y");
-}
-
 // Runs trampoline(context) in a protected call with the stack left as found;
 // on failure error receives Lua's message.
 bool ProtectedCall(lua_CFunction trampoline, void* context, wxString* error, TTextDecoder decode = Utf8ToString) {
@@ -71,7 +67,10 @@ bool ProtectedCall(lua_CFunction trampoline, void* context, wxString* error, TTe
     return false;
   }
   const int top = lua_gettop(L);
+  const size_t scratchMark = LuaScratchMark();
   const int status = lua_cpcall(L, trampoline, context);
+  // What a C function kept for an error that unwound past it.
+  ReleaseLuaScratch(scratchMark);
   if (status != 0 && error != nullptr) {
     *error = ErrorObjectText(L, -1, decode);
   }
@@ -92,12 +91,13 @@ int InitLuaProtected(lua_State* L) {
   luaL_openlibs(L);
   ChangeLuaLibraries(L);
   RegisterLuaObjectType(L);
+  RegisterLuaSpriteType(L);
   SetLuaIdGlobals(L, context->tableEnumNames);
   NewLuaObjectUserdata(L, *context->emptyObject);
   lua_setglobal(L, "emptyObject");
   NewLuaObjectUserdata(L, *context->gameObject);
   lua_setglobal(L, "game");
-  PushPointTable(L, kDividingPoint);
+  PushLuaPoint(L, kDividingPoint);
   lua_setglobal(L, "DIVIDING_POINT");
   if (!context->userDirectory->empty()) {
     lua_pushlstring(L, context->userDirectory->data(), context->userDirectory->size());
@@ -179,7 +179,7 @@ int CallHandlerProtected(lua_State* L) {
       break;
     case TCallKind::eMouseHandler:
       lua_pushinteger(L, call->code);
-      PushPointTable(L, call->point);
+      PushLuaPoint(L, call->point);
       argumentCount = 2;
       break;
     case TCallKind::eBoolHook:
@@ -187,7 +187,7 @@ int CallHandlerProtected(lua_State* L) {
       argumentCount = 1;
       break;
     case TCallKind::eStringHook:
-      PushPointTable(L, call->point);
+      PushLuaPoint(L, call->point);
       argumentCount = 1;
       break;
   }
@@ -250,6 +250,7 @@ void InitLua(TNarravelle* project, const wxString& userDirectory) {
     return;
   }
   g_project = project;
+  SetObjectPathProject(project);
 
   // The protected call may hold no C++ objects: everything it needs is made here.
   std::string tableEnumNames[kLuaTableIdCount];
@@ -279,6 +280,8 @@ void CloseLua() {
     lua_close(g_state);
     g_state = nullptr;
   }
+  ReleaseLuaScratch(0);
+  SetObjectPathProject(nullptr);
   g_project = nullptr;
   g_builtInGlobals.clear();
   g_printLine.clear();

@@ -24,8 +24,12 @@ class TNarravelleObject;
 //   any Lua call can raise (every allocation may run the collector, whose
 //   finalisers may raise). In a frame that an error can cross, no C++ object
 //   with a destructor may be alive: a handle left in its master's list
-//   corrupts memory later. Build such objects in the outermost engine frame
-//   or in memory Lua owns, and be done with them before calling Lua again.
+//   corrupts memory later. Build such objects in the outermost engine frame,
+//   in memory Lua owns or in the scratch storage (lua_scratch.h), or be done
+//   with them before calling Lua again.
+// - A script may run at almost any Lua call (a finaliser, a metamethod) and
+//   may clear a userdata by calling its "__gc": read a userdata's payload
+//   again after such a call instead of keeping the pointer.
 // - No C++ exception may leave a lua_CFunction: catch it there.
 // - Engine code calls Lua only inside a protected call (lua_cpcall of a C
 //   trampoline): an error outside one reaches the panic function, which ends
@@ -33,7 +37,8 @@ class TNarravelleObject;
 // - Every glue operation leaves the Lua stack as it found it.
 
 // Creates the state with the standard libraries (print, io.open and the
-// unsafe functions changed, see lua_library.h), the object type and every
+// unsafe functions changed, see lua_library.h), the object and sprite types
+// (object paths resolve in the project from now on) and every
 // global that scripts see at start, then records the built-in globals. A
 // state that exists is closed first. The project is borrowed and must outlive
 // the state; userDirectory becomes "localAppDir" unless it is empty.

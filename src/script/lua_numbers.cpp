@@ -29,3 +29,14 @@ int32_t RoundLuaNumber(double value) {
 }
 
 int32_t TruncateLuaNumber(double value) { return ClampToInt32(std::trunc(value)); }
+
+float NarrowLuaNumber(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (value > kMax) {
+    return std::numeric_limits<float>::max();
+  }
+  if (value < -kMax) {
+    return -std::numeric_limits<float>::max();
+  }
+  return float(value);  // NaN stays NaN
+}

@@ -11,3 +11,5 @@
 int32_t RoundLuaNumber(double value);
 // Toward zero (2.9 gives 2, -2.9 gives -2).
 int32_t TruncateLuaNumber(double value);
+// To a 32-bit float; beyond its range clamped to the largest finite value.
+float NarrowLuaNumber(double value);

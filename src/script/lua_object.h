@@ -8,13 +8,16 @@ class TNarravelleObject;
 // Object userdata: how scripts hold data objects. Each userdata owns one new
 // handle attached to the object's master (never a handle the engine owns), so
 // it follows the object and turns empty when the object goes. The kind tag
-// tells engine userdata apart where a script has swapped metatables.
+// tells engine userdata apart where a script has swapped metatables. A
+// userdata whose "__gc" a script called by hand holds no handle and acts as
+// an empty object.
 
 inline constexpr char kLuaObjectTypeName[] = "Narravelle.TNarravelleObject";
 
 // Kind tags of the engine's userdata.
 enum : uint32_t {
   kLuaUserdataObject = 0x4E4F424Au,  // "NOBJ"
+  kLuaUserdataSprite = 0x4E535052u,  // "NSPR"
 };
 
 // The memory block of every engine userdata. A null payload is a cleared
@@ -24,11 +27,36 @@ struct TLuaUserdata {
   void* payload;
 };
 
+// The engine userdata at index when it has the named metatable, the block
+// size and the kind tag; null otherwise. Never raises.
+TLuaUserdata* TestLuaUserdata(lua_State* L, int index, const char* typeName, uint32_t kind);
+// The same, raising Lua's standard argument error naming typeName otherwise.
+TLuaUserdata* CheckLuaUserdata(lua_State* L, int index, const char* typeName, uint32_t kind);
+
+// "__gc" of both types, for argument 1: frees what the block owns by its
+// kind tag, so that a userdata a script gave the other type's metatable is
+// still freed right, and clears it, so that a second call does nothing.
+// Never raises for a userdata with the type's metatable (a collection);
+// raises the standard argument error for anything else.
+void CollectLuaUserdata(lua_State* L, const char* typeName);
+
+// The handle an object userdata holds; an empty object for a cleared one.
+const TNarravelleObject& GetLuaUserdataObject(const TLuaUserdata* userdata);
+
 // Creates the metatable "Narravelle.TNarravelleObject" (its "__index" is
 // itself) with the object methods. Raises on allocation failure: call it in
 // a protected call.
 void RegisterLuaObjectType(lua_State* L);
 
 // Pushes a new object userdata on a new handle on the object's master (an
-// empty handle for an empty object). Raises only on allocation failure.
+// empty handle for an empty object; an any-object stays one). Raises only on
+// allocation failure.
 void NewLuaObjectUserdata(lua_State* L, const TNarravelleObject& object);
+
+// The handle of the object userdata at index, raising Lua's standard argument
+// error for any other value. The reference is valid until the next Lua call
+// that may run script code (which could clear the userdata).
+const TNarravelleObject& CheckLuaObjectArgument(lua_State* L, int index);
+// When the value at index is an object userdata, attaches out to its object
+// and answers true; otherwise false, out untouched. Never raises.
+bool ReadLuaObjectUserdata(lua_State* L, TNarravelleObject& out, int index);

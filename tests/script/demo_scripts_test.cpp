@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -8,11 +9,13 @@
 
 #include <lua.hpp>
 
+#include "data/data_group.h"
 #include "data/narravelle.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
+#include "support/game_records.h"
 #include "support/log_capture.h"
 
 // The scripts of the demo game the build makes, run as the player runs them.
@@ -79,15 +82,26 @@ TEST(DemoScripts, DefinitionScriptGreetsAndTheLampScriptCounts) {
   ASSERT_TRUE(lamp.GetLinkedObjects(kObjectFieldActions, kSortStored, actions));
   TObjectList parts;
   actions[0].GetLinkedObjects(kActionFieldParts, kSortStored, parts);
-  ASSERT_FALSE(parts.empty());
-  const TNarravelleObject& part = parts[parts.size() - 1];
-  ASSERT_EQ(part.GetInt(kActionPartFieldCommand), kPartRunScript);
-  const wxString lookScript = ScriptCode(part.GetLinkedObject(kActionPartFieldObject1));
+  const auto part = std::find_if(parts.begin(), parts.end(),
+                                 [](const auto& p) { return p->GetInt(kActionPartFieldCommand) == kPartRunScript; });
+  ASSERT_NE(part, parts.end());
+  const wxString lookScript = ScriptCode((*part)->GetLinkedObject(kActionPartFieldObject1));
+
+  // The script reads the lamp's value Looks, which the action counts, and
+  // leaves it alone.
+  TNarravelleObject looks;
+  ASSERT_TRUE(lamp.FindLinkedObject("Looks", kObjectFieldValues, looks));
+  looks.SetInt(kValueFieldValue, 5, kSetModeQuiet);
+  TFieldChangeCounter counter(kValueFieldValue);
+  looks.RegisterEventHandler(&counter, kEventFieldChanged);
   RunLuaString(lookScript);
   RunLuaString(lookScript);
+  looks.UnregisterEventHandler(&counter);
   EXPECT_EQ(GlobalText("lampLooks"), "2");
+  EXPECT_EQ(looks.GetInt(kValueFieldValue), 5);
+  EXPECT_EQ(counter.m_count, 0);
   EXPECT_TRUE(log.Errors().empty());
-  EXPECT_EQ(log.Texts(wxLOG_Info).back(), "The lamp has been looked at 2 times.");
+  EXPECT_EQ(log.Texts(wxLOG_Info).back(), "The lamp has been looked at 2 times. Looks says 5.");
   CloseLua();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,4 +28,22 @@ class TLuaTest : public testing::Test {
   TNarravelleGame m_game;
   TNarravelleObject m_scene;
   TLogCapture m_log;
+};
+
+// The same project with a few more records for the object and sprite types:
+// the object "Door" in the scene "Hall" with the animation "Blink", a way
+// system "Floor" with the way points "P1" to "P3", a particle record "Sparks"
+// (rate 0.5), the Lua globals hall, door, blink, sparks, p1, p2, p3 for them
+// and the Lua function show(value), which prints tables with sorted keys.
+class TLuaObjectTest : public TLuaTest {
+ protected:
+  void SetUp() override;
+
+  // The log lines since the last Clear, each "E: ", "W: " or "I: " and the text.
+  std::vector<std::string> LogLines() const;
+
+  TNarravelleObject m_door;
+  TNarravelleObject m_blink;
+  TNarravelleObject m_sparks;
+  TNarravelleObject m_points[3];
 };

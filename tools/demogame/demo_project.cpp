@@ -229,10 +229,12 @@ TNarravelleObject SetUpScripts(TNarravelleGame& game, TNarravelleObject& gameObj
                 "end",
                 "print(\"Welcome to Lamplight!\")",
             });
+  // The lamp's value Looks is counted by the action; the script only reads it.
   return AddScript(game, gameObject, "Look at the lamp", kScriptTypeExecution,
                    {
                        "lampLooks = lampLooks + 1",
-                       "print(describeLamp())",
+                       "local looks = game:getObject(\".T117[Workshop].T136[Lamp].T333[Looks]\")",
+                       "print(describeLamp() .. \" Looks says \" .. looks:getInt(T328) .. \".\")",
                    });
 }
 
@@ -269,6 +271,13 @@ void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelle
   TNarravelleObject script = game.CreateObject(kTableActionParts, action, kActionFieldParts);
   script.SetInt(kActionPartFieldCommand, kPartRunScript, kSetModeChanged);
   script.SetLink(kActionPartFieldObject1, lookScript, false);
+
+  TNarravelleObject count = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  count.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
+  SetText(game.CreateObject(kTableTexts, count, kActionPartFieldObject1), language,
+          "I have looked at it <v=Looks> times.");
+  count.SetLink(kActionPartFieldObject2, character, false);
+  count.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
 }
 
 TNarravelleObject SetUpLamp(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& language,
@@ -284,6 +293,8 @@ TNarravelleObject SetUpLamp(TNarravelleGame& game, TNarravelleObject& scene, con
                     kSetModeChanged);
   lamp.SetPoint(kObjectFieldPosition, kWayPoints[2].position, kSetModeChanged);
   lamp.SetInt(kObjectFieldDirection, kLampDirection, kSetModeChanged);
+  TNarravelleObject looks = CreateNamed(game, kTableValues, lamp, kObjectFieldValues, "Looks");
+  looks.SetInt(kValueFieldValue, 0, kSetModeChanged);
   return lamp;
 }
 
