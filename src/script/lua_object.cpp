@@ -84,15 +84,12 @@ int LuaObjectGetId(lua_State* L) {
   return 1;
 }
 
-// Pushes a new object userdata on a handle kept in the scratch storage.
-void PushScratchObject(lua_State* L, const TNarravelleObject& object) { NewLuaObjectUserdata(L, object); }
-
 int LuaObjectGetParent(lua_State* L) {
   const TNarravelleObject& object = CheckObject(L);
   const size_t mark = LuaScratchMark();
   TNarravelleObject& parent = NewLuaScratchOrRaise<TNarravelleObject>(L);
   parent = object.GetParent();
-  PushScratchObject(L, parent);
+  NewLuaObjectUserdata(L, parent);
   ReleaseLuaScratch(mark);
   return 1;
 }
@@ -109,7 +106,7 @@ int LuaObjectGetObject(lua_State* L) {
   if (!ResolveFieldPath(Utf8ToString(rest, length), reached, true)) {
     reached.Attach(nullptr);
   }
-  PushScratchObject(L, reached);
+  NewLuaObjectUserdata(L, reached);
   ReleaseLuaScratch(mark);
   return 1;
 }
@@ -419,7 +416,7 @@ int LuaObjectGetLink(lua_State* L) {
   return Get(L, [L](const TNarravelleObject& o, int32_t f) {
     TNarravelleObject& target = NewLuaScratchOrRaise<TNarravelleObject>(L);
     target = o.GetLinkedObject(f);
-    PushScratchObject(L, target);
+    NewLuaObjectUserdata(L, target);
   });
 }
 

@@ -188,7 +188,8 @@ bool ResolveFieldPath(const wxString& rest, TNarravelleObject& object, bool warn
     }
     const size_t nameEnd = NameEnd(rest, position + 1);
     const wxString fieldName = rest.substr(position + 1, nameEnd - position - 1);
-    const int32_t fieldId = GetXMLNameId(StringToUtf8(fieldName).c_str());
+    const std::string utf8Name = StringToUtf8(fieldName);
+    const int32_t fieldId = GetXMLNameId(utf8Name.data(), utf8Name.data() + utf8Name.size());
     // An empty object has no table, so no field to step through.
     const TFieldDescription* field =
         fieldId < 0 || object.IsEmpty()

@@ -153,7 +153,8 @@ TEST_F(LuaObject, GettersAnswerTheDataModelsValues) {
   EXPECT_THAT(LogLines(), IsEmpty());
 
   EXPECT_EQ(Eval("door:getInt(T132)"), "0");  // a field of another table
-  EXPECT_THAT(m_log.Warnings(), testing::Not(IsEmpty()));
+  EXPECT_THAT(LogLines(), testing::Contains("W: Tried to access invalid field. Field T132 (id: 132) does not exist in "
+                                            "table T163 (id: 163)."));
   m_log.Clear();
   EXPECT_EQ(Eval("door:getObject('T176')"), "---Empty---");
   EXPECT_THAT(LogLines(), ElementsAre("E: Expecting '.' before next field-name in path."));
