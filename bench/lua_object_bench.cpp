@@ -1,6 +1,6 @@
 // Reading a field from a script: obj:getInt(T328) in a Lua loop against the
-// same loop calling a bare C function with the same arguments that returns a
-// constant. The "ratio" counter is the method's time over the bare call's,
+// same loop calling a bare global C function with the same arguments that
+// returns a constant. The "ratio" counter is the method's time over the bare call's,
 // measured in the same run.
 #include "data/narravelle_object.h"
 #include "schema/field_ids.h"
@@ -40,7 +40,7 @@ class TScriptBench {
     L = GetLuaState();
     lua_register(L, "bare", BareFunction);
     m_method = Compile("local v = value for i = 1, " + std::to_string(kCallsPerLoop) + " do v:getInt(T328) end");
-    m_bare = Compile("local v, f = value, bare for i = 1, " + std::to_string(kCallsPerLoop) + " do f(v, T328) end");
+    m_bare = Compile("local v = value for i = 1, " + std::to_string(kCallsPerLoop) + " do bare(v, T328) end");
   }
   ~TScriptBench() {
     luaL_unref(L, LUA_REGISTRYINDEX, m_method);

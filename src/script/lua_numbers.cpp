@@ -21,6 +21,13 @@ int32_t ClampToInt32(double value) {
 }  // namespace
 
 int32_t RoundLuaNumber(double value) {
+  // Field ids and most values are whole numbers already.
+  if (value >= double(std::numeric_limits<int32_t>::min()) && value <= double(std::numeric_limits<int32_t>::max())) {
+    const int32_t whole = int32_t(value);
+    if (double(whole) == value) {
+      return whole;
+    }
+  }
   double rounded = std::round(value);  // halves away from zero
   if (std::fabs(value - std::trunc(value)) == 0.5) {
     rounded = 2.0 * std::round(value / 2.0);

@@ -29,7 +29,7 @@ const TNarravelleObject& EmptyObject() {
 }
 
 TLuaUserdata* CheckObjectUserdata(lua_State* L) {
-  return CheckLuaUserdata(L, 1, kLuaObjectTypeName, kLuaUserdataObject);
+  return CheckLuaMethodUserdata(L, kLuaUserdataObject, kLuaObjectTypeName);
 }
 
 const TNarravelleObject& CheckObject(lua_State* L) { return GetLuaUserdataObject(CheckObjectUserdata(L)); }
@@ -487,6 +487,30 @@ TLuaUserdata* TestLuaUserdata(lua_State* L, int index, const char* typeName, uin
   return userdata->kind == kind ? userdata : nullptr;
 }
 
+void RegisterLuaMethods(lua_State* L, const luaL_Reg* methods) {
+  for (const luaL_Reg* method = methods; method->name != nullptr; ++method) {
+    lua_pushvalue(L, -1);
+    lua_pushcclosure(L, method->func, 1);
+    lua_setfield(L, -2, method->name);
+  }
+}
+
+TLuaUserdata* CheckLuaMethodUserdata(lua_State* L, uint32_t kind, const char* typeName) {
+  TLuaUserdata* userdata = nullptr;
+  if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+    const bool sameType = lua_rawequal(L, -1, lua_upvalueindex(1)) != 0;
+    lua_pop(L, 1);
+    if (sameType && lua_objlen(L, 1) >= sizeof(TLuaUserdata)) {
+      userdata = static_cast<TLuaUserdata*>(lua_touserdata(L, 1));
+    }
+  }
+  // The kind tag also catches an upvalue a script has replaced.
+  if (userdata == nullptr || userdata->kind != kind) {
+    luaL_typerror(L, 1, typeName);
+  }
+  return userdata;
+}
+
 TLuaUserdata* CheckLuaUserdata(lua_State* L, int index, const char* typeName, uint32_t kind) {
   TLuaUserdata* userdata = TestLuaUserdata(L, index, typeName, kind);
   if (userdata == nullptr) {
@@ -527,7 +551,7 @@ void RegisterLuaObjectType(lua_State* L) {
   luaL_newmetatable(L, kLuaObjectTypeName);
   lua_pushvalue(L, -1);
   lua_setfield(L, -2, "__index");
-  luaL_register(L, nullptr, kObjectMethods);
+  RegisterLuaMethods(L, kObjectMethods);
   lua_pop(L, 1);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct lua_State;
+struct luaL_Reg;
 class TNarravelleObject;
 
 // Object userdata: how scripts hold data objects. Each userdata owns one new
@@ -39,6 +40,15 @@ TLuaUserdata* CheckLuaUserdata(lua_State* L, int index, const char* typeName, ui
 // Never raises for a userdata with the type's metatable (a collection);
 // raises the standard argument error for anything else.
 void CollectLuaUserdata(lua_State* L, const char* typeName);
+
+// Sets the functions into the metatable on top of the stack, each with the
+// metatable as its upvalue, so that a method checks argument 1 without
+// looking the type up by name.
+void RegisterLuaMethods(lua_State* L, const luaL_Reg* methods);
+// For a function registered so: argument 1 when it is a userdata of the
+// upvalue's metatable, block size and kind; otherwise raises Lua's standard
+// argument error naming typeName.
+TLuaUserdata* CheckLuaMethodUserdata(lua_State* L, uint32_t kind, const char* typeName);
 
 // The handle an object userdata holds; an empty object for a cleared one.
 const TNarravelleObject& GetLuaUserdataObject(const TLuaUserdata* userdata);

@@ -23,7 +23,7 @@ const TSprite& EmptySprite() {
 }
 
 TLuaUserdata* CheckSpriteUserdata(lua_State* L) {
-  return CheckLuaUserdata(L, 1, kLuaSpriteTypeName, kLuaUserdataSprite);
+  return CheckLuaMethodUserdata(L, kLuaUserdataSprite, kLuaSpriteTypeName);
 }
 
 // The sprite of argument 1 for reading; an empty sprite for a cleared one.
@@ -162,7 +162,7 @@ void RegisterLuaSpriteType(lua_State* L) {
   luaL_newmetatable(L, kLuaSpriteTypeName);
   lua_pushvalue(L, -1);
   lua_setfield(L, -2, "__index");
-  luaL_register(L, nullptr, kSpriteMethods);
+  RegisterLuaMethods(L, kSpriteMethods);
   lua_pop(L, 1);
   lua_register(L, "createSprite", LuaMethod<LuaCreateSprite>);
 }
