@@ -119,6 +119,16 @@ class TParticleEmitter {
   float GetCarry() const { return m_carry; }
   int32_t GetSourceType() const { return m_sourceType; }
   const TMatrix3& GetOrientation() const { return m_orientation; }
+  const TVector3& GetDirection() const { return m_direction; }
+  const TVector3& GetBoxMinimum() const { return m_boxMinimum; }
+  const TVector3& GetBoxMaximum() const { return m_boxMaximum; }
+  int32_t GetForceMode() const { return m_forceMode; }
+  const TVector3& GetForce() const { return m_force; }
+  int32_t GetColourCurveCount() const { return m_colourCurveCount; }
+  // kCurveLength values each; j is 0 to 3.
+  const float* GetColourCurve(int32_t j) const { return m_colourCurves[j]; }
+  const float* GetSizeCurve() const { return m_sizeCurve; }
+  const float* GetFrameCurve() const { return m_frameCurve; }
   // The draw order as the last sort left it, without sorting.
   const TRadixSorter& GetSorter() const { return m_sorter; }
 
