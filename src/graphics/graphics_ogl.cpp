@@ -133,6 +133,7 @@ bool TGraphicsOGL::Initialize(const TSize& surfaceSize, const TSize& renderSize,
     m_capabilities.textureCompressionS3TC = GLEW_EXT_texture_compression_s3tc;
     m_capabilities.framebufferObject = GLEW_EXT_framebuffer_object;
     m_capabilities.framebufferBlit = GLEW_EXT_framebuffer_blit;
+    m_capabilities.multitexture = GLEW_ARB_multitexture;
   }
   // Frames wait for the vertical retrace where the driver lets us say so.
   if (GLXEW_EXT_swap_control && glXGetCurrentDrawable() != 0) {
@@ -289,6 +290,10 @@ void TGraphicsOGL::SetTwoDimensionalState() {
   // Odd-width RGB rows are not padded to four bytes.
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Particles leave this environment behind them, so it is the one from the
+  // start.
+  SetDefaultTextureEnv();
+  m_projectionMode = 1;
 }
 
 void TGraphicsOGL::BeginFrame() {

@@ -26,6 +26,8 @@ struct TGraphicsCapabilities {
   bool textureCompressionS3TC = false;
   bool framebufferObject = false;
   bool framebufferBlit = false;
+  // Texture combiners on two units, which two-frame particles need.
+  bool multitexture = false;
 };
 
 // Where the game picture lies in the surface: the render size scaled to fit,
@@ -73,8 +75,9 @@ class TGraphicsOGL : public TGraphicsInterface {
                      int32_t bytesPerPixel, int32_t stride, bool noBorder) override;
   void FreePictureTextures(TPictureTextures* textures) override { ReleasePictureTextures(textures); }
   bool DeletePictureTextures(TPictureTextures*& textures) override;
-  bool DrawParticleSystem(TParticleSystem*, int32_t) override { return false; }
-  bool DrawParticleEmitter(TParticleEmitter*, TPictureTextures*, int32_t, float, float) override { return false; }
+  bool DrawParticleSystem(TParticleSystem* system, int32_t reserved) override;
+  bool DrawParticleEmitter(TParticleEmitter* emitter, TPictureTextures* textures, int32_t reserved, float offsetX,
+                           float offsetY) override;
   void DrawPicture(const TPictureTextures* textures, const TRect& source, const TRect& destination, float alpha,
                    uint32_t colour) override;
   bool CreateTexture(int32_t width, int32_t height, int32_t bytesPerTexel, TTexture*& texture) override;
@@ -103,6 +106,18 @@ class TGraphicsOGL : public TGraphicsInterface {
   void FreeScreenBuffers();
   // Uploads a pending buffer's whole image into its texture.
   void FlushStagingBuffer(TStagingBuffer& buffer);
+
+  // Projection modes: 0 none set, 1 two-dimensional, 2 particle perspective.
+  // Only a change of mode changes the matrices; the matrix mode is left at
+  // modelview.
+  void SetProjection(int32_t mode);
+  int32_t GetProjectionMode() const { return m_projectionMode; }
+  // Texture, combiners and blend function of one emitter; `textured` tells
+  // whether its particles get texture coordinates. False for a two-frame
+  // emitter without textures or without multitexturing.
+  bool SetupParticleTexture(const TParticleEmitter& emitter, const TPictureTextures* textures, bool& textured);
+  // Alpha blending and unit 0 alone, modulating its texture by the colour.
+  void SetDefaultTextureEnv();
 
   // Replaces what Initialize reads from the driver (tests).
   void OverrideCapabilities(const TGraphicsCapabilities& capabilities);
@@ -165,4 +180,8 @@ class TGraphicsOGL : public TGraphicsInterface {
   int32_t m_ringPosition = 0;
   TStagingBuffer m_wholePageBuffer;
   int32_t m_flushCount = 0;
+
+  int32_t m_projectionMode = 0;
+  // The interleaved vertices of one emitter, kept between draws.
+  std::vector<uint8_t> m_particleVertices;
 };

@@ -1,5 +1,7 @@
 #include "demo_pictures.h"
 
+#include "demo_particles.h"
+
 #include <wx/filefn.h>
 #include <wx/log.h>
 
@@ -180,6 +182,11 @@ bool WriteDemoPictures(const wxFileName& directory, TDemoFont& font, std::vector
   if (!Write(background, directory, kDemoBackgroundPath, paths) || !Write(lamp, directory, kDemoLampPath, paths) ||
       !Write(sheet, directory, kDemoFontPath, paths) ||
       !Write(subtitleSheet, directory, kDemoSubtitleFontPath, paths)) {
+    return false;
+  }
+  TDemoCanvas particles(2 * kDemoParticleCell, 2 * kDemoParticleCell);
+  DrawDemoParticleSheet(particles);
+  if (!Write(particles, directory, kDemoParticlePath, paths)) {
     return false;
   }
   for (TDemoAnimation animation : kDemoAnimations) {

@@ -1,5 +1,6 @@
 #include "demo_project.h"
 
+#include "demo_particles.h"
 #include "demo_sounds.h"
 
 #include "data/narravelle_object.h"
@@ -340,4 +341,5 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
     loading = game.CreateObject(kTableLoadings, gameObject, kGameFieldLoading);
   }
   loading.SetPath(kLoadingFieldMusic, pathOf(kDemoLoadingMusicPath), kSetModeChanged);
+  AddDemoParticles(game, gameObject, scene, lamp, pathOf);
 }
