@@ -280,6 +280,7 @@ void CloseLua() {
     lua_close(g_state);
     g_state = nullptr;
   }
+  FreeLostLuaUserdataPayloads();
   ReleaseLuaScratch(0);
   SetObjectPathProject(nullptr);
   g_project = nullptr;

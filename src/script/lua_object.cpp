@@ -1,6 +1,7 @@
 #include "script/lua_object.h"
 
 #include <new>
+#include <unordered_map>
 
 #include <wx/string.h>
 
@@ -22,6 +23,17 @@ namespace {
 constexpr char kEmptyObjectText[] = "---Empty---";
 constexpr char kSetValueFailed[] = "";
 constexpr char kSetValueFieldNotNumber[] = ", first argument is not a number.";
+
+// Payloads of live engine userdata and their kinds.
+std::unordered_map<void*, uint32_t> g_payloads;
+
+void DeletePayload(void* payload, uint32_t kind) {
+  if (kind == kLuaUserdataObject) {
+    delete static_cast<TNarravelleObject*>(payload);
+  } else if (kind == kLuaUserdataSprite) {
+    delete static_cast<TSprite*>(payload);
+  }
+}
 
 const TNarravelleObject& EmptyObject() {
   static const TNarravelleObject empty;
@@ -531,15 +543,35 @@ void CollectLuaUserdata(lua_State* L, const char* typeName) {
       auto* userdata = static_cast<TLuaUserdata*>(lua_touserdata(L, 1));
       void* payload = userdata->payload;
       userdata->payload = nullptr;
-      if (userdata->kind == kLuaUserdataObject) {
-        delete static_cast<TNarravelleObject*>(payload);
-      } else if (userdata->kind == kLuaUserdataSprite) {
-        delete static_cast<TSprite*>(payload);
+      if (payload != nullptr) {
+        g_payloads.erase(payload);
+        DeletePayload(payload, userdata->kind);
       }
       return;
     }
   }
   luaL_typerror(L, 1, typeName);
+}
+
+bool AdoptLuaUserdataPayload(TLuaUserdata* userdata, void* payload) {
+  if (payload == nullptr) {
+    return false;
+  }
+  try {
+    g_payloads.emplace(payload, userdata->kind);
+  } catch (...) {
+    return false;
+  }
+  userdata->payload = payload;
+  return true;
+}
+
+void FreeLostLuaUserdataPayloads() {
+  std::unordered_map<void*, uint32_t> lost;
+  lost.swap(g_payloads);
+  for (const auto& [payload, kind] : lost) {
+    DeletePayload(payload, kind);
+  }
 }
 
 const TNarravelleObject& GetLuaUserdataObject(const TLuaUserdata* userdata) {
@@ -562,7 +594,10 @@ void NewLuaObjectUserdata(lua_State* L, const TNarravelleObject& object) {
   luaL_getmetatable(L, kLuaObjectTypeName);
   lua_setmetatable(L, -2);
   // From here "__gc" owns the handle; nothing below can raise.
-  userdata->payload = new (std::nothrow) TNarravelleObject(&object);
+  auto* handle = new (std::nothrow) TNarravelleObject(&object);
+  if (!AdoptLuaUserdataPayload(userdata, handle)) {
+    delete handle;  // out of memory: the userdata stays an empty object
+  }
 }
 
 const TNarravelleObject& CheckLuaObjectArgument(lua_State* L, int index) {

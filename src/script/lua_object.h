@@ -50,6 +50,15 @@ void RegisterLuaMethods(lua_State* L, const luaL_Reg* methods);
 // argument error naming typeName.
 TLuaUserdata* CheckLuaMethodUserdata(lua_State* L, uint32_t kind, const char* typeName);
 
+// Every payload of an engine userdata is on record from creation until
+// "__gc" frees it, so that closing the state frees also those of userdata a
+// script took the metatable from (Lua never calls their "__gc"). Adopt
+// answers false when there is no memory to record it (the caller then frees
+// the payload and leaves the block cleared).
+bool AdoptLuaUserdataPayload(TLuaUserdata* userdata, void* payload);
+// After lua_close: frees the payloads still on record.
+void FreeLostLuaUserdataPayloads();
+
 // The handle an object userdata holds; an empty object for a cleared one.
 const TNarravelleObject& GetLuaUserdataObject(const TLuaUserdata* userdata);
 

@@ -140,7 +140,10 @@ int LuaCreateSprite(lua_State* L) {
   // From here "__gc" owns the sprite; nothing below calls Lua.
   size_t length = 0;
   const char* text = lua_tolstring(L, 1, &length);
-  userdata->payload = new TSprite(CodePageTextToPath(text, length));
+  auto* sprite = new TSprite(CodePageTextToPath(text, length));
+  if (!AdoptLuaUserdataPayload(userdata, sprite)) {
+    delete sprite;  // out of memory: the userdata stays an empty sprite
+  }
   return 1;
 }
 

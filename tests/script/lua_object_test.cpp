@@ -246,6 +246,8 @@ TEST_F(LuaObject, UserdataOutlivesItsRowAndTheState) {
   EXPECT_EQ(Eval("bell:getInt(T329)"), "-1");
   // Closing the state with live userdata lets go of every handle.
   Run("kept = {door:getLinks(T176), game:getObject('.T117[Hall]'), createSprite('x.png')}");
+  // Userdata whose metatable a script took away are never collected with "__gc".
+  Run("debug.setmetatable(createSprite('y.png'), nil) debug.setmetatable(door:getObject(''), nil)");
   CloseLua();
   EXPECT_FALSE(m_door.IsEmpty());
 }
