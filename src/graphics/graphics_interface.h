@@ -15,6 +15,7 @@ class TPreloadQueue;
 class TSignalSlot;
 class TParticleSystem;
 class TParticleEmitter;
+class TPictureIO;
 
 // Colour values are 0x00BBGGRR (bits 0..7 red); all bits set leaves a picture
 // unchanged when it modulates one. Alpha is a float 0..1.
@@ -99,7 +100,7 @@ class TGraphicsInterface {
   virtual void CaptureScreen(bool keep) = 0;
   // The frame becomes the picture's pixels.
   virtual bool TakeScreenshot(TPictureMEM& picture) = 0;
-  virtual TPictureMEM* GetCapturedPicture() = 0;
+  virtual TPictureIO* GetCapturedPicture() = 0;
   // Clears the captured picture unless it is kept; force clears it always.
   virtual void ReleaseCapturedPicture(bool force) = 0;
   virtual void DrawVideoFrame(const uint8_t* rgbPixels) = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/graphics_interface.h"
+#include "graphics/picture_io.h"
 #include "graphics/picture_mem.h"
 
 // The page image of one texture waiting for its upload: small tiles landing
@@ -94,7 +95,7 @@ class TGraphicsOGL : public TGraphicsInterface {
   void DrawPolygons(const TPointList& points, uint32_t colour, float alpha) override;
   void CaptureScreen(bool keep) override;
   bool TakeScreenshot(TPictureMEM& picture) override;
-  TPictureMEM* GetCapturedPicture() override { return &m_captured; }
+  TPictureIO* GetCapturedPicture() override { return &m_captured; }
   void ReleaseCapturedPicture(bool force) override;
   void DrawVideoFrame(const uint8_t* rgbPixels) override;
   void CreateVideoTexture(int32_t videoWidth, int32_t videoHeight, bool fit) override;
@@ -172,7 +173,7 @@ class TGraphicsOGL : public TGraphicsInterface {
   // The captured picture has pixels of its own: a transition's capture into
   // the screen block must not overwrite or flip a savegame snapshot.
   std::vector<uint8_t> m_capturedPixels;
-  TPictureMEM m_captured;
+  TPictureIO m_captured;
   bool m_keepCapture = false;
   std::unique_ptr<TVideoTexture> m_video;
 

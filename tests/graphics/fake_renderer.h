@@ -83,7 +83,7 @@ class TFakeRenderer : public TGraphicsInterface {
   void DrawPolygons(const TPointList&, uint32_t, float) override {}
   void CaptureScreen(bool) override {}
   bool TakeScreenshot(TPictureMEM&) override { return false; }
-  TPictureMEM* GetCapturedPicture() override { return nullptr; }
+  TPictureIO* GetCapturedPicture() override { return nullptr; }
   void ReleaseCapturedPicture(bool) override {}
   void DrawVideoFrame(const uint8_t*) override {}
   void CreateVideoTexture(int32_t, int32_t, bool) override {}

@@ -79,15 +79,20 @@ void GLTest::TearDown() {
   if (m_renderer != nullptr) {
     EXPECT_EQ(TakeErrors(), GLenum(GL_NO_ERROR)) << "an OpenGL error is pending";
   }
+  SetGraphicsInterface(nullptr);
   m_renderer.reset();
   EXPECT_EQ(TakeErrors(), GLenum(GL_NO_ERROR)) << "an OpenGL error is pending after the renderer went";
 }
 
 void GLTest::MakeRenderer(const TSize& renderSize, bool textureForWidescreen, bool compression, int32_t quality,
-                          int32_t colourDepthMode, const TGraphicsCapabilities* capabilities) {
+                          int32_t colourDepthMode, const TGraphicsCapabilities* capabilities,
+                          TGraphicsOGL::TSwapCallback swap) {
+  SetGraphicsInterface(nullptr);
   m_renderer.reset();
-  m_renderer = std::make_unique<TGraphicsOGL>(nullptr, textureForWidescreen, compression, quality, colourDepthMode,
-                                              1024, 1, 1024);
+  // The picture buffer holds a decoded 1024 x 1024 picture.
+  m_renderer =
+      std::make_unique<TGraphicsOGL>(swap, textureForWidescreen, compression, quality, colourDepthMode, 4096, 1, 1024);
+  SetGraphicsInterface(m_renderer.get());
   if (capabilities != nullptr) {
     m_renderer->OverrideCapabilities(*capabilities);
   }

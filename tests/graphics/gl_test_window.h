@@ -31,9 +31,10 @@ std::ostream& operator<<(std::ostream& out, const TRGB& c);
 std::vector<TRGB> ReadWindow(int32_t x, int32_t y, int32_t width, int32_t height);
 TRGB WindowPixel(int32_t x, int32_t y);
 
-// A test with the window open and an OpenGL renderer (no swap callback, so
-// the frame stays in the back buffer after EndFrame) whose render size is the
-// window's. Fails when an OpenGL error is pending at the end.
+// A test with the window open and an OpenGL renderer (whose swap callback,
+// when one is given, never swaps, so the frame stays in the back buffer after
+// EndFrame); the renderer is the global one while it lives. Fails when an
+// OpenGL error is pending at the end.
 class GLTest : public testing::Test {
  protected:
   void SetUp() override;
@@ -42,7 +43,7 @@ class GLTest : public testing::Test {
   // A new renderer with these settings, initialised for the render size.
   void MakeRenderer(const TSize& renderSize, bool textureForWidescreen = false, bool compression = false,
                     int32_t quality = 0, int32_t colourDepthMode = 0,
-                    const TGraphicsCapabilities* capabilities = nullptr);
+                    const TGraphicsCapabilities* capabilities = nullptr, TGraphicsOGL::TSwapCallback swap = nullptr);
 
   std::unique_ptr<TGraphicsOGL> m_renderer;
   TLogCapture m_log;

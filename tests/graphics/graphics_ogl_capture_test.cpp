@@ -9,6 +9,7 @@
 #include "gl_test_window.h"
 #include "graphics/graphics_ogl.h"
 #include "graphics/picture_format.h"
+#include "graphics/picture_io.h"
 #include "picture_test_support.h"
 #include "support/test_environment.h"
 
@@ -36,7 +37,7 @@ TEST_F(GLTest, AKeptCaptureIsReplacedOnlyByAnotherKeptOne) {
   MakeRenderer(kWindow);
   DrawQuarters(*m_renderer);
   m_renderer->CaptureScreen(true);
-  TPictureMEM* captured = m_renderer->GetCapturedPicture();
+  TPictureIO* captured = m_renderer->GetCapturedPicture();
   ASSERT_TRUE(captured->HasPixels());
   EXPECT_EQ(PicturePixel(*captured, 0, 0), (TRGB{255, 0, 0}));
   EXPECT_EQ(PicturePixel(*captured, 639, 399), (TRGB{0, 0, 255}));
@@ -79,6 +80,25 @@ TEST_F(GLTest, CapturedScreenTexturesDrawTheFrameBackUpright) {
     EXPECT_EQ(PicturePixel(shot, 15, 200), (TRGB{0, 0, 255}));
     m_renderer->FreePictureTextures(textures);
   }
+}
+
+// The savegame snapshot is written from the captured picture, loaded back as
+// any picture file.
+TEST_F(GLTest, CapturedPictureSavesAsAPictureFileOfTheFrame) {
+  MakeRenderer(kWindow);
+  DrawQuarters(*m_renderer);
+  m_renderer->CaptureScreen(false);
+  TTempDir dir;
+  ASSERT_TRUE(m_renderer->GetCapturedPicture()->SavePNG(wxFileName(dir.File("snapshot.png"))));
+  TPictureIO snapshot;
+  ASSERT_TRUE(snapshot.Load(wxFileName(dir.File("snapshot.png")), eLoadKeepPixels));
+  EXPECT_FALSE(snapshot.HasAlpha());
+  EXPECT_EQ(snapshot.GetWidth(), 640);
+  EXPECT_EQ(snapshot.GetHeight(), 400);
+  EXPECT_EQ(PicturePixel(snapshot, 0, 0), (TRGB{255, 0, 0}));
+  EXPECT_EQ(PicturePixel(snapshot, 319, 199), (TRGB{255, 0, 0}));
+  EXPECT_EQ(PicturePixel(snapshot, 320, 199), (TRGB{0, 0, 255}));
+  EXPECT_EQ(PicturePixel(snapshot, 639, 399), (TRGB{0, 0, 255}));
 }
 
 TEST_F(GLTest, AScreenshotSavedAsPNGHasItsTopLeftPixelTopLeft) {

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 
+#include "data/composed_file.h"
+#include "data/composed_file_manager.h"
 #include "data/file.h"
 #include "fake_renderer.h"
 #include "graphics/paint_control.h"
@@ -248,6 +251,56 @@ TEST(PictureIO, GameFileNamesIgnoreLetterCase) {
   // The retry's existence test ignores case too.
   EXPECT_TRUE(character.Load(wxFileName(dir.File("Pictures/character.characters.PNG")), eLoadDraw));
   EXPECT_EQ(character.GetWidth(), 5);
+  SetGameDirectory(wxString());
+}
+
+// A packed game's pictures open through their path codes, on the main
+// thread and on the preload worker; a PNG entry keeps its size scrambled.
+TEST(PictureIO, PicturesOpenThroughContainerPathCodes) {
+  TTempDir dir;
+  WritePNG(dir.File("hall.png"), 12, 9, RGBA(10, 200, 30), false);
+  WriteTruncatedPNG(dir, "torn.png");
+  TComposedFile container;
+  container.Init(-1, kContainerMain, true);
+  wxFileName hallCode, tornCode;
+  ASSERT_TRUE(container.AddFile(wxFileName(dir.File("hall.png")), hallCode, kEntryFlagScrambledPNGSize, false));
+  ASSERT_TRUE(container.AddFile(wxFileName(dir.File("torn.png")), tornCode, 0, false));
+  ASSERT_TRUE(container.Write(wxFileName(dir.File("game.nar")), "secret"));
+  // Only the container holds the pictures now.
+  ASSERT_TRUE(wxRemoveFile(dir.File("hall.png")));
+  ASSERT_TRUE(wxRemoveFile(dir.File("torn.png")));
+  ASSERT_TRUE(TComposedFileManager::InitMainContainer(wxFileName(dir.File("game.nar")), "secret"));
+
+  TFakeRenderer renderer;
+  TLogCapture log;
+  TPictureIO kept;
+  ASSERT_TRUE(kept.Load(hallCode, eLoadKeepPixels));
+  EXPECT_EQ(ReadRGBA(kept), std::vector<uint32_t>(12 * 9, RGBA(10, 200, 30)));
+
+  // Mirrored, so that the worker decodes it instead of taking the cached one.
+  TPictureIO preloaded;
+  preloaded.SetPath(hallCode);
+  preloaded.SetMirrored(true);
+  renderer.GetPreloadQueue()->AddRequests({&preloaded});
+  ASSERT_TRUE(preloaded.EnsureTexture(false));
+  EXPECT_EQ(preloaded.GetLoadState(), eLoadFinished);
+  EXPECT_EQ(preloaded.GetWidth(), 12);
+  EXPECT_NE(preloaded.GetTextures(), kept.GetTextures());
+
+  TPictureIO torn;
+  EXPECT_FALSE(torn.Load(tornCode, eLoadDraw));
+  // The warning names the entry by its path code.
+  EXPECT_TRUE(log.Contains("Error reading data from image " + tornCode.GetFullName().ToStdString()))
+      << tornCode.GetFullName();
+  // An entry past the container's end fails like a missing file.
+  wxFileName beyond = hallCode;
+  wxString extension = beyond.GetExt();
+  ASSERT_TRUE(extension.Replace("#00000#", "#00007#"));
+  beyond.SetExt(extension);
+  TPictureIO missing;
+  EXPECT_FALSE(missing.Load(beyond, eLoadDraw));
+  EXPECT_TRUE(missing.HasFailed());
+  EXPECT_EQ(renderer.GetSpriteCacheCount(), 2u);
   SetGameDirectory(wxString());
 }
 
