@@ -82,7 +82,7 @@ void ExpectEveryPictureOpens(const TNarravelleGame& game) {
       }
     }
   });
-  EXPECT_EQ(pictures.size(), 32u);
+  EXPECT_EQ(pictures.size(), 34u);
   for (const TSprite& picture : pictures) {
     TFile file;
     EXPECT_TRUE(TComposedFileManager::Open(file, picture.GetPathRef())) << picture.GetPathRef().GetFullPath();
@@ -113,6 +113,27 @@ void ExpectLoadedDemo(const TNarravelleGame& game) {
   }
 }
 
+// The garden behind the workshop: a JPEG background, its own way system and
+// a door with a picture and a hit polygon; scene changes cross-fade.
+void ExpectGarden(const TNarravelleGame& game) {
+  TNarravelleObject garden;
+  ASSERT_TRUE(game.GetObjectByName("Garden", kTableScenes, garden));
+  const wxFileName background = garden.GetSprite(kSceneFieldBackground).GetPathRef();
+  EXPECT_EQ(background.GetName(), "garden");
+  EXPECT_EQ(background.GetExt().BeforeFirst('#'), "jpg");
+  EXPECT_EQ(garden.GetLinkedObject(kSceneFieldWaySystem).GetName(), "Lawn");
+  TObjectList objects;
+  garden.GetLinkedObjects(kSceneFieldObjects, kSortStored, objects);
+  ASSERT_EQ(objects.size(), 1u);
+  const TNarravelleObject& door = objects[0];
+  EXPECT_EQ(door.GetName(), "Door");
+  EXPECT_FALSE(door.GetLinkedObject(kObjectFieldSprite).GetSprite(kSpriteFieldSprite).IsEmpty());
+  TPointList polygon;
+  EXPECT_EQ(door.GetPointList(kObjectFieldPolygons, polygon), 7);
+  EXPECT_EQ(game.GetGameObject().GetInt(kGameFieldSceneChangeEffect), 4);
+  EXPECT_EQ(game.GetGameObject().GetInt(kGameFieldSceneChangeDuration), 600);
+}
+
 TEST(DemoGame, PlainProjectLoadsWithEveryLinkResolved) {
   TWorkingDirectory inGameDirectory(kDemoDirectory);
   TNarravelleGame game;
@@ -123,6 +144,7 @@ TEST(DemoGame, PlainProjectLoadsWithEveryLinkResolved) {
   ExpectEveryLinkResolves(game);
   ExpectEveryPictureOpens(game);
   ExpectLoadedDemo(game);
+  ExpectGarden(game);
 }
 
 TEST(DemoGame, PackedGameLoadsWithEveryLinkResolved) {
@@ -143,6 +165,7 @@ TEST(DemoGame, PackedGameLoadsWithEveryLinkResolved) {
   ExpectEveryLinkResolves(game);
   ExpectEveryPictureOpens(game);
   ExpectLoadedDemo(game);
+  ExpectGarden(game);
 
   TNarravelleGame wrongPassword;
   EXPECT_FALSE(LoadAsThePlayer(wrongPassword, projectFile, "WRONG"));

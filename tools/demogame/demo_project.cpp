@@ -1,5 +1,6 @@
 #include "demo_project.h"
 
+#include "demo_garden.h"
 #include "demo_particles.h"
 #include "demo_sounds.h"
 
@@ -62,31 +63,6 @@ const TAnimationTiming kAnimationTimings[] = {
     {eDemoStand, kOutfitFieldStandingAnimations, 400},
     {eDemoTalk, kOutfitFieldTalkAnimations, 160},
 };
-
-TNarravelleObject CreateNamed(TNarravelleGame& game, int32_t tableId, TNarravelleObject& parent, int32_t field,
-                              const wxString& name) {
-  TNarravelleObject record = game.CreateObject(tableId, parent, field);
-  record.SetName(name);
-  return record;
-}
-
-// Sets the text of a Texts record in the language. A new text has an entry
-// for every language of the game.
-void SetText(const TNarravelleObject& text, const TNarravelleObject& language, const wxString& content) {
-  TObjectList entries;
-  text.GetLinkedObjects(kTextFieldTextLanguages, kSortStored, entries);
-  for (auto& entry : entries) {
-    if (entry->GetLinkedObject(kTextLanguageFieldLanguage) == language) {
-      entry->SetString(kTextLanguageFieldText, content, kSetModeChanged);
-    }
-  }
-}
-
-TSprite MakeSprite(const TDemoPathMap& pathOf, const wxString& relativePath, const TPoint& position) {
-  TSprite sprite(pathOf(relativePath));
-  sprite.SetPosition(position);
-  return sprite;
-}
 
 // The outfit's animation of that direction in the list, made when missing.
 TNarravelleObject DirectionalAnimation(TNarravelleGame& game, TNarravelleObject& outfit, int32_t listField,
@@ -301,6 +277,29 @@ TNarravelleObject SetUpLamp(TNarravelleGame& game, TNarravelleObject& scene, con
 
 }  // namespace
 
+TNarravelleObject CreateNamed(TNarravelleGame& game, int32_t tableId, TNarravelleObject& parent, int32_t field,
+                              const wxString& name) {
+  TNarravelleObject record = game.CreateObject(tableId, parent, field);
+  record.SetName(name);
+  return record;
+}
+
+void SetText(const TNarravelleObject& text, const TNarravelleObject& language, const wxString& content) {
+  TObjectList entries;
+  text.GetLinkedObjects(kTextFieldTextLanguages, kSortStored, entries);
+  for (auto& entry : entries) {
+    if (entry->GetLinkedObject(kTextLanguageFieldLanguage) == language) {
+      entry->SetString(kTextLanguageFieldText, content, kSetModeChanged);
+    }
+  }
+}
+
+TSprite MakeSprite(const TDemoPathMap& pathOf, const wxString& relativePath, const TPoint& position) {
+  TSprite sprite(pathOf(relativePath));
+  sprite.SetPosition(position);
+  return sprite;
+}
+
 void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoPathMap& pathOf) {
   TNarravelleObject gameObject = game.GetGameObject();
   gameObject.SetName("Lamplight");
@@ -342,4 +341,6 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   }
   loading.SetPath(kLoadingFieldMusic, pathOf(kDemoLoadingMusicPath), kSetModeChanged);
   AddDemoParticles(game, gameObject, scene, lamp, pathOf);
+
+  AddDemoGarden(game, gameObject, language, pathOf);
 }

@@ -2,6 +2,10 @@
 
 #include "demo_pictures.h"
 
+#include "data/narravelle_object.h"
+#include "data/sprite.h"
+
+#include <cstdint>
 #include <functional>
 
 #include <wx/filename.h>
@@ -14,13 +18,21 @@ class TNarravelleGame;
 // a container path code for the packed game.
 using TDemoPathMap = std::function<wxFileName(const wxString& relativePath)>;
 
-// Fills a new project with the demo game: one scene with its background and
-// way system (a floor with a workbench on it), a start object and a lamp the
-// player can click, the character with walk, standing and talk animations in
-// four directions, two fonts (the lettering and, at twice its size, the
-// subtitle font) and one language. Clicking the lamp makes the character walk
-// to it, say a line with its speech file and run a script that counts the
-// looks; a definition script greets the player when the game starts. The
-// scene has its looping music, the character a walk sound and the loading
-// screen its music.
+// Fills a new project with the demo game: the workshop with its background
+// and way system (a floor with a workbench on it), a start object and a lamp
+// the player can click; the garden with its door (demo_garden.h); the
+// character with walk, standing and talk animations in four directions, two
+// fonts (the lettering and, at twice its size, the subtitle font) and one
+// language. Clicking the lamp makes the character walk to it, say a line with
+// its speech file and run a script that counts the looks; a definition script
+// greets the player when the game starts. The workshop has its looping music,
+// the character a walk sound and the loading screen its music.
 void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoPathMap& pathOf);
+
+// A new record of the table, named, in the parent's field.
+TNarravelleObject CreateNamed(TNarravelleGame& game, int32_t tableId, TNarravelleObject& parent, int32_t field,
+                              const wxString& name);
+// Sets the text of a Texts record in the language. A new text has an entry
+// for every language of the game.
+void SetText(const TNarravelleObject& text, const TNarravelleObject& language, const wxString& content);
+TSprite MakeSprite(const TDemoPathMap& pathOf, const wxString& relativePath, const TPoint& position);

@@ -11,6 +11,7 @@
 #include "data/file.h"
 #include "data/utilities.h"
 #include "data/xml_writer.h"
+#include "demo_garden.h"
 #include "demo_pictures.h"
 #include "demo_project.h"
 #include "demo_sounds.h"
@@ -35,10 +36,13 @@ const char kUsage[] =
     "\n"
     "Writes OUTPUT_DIRECTORY/demo.ned with its pictures and sounds and OUTPUT_DIRECTORY/demo.nar.\n";
 
-// Picture entries keep their PNG size bytes scrambled; the project is stored
-// in scrambled zlib chunks.
-constexpr uint32_t kPictureEntryFlags = kEntryFlagScrambledPNGSize;
+// PNG entries keep their size bytes scrambled; other pictures are stored as
+// they are; the project is stored in scrambled zlib chunks.
 constexpr uint32_t kProjectEntryFlags = kEntryFlagChunked | kEntryFlagScrambled;
+
+uint32_t GetPictureEntryFlags(const wxString& picture) {
+  return wxFileName(picture).GetExt().Lower() == "png" ? kEntryFlagScrambledPNGSize : 0;
+}
 
 bool SaveProject(TNarravelleGame& game, const wxFileName& target) {
   TXMLStringWriter writer;
@@ -70,7 +74,7 @@ bool WritePackedGame(const wxFileName& directory, const TDemoFont& font, const s
   container.Init(-1, kContainerMain, true);
   std::map<wxString, wxFileName> pathCodes;
   for (const wxString& picture : pictures) {
-    if (!container.AddFile(wxFileName(picture), pathCodes[picture], kPictureEntryFlags, false)) {
+    if (!container.AddFile(wxFileName(picture), pathCodes[picture], GetPictureEntryFlags(picture), false)) {
       return false;
     }
   }
@@ -117,8 +121,9 @@ int main(int argc, char** argv) {
   TDemoFont font;
   std::vector<wxString> pictures;
   std::vector<wxString> sounds;
-  if (!WriteDemoPictures(directory, font, pictures) || !WriteDemoSounds(directory, sounds) ||
-      !WritePlainGame(directory, font) || !WritePackedGame(directory, font, pictures, sounds, arguments.password)) {
+  if (!WriteDemoPictures(directory, font, pictures) || !WriteDemoGardenPictures(directory, pictures) ||
+      !WriteDemoSounds(directory, sounds) || !WritePlainGame(directory, font) ||
+      !WritePackedGame(directory, font, pictures, sounds, arguments.password)) {
     std::fprintf(stderr, "demogame: the demo game could not be written\n");
     return 1;
   }

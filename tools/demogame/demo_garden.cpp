@@ -1,0 +1,204 @@
+#include "demo_garden.h"
+
+#include "data/narravelle_object.h"
+#include "demo_canvas.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include <wx/log.h>
+
+#include <jpeglib.h>
+
+namespace {
+
+constexpr TSize kBackgroundSize{640, 480};
+constexpr int32_t kJpegQuality = 90;
+
+// Scene-change effect and its duration.
+constexpr int32_t kSceneChangeCrossFade = 4;
+constexpr int32_t kSceneChangeMs = 600;
+
+constexpr int32_t kDoorDirection = 90;
+
+const TDemoColour kStone{150, 140, 125};
+const TDemoColour kDarkStone{115, 105, 95};
+const TDemoColour kRoof{140, 70, 50};
+const TDemoColour kLeaves{60, 120, 50};
+const TDemoColour kBark{95, 65, 40};
+const TDemoColour kSoil{100, 70, 45};
+const TDemoColour kDoorWood{125, 80, 45};
+const TDemoColour kDoorFrame{80, 50, 30};
+const TDemoColour kBrass{200, 170, 80};
+
+// The lawn with the flower bed's block cut out of it, and the way points on
+// it: from the door across the lawn to the front, and behind the bed.
+const TPointList kLawnOutline = {{0, 345},   {640, 345}, {640, 480}, {0, 480},  kDividingPoint,
+                                 {440, 395}, {580, 395}, {580, 435}, {440, 435}};
+struct TGardenWayPoint {
+  const char* name;
+  TPoint position;
+  int32_t scale;
+};
+const TGardenWayPoint kWayPoints[] = {
+    {"By the door", {328, 362}, 78},
+    {"Lawn", {250, 425}, 94},
+    {"Before the flower bed", {510, 462}, 100},
+    {"Behind the flower bed", {510, 375}, 82},
+};
+const int32_t kWayLinks[][2] = {{0, 1}, {1, 2}, {0, 3}};
+
+void DrawGarden(TDemoCanvas& canvas) {
+  canvas.FillVerticalGradient(TRect(0, 0, 640, 345), {150, 195, 240}, {215, 230, 245});
+  canvas.FillEllipse(TRect(-120, 250, 520, 160), {120, 165, 100});
+  canvas.FillEllipse(TRect(300, 260, 480, 140), {105, 150, 90});
+  canvas.FillVerticalGradient(TRect(0, 340, 640, 140), {95, 160, 70}, {60, 120, 45});
+  // The back of the workshop; the door picture stands in its wall.
+  canvas.FillRect(TRect(200, 170, 260, 176), kStone);
+  for (int32_t y = 186; y < 346; y += 16) {
+    canvas.FillRect(TRect(200, y, 260, 1), kDarkStone);
+  }
+  canvas.FillPolygon({{185, 172}, {475, 172}, {430, 110}, {230, 110}}, kRoof);
+  canvas.FillRect(TRect(380, 210, 50, 40), {170, 200, 230});
+  canvas.FillRect(TRect(403, 210, 4, 40), kDarkStone);
+  // The stone path from the door to the front.
+  canvas.FillPolygon({{302, 346}, {354, 346}, {400, 480}, {250, 480}}, {175, 165, 145});
+  // The tree on the left.
+  canvas.FillRect(TRect(72, 220, 26, 140), kBark);
+  canvas.FillEllipse(TRect(20, 120, 130, 130), kLeaves);
+  canvas.FillEllipse(TRect(50, 100, 90, 90), {75, 140, 60});
+  // The flower bed that the way system keeps the character out of.
+  canvas.FillEllipse(TRect(430, 388, 160, 54), kSoil);
+  const TDemoColour flowers[] = {{220, 60, 70}, {240, 200, 60}, {230, 230, 240}};
+  for (int32_t i = 0; i < 12; ++i) {
+    canvas.FillEllipse(TRect(452 + 10 * i, 398 + (i % 3) * 10, 8, 8), flowers[i % 3]);
+  }
+}
+
+// An arched door in its frame: the corners above the arch are transparent.
+void DrawDoor(TDemoCanvas& canvas) {
+  const int32_t w = kDemoDoorSize.width;
+  const int32_t h = kDemoDoorSize.height;
+  canvas.FillEllipse(TRect(0, 0, w, 56), kDoorFrame);
+  canvas.FillRect(TRect(0, 28, w, h - 28), kDoorFrame);
+  canvas.FillEllipse(TRect(5, 5, w - 10, 46), kDoorWood);
+  canvas.FillRect(TRect(5, 28, w - 10, h - 28), kDoorWood);
+  for (int32_t x = 18; x < w - 5; x += 12) {
+    canvas.FillRect(TRect(x, 8, 1, h - 8), kDoorFrame);
+  }
+  canvas.FillEllipse(TRect(w - 16, 60, 7, 7), kBrass);
+}
+
+// Writes the canvas as a baseline RGB JPEG; its transparency is dropped.
+bool WriteJpeg(const TDemoCanvas& canvas, const wxFileName& path) {
+  std::FILE* file = std::fopen(path.GetFullPath().fn_str(), "wb");
+  if (file == nullptr) {
+    wxLogError("Cannot write the picture '%s'.", path.GetFullPath());
+    return false;
+  }
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = JDIMENSION(canvas.GetWidth());
+  info.image_height = JDIMENSION(canvas.GetHeight());
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, kJpegQuality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(size_t(canvas.GetWidth()) * 3);
+  while (info.next_scanline < info.image_height) {
+    for (int32_t x = 0; x < canvas.GetWidth(); ++x) {
+      const TDemoColour c = canvas.GetPixel(x, int32_t(info.next_scanline));
+      row[size_t(x) * 3] = c.red;
+      row[size_t(x) * 3 + 1] = c.green;
+      row[size_t(x) * 3 + 2] = c.blue;
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  if (std::ferror(file) != 0 || std::fclose(file) != 0) {
+    wxLogError("Cannot write the picture '%s'.", path.GetFullPath());
+    return false;
+  }
+  return true;
+}
+
+wxFileName InDirectory(const wxFileName& directory, const wxString& relativePath) {
+  wxFileName target(relativePath);
+  target.MakeAbsolute(directory.GetFullPath());
+  return target;
+}
+
+void SetUpWaySystem(TNarravelleGame& game, TNarravelleObject& scene) {
+  TNarravelleObject waySystem = CreateNamed(game, kTableWaySystems, scene, kSceneFieldWaySystems, "Lawn");
+  waySystem.SetPointList(kWaySystemFieldOutline, kLawnOutline, kSetModeChanged);
+  std::vector<TNarravelleObject> points;
+  for (const TGardenWayPoint& wayPoint : kWayPoints) {
+    TNarravelleObject point = CreateNamed(game, kTablePoints, waySystem, kWaySystemFieldPoints, wayPoint.name);
+    point.SetPoint(kPointFieldPosition, wayPoint.position, kSetModeChanged);
+    point.SetInt(kPointFieldScale, wayPoint.scale, kSetModeChanged);
+    points.push_back(point);
+  }
+  for (const auto& [a, b] : kWayLinks) {
+    points[size_t(a)].SetLink(kPointFieldNeighbours, points[size_t(b)], false);
+    points[size_t(b)].SetLink(kPointFieldNeighbours, points[size_t(a)], false);
+  }
+  scene.SetLink(kSceneFieldWaySystem, waySystem, false);
+}
+
+// The door's hit polygon follows the arch, so the transparent corners above
+// it are not part of the door.
+void SetUpDoor(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& language,
+               const TDemoPathMap& pathOf) {
+  TNarravelleObject door = CreateNamed(game, kTableObjects, scene, kSceneFieldObjects, "Door");
+  SetText(door.GetLinkedObject(kObjectFieldNameText), language, "door");
+  door.GetLinkedObject(kObjectFieldSprite)
+      .SetSprite(kSpriteFieldSprite, MakeSprite(pathOf, kDemoDoorPath, kDemoDoorPosition), kSetModeChanged);
+  const int32_t x = kDemoDoorPosition.x;
+  const int32_t y = kDemoDoorPosition.y;
+  const int32_t w = kDemoDoorSize.width;
+  const int32_t h = kDemoDoorSize.height;
+  door.SetPointList(
+      kObjectFieldPolygons,
+      {{x, y + 28}, {x + 8, y + 8}, {x + w / 2, y}, {x + w - 8, y + 8}, {x + w, y + 28}, {x + w, y + h}, {x, y + h}},
+      kSetModeChanged);
+  door.SetPoint(kObjectFieldPosition, kWayPoints[0].position, kSetModeChanged);
+  door.SetInt(kObjectFieldDirection, kDoorDirection, kSetModeChanged);
+}
+
+}  // namespace
+
+bool WriteDemoGardenPictures(const wxFileName& directory, std::vector<wxString>& paths) {
+  TDemoCanvas background(kBackgroundSize.width, kBackgroundSize.height);
+  DrawGarden(background);
+  if (!WriteJpeg(background, InDirectory(directory, kDemoGardenBackgroundPath))) {
+    return false;
+  }
+  paths.push_back(kDemoGardenBackgroundPath);
+  TDemoCanvas door(kDemoDoorSize.width, kDemoDoorSize.height);
+  DrawDoor(door);
+  if (!door.WritePNG(InDirectory(directory, kDemoDoorPath))) {
+    return false;
+  }
+  paths.push_back(kDemoDoorPath);
+  return true;
+}
+
+void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& language,
+                   const TDemoPathMap& pathOf) {
+  TNarravelleObject scene = CreateNamed(game, kTableScenes, gameObject, kGameFieldScenes, "Garden");
+  SetText(scene.GetLinkedObject(kSceneFieldNameText), language, "Garden");
+  scene.SetSprite(kSceneFieldBackground, MakeSprite(pathOf, kDemoGardenBackgroundPath, TPoint(0, 0)), kSetModeChanged);
+  SetUpWaySystem(game, scene);
+  SetUpDoor(game, scene, language, pathOf);
+  gameObject.SetInt(kGameFieldSceneChangeEffect, kSceneChangeCrossFade, kSetModeChanged);
+  gameObject.SetInt(kGameFieldSceneChangeDuration, kSceneChangeMs, kSetModeChanged);
+}
