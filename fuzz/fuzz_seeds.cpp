@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gif_lib.h>
@@ -32,6 +33,7 @@ const char kPassword[] = "fuzz";
 constexpr size_t kMaxReaderInput = 8 * 1024;
 constexpr size_t kMaxContainerInput = 64 * 1024;
 constexpr size_t kMaxPictureInput = 64 * 1024;
+constexpr size_t kMaxGameStartInput = 64 * 1024;
 constexpr int32_t kGameRecordElement = 116;
 
 TBytes ReadBytes(const fs::path& path) {
@@ -355,6 +357,19 @@ void MakePictureSeeds(const std::vector<fs::path>& pictures, const fs::path& out
   WriteBytes(out / "pcx_fuzz" / "rgb.pcx", MakePCX(false));
 }
 
+// The demo game packed (control byte 0) and plain (control byte 1).
+void MakeGameStartSeeds(const fs::path& demo, const fs::path& out) {
+  fs::create_directories(out);
+  const std::pair<const char*, uint8_t> games[] = {{"demo.nar", 0}, {"demo.ned", 1}};
+  for (const auto& [name, control] : games) {
+    TBytes bytes = ReadBytes(demo / name);
+    bytes.insert(bytes.begin(), control);
+    if (bytes.size() <= kMaxGameStartInput) {
+      WriteBytes(out / name, bytes);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -381,5 +396,6 @@ int main(int argc, char** argv) {
   MakeContainerSeeds(demo, pictures, out / "composed_file_fuzz", pathCodes);
   MakePathCodeSeeds(pathCodes, out / "path_code_fuzz");
   MakePictureSeeds(pictures, out);
+  MakeGameStartSeeds(demo, out / "game_start_fuzz");
   return 0;
 }

@@ -306,6 +306,10 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   // A fixed project number keeps the built files the same from build to build.
   gameObject.SetString(kGameFieldProjectNumber, "1", kSetModeChanged);
   gameObject.SetPoint(kGameFieldResolution, kResolution, kSetModeChanged);
+  // Company and title: the player keeps the demo's settings, log and
+  // savegames in the per-user directory.
+  gameObject.SetString(kGameFieldSavegameDirectoryFirst, "Narravelle", kSetModeChanged);
+  gameObject.SetString(kGameFieldSavegameDirectorySecond, "Lamplight", kSetModeChanged);
   TNarravelleObject language = gameObject.GetLinkedObject(kGameFieldLanguage);
   language.SetName(kLanguageName);
   TNarravelleObject fontRecord = SetUpFont(game, gameObject, font, pathOf);

@@ -1,0 +1,261 @@
+#include "app/game_control.h"
+
+#include <deque>
+
+#include <wx/filefn.h>
+#include <wx/log.h>
+
+#include "data/composed_file.h"
+#include "data/composed_file_manager.h"
+#include "data/player_settings.h"
+#include "graphics/graphics_interface.h"
+#include "graphics/picture_io.h"
+#include "graphics/preload_queue.h"
+#include "mmedialib/sound_interface.h"
+#include "platform/game_path.h"
+#include "platform/user_environment.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/record_classes.h"
+#include "schema/table_ids.h"
+#include "schema/table_schemas.h"
+#include "script/lua_glue.h"
+
+TGameControl* g_GameControl = nullptr;
+
+namespace {
+
+// A game asks for texture pages ahead of use; each is 256 KB of texture
+// memory, so more than this is no real game's wish but damaged data.
+constexpr int32_t kMaxPreallocatedPages = 4096;
+
+bool IsPackedGameFile(const wxFileName& name) {
+  const wxString extension = name.GetExt().Lower();
+  return extension == "nar" || extension == "exe";
+}
+
+// The first Languages record named exactly language, else the first one.
+void SelectLanguage(const TNarravelleGame& game, const wxString& language) {
+  TObjectList languages;
+  if (!game.GetObjects(kTableLanguages, languages, false) || languages.empty()) {
+    return;
+  }
+  for (const auto& row : languages) {
+    if (row->GetName() == language) {
+      TTText::SetCurrentLanguage(*row);
+      return;
+    }
+  }
+  TTText::SetCurrentLanguage(languages[0]);
+}
+
+}  // namespace
+
+TGameControl::TGameControl(std::unique_ptr<TSoundInterface> sound)
+    : TMasterControl(std::move(sound)), m_ownedGame(std::make_unique<TNarravelleGame>()) {
+  m_game = m_ownedGame.get();
+  g_GameControl = this;
+}
+
+TGameControl::~TGameControl() {
+  // Objects consult this to skip their side effects while they go.
+  m_loadingSavegame = true;
+  // The running animations, the model cache, the running actions, the texts,
+  // the characters, the key actions, the interfaces and the scene action
+  // areas are torn down here, in that order, as each joins the game.
+  TComposedFileManager::FreeContainers();
+  if (g_GameControl == this) {
+    g_GameControl = nullptr;
+  }
+}
+
+std::unique_ptr<TNarravelleGame> TGameControl::ReleaseGame() { return std::move(m_ownedGame); }
+
+void TGameControl::Update() {
+  for (int32_t step = 0; step < kUpdateStepCount; ++step) {
+    RunUpdateStep(static_cast<TUpdateStep>(step));
+  }
+}
+
+void TGameControl::RunUpdateStep(TUpdateStep step) {
+  switch (step) {
+    case TUpdateStep::kSoundFade:
+      if (GetSoundInterface() != nullptr) {
+        GetSoundInterface()->UpdateFade(false);
+      }
+      break;
+    case TUpdateStep::kPreloadedPictures:
+      UploadPreloadedPictures();
+      break;
+    case TUpdateStep::kSpriteCachePurge:
+      PurgeSpriteCacheWhenChanged();
+      break;
+    case TUpdateStep::kMainLoopHandler:
+      if (!m_mainLoopHandler.empty()) {
+        CallLuaEventHandler(m_mainLoopHandler, nullptr);
+      }
+      break;
+    default:
+      // The game world fills the other steps as its parts join.
+      break;
+  }
+}
+
+void TGameControl::UploadPreloadedPictures() {
+  TGraphicsInterface* graphics = GetGraphicsInterface();
+  if (graphics == nullptr || graphics->GetPreloadQueue() == nullptr) {
+    return;
+  }
+  std::deque<TPictureIO*> done;
+  graphics->GetPreloadQueue()->TakeDone(done);
+  for (TPictureIO* picture : done) {
+    picture->UploadTexture(false);
+  }
+}
+
+void TGameControl::PurgeSpriteCacheWhenChanged() {
+  TGraphicsInterface* graphics = GetGraphicsInterface();
+  if (graphics == nullptr) {
+    return;
+  }
+  const int32_t count = int32_t(graphics->GetSpriteCacheCount());
+  if (count != m_spriteCacheCount) {
+    m_spriteCacheCount = count;
+    graphics->PurgeSpriteCache();
+  }
+}
+
+bool TGameControl::PaintDialog() { return false; }
+
+bool TGameControl::PaintTexts() { return false; }
+
+void TGameControl::PaintConsole() {}
+
+void TGameControl::OnMouseDown(const TPoint&, int32_t) {}
+
+void TGameControl::OnMouseMove(const TPoint& point) { m_lastMousePosition = point; }
+
+void TGameControl::OnMouseClick(const TPoint&, int32_t) {}
+
+void TGameControl::OnMouseHolding(const TPoint&) {}
+
+void TGameControl::HandleKey(int32_t, int32_t, int32_t) {}
+
+void TGameControl::HandleKeyRelease(int32_t character, int32_t key, int32_t modifiers) {
+  HandleKey((character & 0xFFFF) != 0 ? character + 10000 : character, key != 0 ? key + 10000 : key, modifiers);
+}
+
+bool TGameControl::PreLoad(wxString& gameFile, wxString& password, bool /*useLocalDirectory*/) {
+  if (gameFile.empty()) {
+    return false;
+  }
+  m_gameFile = wxFileName(gameFile);
+  if (!m_gameFile.IsAbsolute()) {
+    m_gameFile.MakeAbsolute(wxString::FromUTF8(GetExecutableDirectory().c_str()));
+  }
+  password.clear();
+  if (IsPackedGameFile(m_gameFile)) {
+    password = kDefaultPackedGamePassword;
+    if (!TComposedFileManager::InitMainContainer(m_gameFile, password)) {
+      return false;
+    }
+    const int32_t count = int32_t(TComposedFileManager::GetMainContainer().GetEntryCount());
+    wxFileName projectFile(gameFile);
+    projectFile.SetExt(wxString::Format("%s#q#-01#%05d#", projectFile.GetExt(), count > 0 ? count - 1 : 0));
+    gameFile = projectFile.GetFullPath();
+  } else {
+    // Whatever its extension, a plain project is read under the name whose
+    // existence is tested below.
+    gameFile = m_gameFile.GetFullPath();
+  }
+  if (!GameFileExists(m_gameFile)) {
+    return false;
+  }
+  wxSetWorkingDirectory(m_gameFile.GetPath());
+  SetGameDirectory(m_gameFile.GetPath());
+  if (!m_game->Load(wxFileName(gameFile), password, false, kLoadQuick, nullptr, nullptr, nullptr)) {
+    // The schema is process-wide: a failed read of an older project leaves
+    // it at the current version, as a full load does.
+    if (GetGameTableDescription().GetFileVersion() != TNarravelleGame::kCurrentVersion) {
+      m_game->SetupTableDescriptions(TNarravelleGame::kCurrentVersion);
+      m_game->DeleteObsoleteValues();
+    }
+    return false;
+  }
+  // The savegame directory (next to the game, or per user for a game with a
+  // title) and the loading screen of the Loadings table are set up here as
+  // savegames and loading screens join the player.
+  const TNarravelleObject settings = m_game->GetGameObject();
+  TComposedFileManager::InitContainers(
+      kDefaultPackedGamePassword, settings.GetInt(kGameFieldOContainerCount),
+      settings.GetPath(kGameFieldOContainerPath), settings.GetInt(kGameFieldSContainerCount),
+      settings.GetPath(kGameFieldSContainerPath), settings.GetInt(kGameFieldCContainerCount),
+      settings.GetPath(kGameFieldCContainerPath), settings.GetInt(kGameFieldIContainerCount),
+      settings.GetPath(kGameFieldIContainerPath), settings.GetInt(kGameFieldVideoCount),
+      settings.GetPath(kGameFieldVideoPath));
+  return true;
+}
+
+bool TGameControl::LoadGame(const wxString& gameFile, const wxString& password, wxString language) {
+  TGraphicsInterface* graphics = GetGraphicsInterface();
+  TNarravelleObject settings = m_game->GetGameObject();
+  if (graphics != nullptr) {
+    graphics->SetTextureFilter(settings.GetInt(kGameFieldTextureFilterMin),
+                               settings.GetInt(kGameFieldTextureFilterMag));
+    int32_t pages = settings.GetInt(kGameFieldTexturePages);
+    if (pages > kMaxPreallocatedPages) {
+      wxLogWarning("The game asks for %d texture pages ahead; %d are made.", pages, kMaxPreallocatedPages);
+      pages = kMaxPreallocatedPages;
+    }
+    graphics->PreallocateTexturePages(pages);
+  }
+  const TPoint gameSize = settings.GetPoint(kGameFieldResolution);
+  m_gameWidth = gameSize.x;
+  m_gameHeight = gameSize.y;
+  Reset(m_gameWidth, m_gameHeight);
+  // The loading screen starts here once it joins the player.
+  if (!m_game->LoadProject(wxFileName(gameFile), password, kLoadRest, false, this, nullptr)) {
+    wxLogError("Error loading game data from file '%s'", m_gameFile.GetFullPath());
+    return false;
+  }
+  settings = m_game->GetGameObject();
+  if (graphics != nullptr) {
+    graphics->SetSpriteCacheSize(settings.GetInt(kGameFieldPictureCacheSize));
+  }
+  if (language.empty()) {
+    language = settings.GetLinkedObject(kGameFieldLanguage).GetName();
+  }
+  SelectLanguage(*m_game, language);
+  // The cursors of the Cursors table and their commands are registered here
+  // with the cursor control.
+  m_scrollSpeed = float(settings.GetInt(kGameFieldScrollSpeed)) / 1000.0f;
+  // The new game state (scene, characters, interfaces, fonts, key actions,
+  // definition scripts) is built here, and the scene becomes the scene paint
+  // control, as the game world joins the player.
+  return true;
+}
+
+void TGameControl::StopSoundsAndShowScene() {
+  if (GetSoundInterface() != nullptr) {
+    GetSoundInterface()->StopAll();
+  }
+  // The scene control shows the current scene again here.
+}
+
+void TGameControl::StartGameAction() {
+  // The start action (game link 368) starts here and its first parts run.
+}
+
+THGameControl::THGameControl(std::unique_ptr<TSoundInterface> sound) : TGameControl(std::move(sound)) {}
+
+THGameControl::~THGameControl() {
+  TNarravelleObject game = m_game != nullptr ? m_game->GetGameObject() : TNarravelleObject();
+  if (!game.IsEmpty()) {
+    game.UnregisterEventHandler(this);
+  }
+}
+
+void THGameControl::OnFieldChanged(int32_t, int32_t, TNarravelleObject*) {
+  // Changes of the game record become character and scene changes, scrolling,
+  // language, cursor visibility, the active command and screen shake here.
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include "app/master_control.h"
+#include "data/data_group.h"
+
+class TGCharacter;
+
+// The steps of the game control's per-frame update, in the order they run.
+enum class TUpdateStep : int32_t {
+  kScrolling,             // scroll towards a requested position or the followed character
+  kWalkSounds,            // pan and volume of the walk sounds
+  kRandomAnimations,      // idle animations of the current scene's characters
+  kRunningAnimations,     // the running animations advance
+  kCharacters,            // characters walk and follow (not under a menu scene)
+  kCursorState,           // active or inactive cursor after what is hovered
+  kTexts,                 // displayed texts advance, the ended blocking text goes
+  kRunningActions,        // the running actions run their parts
+  kRemoveStoppedActions,  // finished actions go (not while a scene is set up)
+  kBorderScrolling,       // the mouse at the screen border scrolls the scene
+  kSceneOrderAndFade,     // the scene's draw order, then its effect fade
+  kSoundFade,             // the sound system's fade advances
+  kPreloadedPictures,     // textures of the pictures the preloader finished
+  kSpriteCachePurge,      // the sprite cache is trimmed when its count changed
+  kMainLoopHandler,       // the script's "mainLoop" handler
+};
+inline constexpr int32_t kUpdateStepCount = 15;
+
+// The one object that owns the running game: the scene, the characters, the
+// texts, the dialog and the console join it as the game world grows. Built
+// once at start-up; g_GameControl names it from its construction until
+// shut-down. It creates the game project, which outlives it: shut-down takes
+// the project over (ReleaseGame) before deleting the control, so that the
+// world's objects can unregister from their rows while they are torn down.
+class TGameControl : public TMasterControl {
+ public:
+  explicit TGameControl(std::unique_ptr<TSoundInterface> sound = nullptr);
+  ~TGameControl() override;
+
+  // Runs the steps of TUpdateStep in order.
+  void Update() override;
+  bool PaintDialog() override;
+  bool PaintTexts() override;
+  void PaintConsole() override;
+  void OnMouseDown(const TPoint& point, int32_t button) override;
+  void OnMouseMove(const TPoint& point) override;
+  void OnMouseClick(const TPoint& point, int32_t clickCode) override;
+  void OnMouseHolding(const TPoint& point) override;
+  // character: the 16-bit character of the key event (0 when none); key: the
+  // key symbol; a release arrives as both raised by 10000.
+  void HandleKey(int32_t character, int32_t key, int32_t modifiers) override;
+  // HandleKey with a non-zero character (its low 16 bits) and a non-zero key
+  // raised by 10000 each.
+  void HandleKeyRelease(int32_t character, int32_t key, int32_t modifiers);
+
+  // Finds the game file (relative names next to the executable; a packed game
+  // is opened with its password and its last entry becomes the game file),
+  // makes its directory the working directory, reads the game record and
+  // registers the savegame directory and the side containers. The password
+  // of a packed game comes back in password and is never logged.
+  bool PreLoad(wxString& gameFile, wxString& password, bool useLocalDirectory);
+  // Reads the whole project and sets the game up. False after logging why.
+  bool LoadGame(const wxString& gameFile, const wxString& password, wxString language);
+
+  // Hands the game project over to the caller, who deletes it after the
+  // control; without this the control deletes it last.
+  std::unique_ptr<TNarravelleGame> ReleaseGame();
+
+  TGCharacter* GetCurrentCharacter() const { return m_currentCharacter; }
+  void SetMainLoopHandler(const wxString& name) { m_mainLoopHandler = name; }
+  const wxString& GetMainLoopHandler() const { return m_mainLoopHandler; }
+  // True while a savegame is being loaded and while the control is torn down,
+  // so that objects skip their side effects.
+  bool IsLoadingSavegame() const { return m_loadingSavegame; }
+  // The game file as PreLoad resolved it.
+  const wxFileName& GetGameFile() const { return m_gameFile; }
+  TPoint GetLastMousePosition() const { return m_lastMousePosition; }
+
+  // A new game: every sound stops and the current scene is shown again.
+  void StopSoundsAndShowScene();
+  // Starts the game's start action (game link 368) and runs its first parts
+  // before the first frame is drawn.
+  void StartGameAction();
+
+ protected:
+  // One step of Update; a test's control records the order here.
+  virtual void RunUpdateStep(TUpdateStep step);
+
+  // Borrowed from the characters the game control owns.
+  TGCharacter* m_followedCharacter = nullptr;
+  TGCharacter* m_currentCharacter = nullptr;
+  TGCharacter* m_layoutCharacter = nullptr;
+  // Stored by OnMouseMove; (-1, -1) means none.
+  TPoint m_lastMousePosition;
+  wxString m_mainLoopHandler;
+  wxFileName m_gameFile;
+  bool m_loadingSavegame = false;
+  // Entry count of the sprite cache at the last purge check.
+  int32_t m_spriteCacheCount = 0;
+
+ private:
+  void UploadPreloadedPictures();
+  void PurgeSpriteCacheWhenChanged();
+
+  std::unique_ptr<TNarravelleGame> m_ownedGame;
+};
+
+// The game control with its handler of the game record's field changes,
+// which is registered on the game record once the project is loaded.
+class THGameControl : public TGameControl, public TEventHandlerInterface {
+ public:
+  explicit THGameControl(std::unique_ptr<TSoundInterface> sound = nullptr);
+  // Unregisters the handler from the game record when there is one.
+  ~THGameControl() override;
+
+  void OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* relatedObject) override;
+};
+
+// The one game control, from its construction until shut-down clears it.
+extern TGameControl* g_GameControl;

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "data/geometry.h"
+#include "data/signal_slot.h"
+#include "graphics/paint_control.h"
+#include "mmedialib/sound_interface.h"
+
+class TFontManager;
+class TNarravelleGame;
+
+// Mouse event codes of the main loop, the values scripts see as constants.
+enum TMouseEventCode : int32_t {
+  eEvtMouseMove = 1,
+  eEvtMouseLeftButtonDoubleClick = 2,
+  eEvtMouseLeftButtonDown = 3,
+  eEvtMouseLeftButtonUp = 4,
+  eEvtMouseLeftButtonHold = 5,
+  eEvtMouseLeftButtonHolding = 6,
+  eEvtMouseRightButtonDoubleClick = 7,
+  eEvtMouseRightButtonDown = 8,
+  eEvtMouseRightButtonUp = 9,
+  eEvtMouseMiddleButtonDown = 10,
+  eEvtMouseMiddleButtonUp = 11,
+  eEvtMouseWheelUp = 12,
+  eEvtMouseWheelDown = 13,
+};
+
+// Click codes of OnMouseClick: how the left or right button was released.
+enum TMouseClickCode : int32_t {
+  eClickLeft = 0,
+  eClickRight = 1,
+  eClickLeftDouble = 3,
+  eClickLeftAfterHold = 4,
+};
+
+// The sound back end the player plays through, on the default output device.
+std::unique_ptr<TSoundInterface> CreateSoundSystem();
+
+// The part of the game control that does not depend on the game's content:
+// it owns the services of a running game (sound, fonts), hands mouse events
+// to the game's Lua handler and to the game control's input operations, and
+// paints a frame. Its own paint control is the full-screen layer of the
+// overlays. The game project it names is created by the game control.
+class TMasterControl : public TSignalSlot, public TPaintControl {
+ public:
+  // sound: the sound system to own; null makes the player's back end.
+  explicit TMasterControl(std::unique_ptr<TSoundInterface> sound = nullptr);
+  // Performs 256 (loading progress), 4113 (one update), 8193 (paint the
+  // interfaces) and 8194 (paint without frame begin and end).
+  void HandleSignal(const TSignalMessage& message, TSignalMessage& reply) override;
+  ~TMasterControl() override;
+
+  // The per-frame and input operations the game control implements.
+  virtual void Update() = 0;
+  // True when a dialog was painted.
+  virtual bool PaintDialog() = 0;
+  // True when a blocking text was painted, which hides the action text.
+  virtual bool PaintTexts() = 0;
+  virtual void PaintConsole() = 0;
+  // button: 0 left, 1 right.
+  virtual void OnMouseDown(const TPoint& point, int32_t button) = 0;
+  virtual void OnMouseMove(const TPoint& point) = 0;
+  virtual void OnMouseClick(const TPoint& point, int32_t clickCode) = 0;
+  virtual void OnMouseHolding(const TPoint& point) = 0;
+  virtual void HandleKey(int32_t character, int32_t key, int32_t modifiers) = 0;
+
+  // The registered Lua handler sees the code first (it does not consume it),
+  // then the game control's mouse operation for the code, if any.
+  void HandleMouseEvent(int32_t code, const TPoint& point);
+  // Paints the frame; beginAndEnd false when the caller begins and ends it.
+  void Paint(bool beginAndEnd);
+  void PaintInterfaces();
+
+  TSoundInterface* GetSoundInterface() const { return m_sound.get(); }
+  TFontManager* GetFontManager() const { return m_fontManager.get(); }
+  TNarravelleGame* GetGame() const { return m_game; }
+  void GetGameSize(int32_t& width, int32_t& height) const {
+    width = m_gameWidth;
+    height = m_gameHeight;
+  }
+  void GetMousePosition(int32_t& x, int32_t& y) const {
+    x = m_mousePosition.x;
+    y = m_mousePosition.y;
+  }
+  TPaintControl* GetScenePaintControl() const { return m_scenePaintControl; }
+
+  void RequestQuit() { m_quitRequested = true; }
+  bool IsQuitRequested() const { return m_quitRequested; }
+  // The next pending click of the main loop is dropped (a scene was set up).
+  void DiscardNextMouseEvent() { m_discardNextMouseEvent = true; }
+  // Reads and clears the discard flag.
+  bool TakeDiscardMouseEvent();
+  bool IsBorderScrolling() const { return m_borderScrolling; }
+  void SetVideosEnabled(bool enabled) { m_videosEnabled = enabled; }
+  bool AreVideosEnabled() const { return m_videosEnabled; }
+  void SetMouseEventHandler(const wxString& name, const std::vector<int32_t>& codes);
+  void SetActionTextHook(const wxString& name) { m_actionTextHook = name; }
+  const wxString& GetActionTextHook() const { return m_actionTextHook; }
+
+ protected:
+  // Owned by the game control and its derivatives; see TGameControl.
+  TNarravelleGame* m_game = nullptr;
+  int32_t m_gameWidth = 0;
+  int32_t m_gameHeight = 0;
+  // Borrowed: the game control's scene once the game is loaded.
+  TPaintControl* m_scenePaintControl = nullptr;
+  // Pixels per millisecond of border scrolling.
+  float m_scrollSpeed = 0.0f;
+  bool m_borderScrolling = true;
+
+ private:
+  // Deleted in the order the services were made, fonts before sound.
+  std::unique_ptr<TSoundInterface> m_sound;
+  std::unique_ptr<TFontManager> m_fontManager;
+  wxString m_mouseEventHandler;
+  std::vector<int32_t> m_mouseEventCodes;
+  wxString m_actionTextHook;
+  bool m_quitRequested = false;
+  bool m_discardNextMouseEvent = false;
+  TPoint m_mousePosition;
+  bool m_videosEnabled = true;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+#include "app/input_translator.h"
+#include "data/geometry.h"
+#include "data/stopwatch.h"
+
+class TGraphicsOGL;
+struct StartupOptions;
+
+// The player's process: start-up, the main loop and shut-down around the one
+// game control, the window and the renderer. Main thread only.
+
+// Where the game picture lies in the window; the renderer fills it.
+extern TRect GameViewport;
+// Milliseconds after which a held left button counts as holding (game field
+// 377, read at start-up and whenever the field changes).
+extern int32_t HoldTime;
+// The working directory at start, with a trailing "/".
+extern wxString StartDirectory;
+// The directory of "config.ini", "messages.log" and the crash report, with a
+// trailing "/".
+extern wxString UserDirectory;
+extern wxString LogFileName;
+// The renderer of the window, created at start-up and deleted at shut-down;
+// it is also the libraries' global renderer.
+extern TGraphicsOGL* g_Graphics;
+
+// The window size for a game: the game size, the explicit size (resolution
+// mode 3) or, in full screen, the desktop size for the desktop mode and for
+// the automatic mode on a desktop wider than 3:2. desktop is null when the
+// window system cannot tell it.
+TSize ChooseWindowSize(const StartupOptions& options, const TSize& gameSize, const TSize* desktop);
+
+// The window caption: German when the user's language is German, English
+// otherwise.
+wxString GetWindowCaption();
+
+// Reads the options and "config.ini", pre-loads the game, opens the log file
+// and the window, loads the game and starts a new game. windowSize comes in
+// as the default and goes out as the window's size. False after logging why.
+bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv);
+bool CreateGameWindow(const TSize& windowSize, const TSize& gameSize);
+// Undoes what InitPlayer did, in reverse order, after a full or a partial
+// start-up; writes the volumes into "config.ini".
+void ShutdownPlayer();
+
+// The state of the main loop between frames.
+struct TMainLoop {
+  TInputTranslator input;
+  TStopwatch frameWatch;
+  TSize gameSize{640, 480};
+};
+
+enum class TFrameEnd {
+  kSleep,         // sleep the given milliseconds, then the next frame
+  kWaitForEvent,  // the window is minimised: wait for an event
+  kLeave,         // the game asked to quit
+};
+
+// One frame: the window's events, the mouse events, the update and the paint.
+// sleepMs receives how long to sleep before the next frame.
+TFrameEnd RunFrame(TMainLoop& loop, int32_t& sleepMs);
+
+// The whole process after the crash handler: exit code 0 after a quit, -1 when
+// another copy runs, 1 when SDL or the start-up fails.
+int RunPlayer(int argc, char** argv);

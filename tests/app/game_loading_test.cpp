@@ -1,0 +1,170 @@
+// Finding, pre-loading and loading a game into the game control, without a
+// window: plain and packed games, damaged files, the language chosen.
+#include <filesystem>
+#include <unistd.h>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include "app/game_control.h"
+#include "data/composed_file.h"
+#include "data/composed_file_manager.h"
+#include "data/narravelle_object.h"
+#include "data/table_description.h"
+#include "schema/table_schemas.h"
+#include "schema/table_ids.h"
+#include "platform/game_path.h"
+#include "platform/user_environment.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/record_classes.h"
+#include "support/container_bytes.h"
+#include "support/container_documents.h"
+#include "support/game_records.h"
+#include "support/log_capture.h"
+#include "support/test_environment.h"
+
+namespace {
+
+// Keeps the working directory and the game directory of the process.
+class GameLoading : public testing::Test {
+ protected:
+  void SetUp() override { m_cwd = wxGetCwd(); }
+  void TearDown() override {
+    wxSetWorkingDirectory(m_cwd);
+    SetGameDirectory(wxString());
+  }
+
+  // A project with a resolution and the languages English and Deutsch, the
+  // game's own language being Deutsch, written as a plain project file.
+  static void WriteProject(const std::string& path) {
+    TNarravelleGame game;
+    game.InitNewProject();
+    TNarravelleObject settings = game.GetGameObject();
+    settings.SetPoint(kGameFieldResolution, TPoint(320, 200), 2);
+    // A new project has one language; it becomes the first, English.
+    settings.GetLinkedObject(kGameFieldLanguage).SetName("English");
+    settings.SetLink(kGameFieldLanguage, AddLanguage(game, "Deutsch"), false);
+    WriteDocument(path, SaveDocument(game, false));
+  }
+
+  static wxString CurrentLanguageName(const TNarravelleGame& game) {
+    TObjectList languages;
+    game.GetObjects(kTableLanguages, languages, false);
+    for (const auto& language : languages) {
+      if (language->GetId().objectId == TTText::GetCurrentLanguageId()) return language->GetName();
+    }
+    return "none";
+  }
+
+  wxString m_cwd;
+  TLogCapture m_log;
+};
+
+wxString Wx(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+
+}  // namespace
+
+TEST_F(GameLoading, DamagedOrMissingGamesFailThePreLoad) {
+  TTempDir dir;
+  WriteFileBytes(dir.File("garbage.ned"), MakeBytes(3000, 7));
+  WriteProject(dir.File("whole.ned"));
+  TBytes truncated = ReadFileBytes(dir.File("whole.ned"));
+  truncated.resize(truncated.size() / 2);
+  WriteFileBytes(dir.File("truncated.ned"), truncated);
+  WriteFileBytes(dir.File("garbage.nar"), MakeBytes(3000, 9));
+  WriteFileBytes(dir.File("empty.nar"), {});
+  const char* const names[] = {"",         "missing.ned", "missing.nar", "garbage.ned", "truncated.ned", "garbage.nar",
+                               "empty.nar"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    THGameControl control;
+    wxString gameFile = name[0] == '\0' ? wxString() : Wx(dir.File(name));
+    wxString password;
+    EXPECT_FALSE(control.PreLoad(gameFile, password, true));
+    // A failed read leaves the descriptions at the current version.
+    EXPECT_EQ(GetGameTableDescription().GetFileVersion(), TNarravelleGame::kCurrentVersion);
+  }
+}
+
+TEST_F(GameLoading, PlainProjectIsReadUnderItsFullNameWhateverItsExtension) {
+  // Relative names are found next to the executable, also with a directory
+  // part and an extension other than "ned".
+  const std::string exeDir = GetExecutableDirectory();
+  ASSERT_FALSE(exeDir.empty());
+  const std::string sub = "game_loading_" + std::to_string(::getpid());
+  std::filesystem::create_directory(exeDir + sub);
+  WriteProject(exeDir + sub + "/game.prj");
+  TTempDir elsewhere;
+  wxSetWorkingDirectory(Wx(elsewhere.Path()));
+  {
+    THGameControl control;
+    wxString gameFile = Wx(sub + "/game.prj");
+    wxString password = "stale";
+    EXPECT_TRUE(control.PreLoad(gameFile, password, true));
+    EXPECT_EQ(gameFile, Wx(exeDir + sub + "/game.prj"));
+    EXPECT_EQ(password, "");
+    EXPECT_EQ(control.GetGameFile().GetFullPath(), gameFile);
+    EXPECT_EQ(wxGetCwd(), Wx(exeDir + sub));
+    EXPECT_EQ(control.GetGame()->GetGameObject().GetPoint(kGameFieldResolution), TPoint(320, 200));
+  }
+  std::filesystem::remove_all(exeDir + sub);
+}
+
+TEST_F(GameLoading, PackedGameIsReadFromItsLastEntryInAnyLetterCase) {
+  TTempDir dir;
+  std::filesystem::copy_file(std::string(NAR_DEMO_DIR) + "/demo.nar", dir.File("Demo.NaR"));
+  THGameControl control;
+  wxString gameFile = Wx(dir.File("Demo.NaR"));
+  wxString password;
+  ASSERT_TRUE(control.PreLoad(gameFile, password, true)) << testing::PrintToString(m_log.Errors());
+  EXPECT_EQ(password, "QRT958KX");
+  const int count = TComposedFileManager::GetMainContainer().GetEntryCount();
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(gameFile, Wx(dir.File("Demo.NaR")) + wxString::Format("#q#-01#%05d#", count - 1));
+  EXPECT_FALSE(control.GetGame()->GetGameObject().GetString(kGameFieldSavegameDirectorySecond).empty());
+
+  ASSERT_TRUE(control.LoadGame(gameFile, password, wxString())) << testing::PrintToString(m_log.Errors());
+  int32_t w = 0, h = 0;
+  control.GetGameSize(w, h);
+  EXPECT_EQ(TPoint(w, h), control.GetGame()->GetGameObject().GetPoint(kGameFieldResolution));
+  EXPECT_EQ(control.GetContentWidth(), w);
+  EXPECT_GT(control.GetGame()->GetObjectCount(kTableScenes), 0);
+  EXPECT_TRUE(m_log.Errors().empty()) << testing::PrintToString(m_log.Errors());
+}
+
+TEST_F(GameLoading, LanguageIsChosenByItsExactName) {
+  TTempDir dir;
+  WriteProject(dir.File("lang.ned"));
+  struct TCase {
+    const char* argument;
+    const char* chosen;
+  };
+  const TCase cases[] = {
+      {"", "Deutsch"}, {"English", "English"}, {"Deutsch", "Deutsch"}, {"deutsch", "English"}, {"Klingon", "English"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.argument);
+    THGameControl control;
+    wxString gameFile = Wx(dir.File("lang.ned"));
+    wxString password;
+    ASSERT_TRUE(control.PreLoad(gameFile, password, true));
+    ASSERT_TRUE(control.LoadGame(gameFile, password, c.argument));
+    EXPECT_EQ(CurrentLanguageName(*control.GetGame()), c.chosen);
+  }
+}
+
+TEST_F(GameLoading, ProjectThatVanishesBeforeTheFullLoadFailsItWithItsName) {
+  TTempDir dir;
+  WriteProject(dir.File("gone.ned"));
+  THGameControl control;
+  wxString gameFile = Wx(dir.File("gone.ned"));
+  wxString password;
+  ASSERT_TRUE(control.PreLoad(gameFile, password, true));
+  std::filesystem::remove(dir.File("gone.ned"));
+  m_log.Clear();
+  EXPECT_FALSE(control.LoadGame(gameFile, password, wxString()));
+  EXPECT_TRUE(m_log.Contains("Error loading game data from file '" + dir.File("gone.ned") + "'"))
+      << testing::PrintToString(m_log.Errors());
+}

@@ -1,0 +1,133 @@
+// The player binary as a user starts and ends it: its exit codes, its log,
+// one copy per user, and the ways a running player is ended.
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "player_process.h"
+#include "support/container_bytes.h"
+#include "support/test_environment.h"
+
+namespace {
+
+const std::string kCaption = "Hollowmere: Seven Lanterns";
+const std::string kReady = "Time needed for loading game: ";
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A user of the player: home, data and runtime directories of its own.
+std::map<std::string, std::string> UserEnvironment(const TTempDir& dir, const std::string& name) {
+  const std::string home = dir.File(name);
+  std::filesystem::create_directories(home + "/data");
+  std::filesystem::create_directories(home + "/runtime");
+  return {{"HOME", home},
+          {"XDG_DATA_HOME", home + "/data"},
+          {"XDG_CONFIG_HOME", home + "/config"},
+          {"XDG_RUNTIME_DIR", home + "/runtime"},
+          {"LANG", "C"},
+          {"LC_ALL", "C"},
+          {"SDL_AUDIODRIVER", "dummy"},
+          {"ALSOFT_DRIVERS", "null"}};
+}
+
+std::string DemoGame() { return std::string(NAR_DEMO_DIR) + "/demo.nar"; }
+
+}  // namespace
+
+TEST(NrPlayer, FailedStartsEndWithCodeOneAndTheirError) {
+  TTempDir dir;
+  const std::map<std::string, std::string> env = UserEnvironment(dir, "user");
+  TBytes demo = ReadFileBytes(DemoGame());
+  TBytes truncated(demo.begin(), demo.begin() + demo.size() / 3);
+  WriteFileBytes(dir.File("truncated.nar"), truncated);
+  WriteFileBytes(dir.File("garbage.nar"), MakeBytes(5000, 3));
+  WriteFileBytes(dir.File("garbage.ned"), MakeBytes(5000, 4));
+  struct TCase {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const TCase cases[] = {
+      {{"--bogus"}, "Invalid command line parameters. See stderr.txt for usage."},
+      {{"-w", dir.File("missing.nar")}, "Error loading game from file '" + dir.File("missing.nar") + "'!"},
+      {{"-w", dir.File("truncated.nar")}, "Error loading game from file '" + dir.File("truncated.nar") + "'!"},
+      {{"-w", dir.File("garbage.nar")}, "Error loading game from file '" + dir.File("garbage.nar") + "'!"},
+      {{"-w", dir.File("garbage.ned")}, "Error loading game from file '" + dir.File("garbage.ned") + "'!"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TPlayerProcess player(c.args, env);
+    EXPECT_EQ(player.WaitForExit(), 1);
+    const std::string err = player.Stderr();
+    EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    EXPECT_NE(err.find("Init failed, could not load game"), std::string::npos) << err;
+  }
+  // The usage goes to the standard error stream with the message.
+  TPlayerProcess bogus({"--bogus"}, env);
+  EXPECT_EQ(bogus.WaitForExit(), 1);
+  EXPECT_NE(bogus.Stderr().find("input file"), std::string::npos) << bogus.Stderr();
+}
+
+TEST(NrPlayer, LogFileOptionCreatesItsFileBeforeTheGameIsRead) {
+  TTempDir dir;
+  TPlayerProcess player({"-lf", dir.File("early.log"), "-w", dir.File("missing.nar")}, UserEnvironment(dir, "user"));
+  EXPECT_EQ(player.WaitForExit(), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir.File("early.log")));
+}
+
+TEST(NrPlayer, TerminationShutsDownAndWritesTheVolumes) {
+  TTempDir dir;
+  const std::map<std::string, std::string> env = UserEnvironment(dir, "user");
+  const std::string userDirectory = env.at("XDG_DATA_HOME") + "/Narravelle/Lamplight/";
+  std::filesystem::create_directories(userDirectory);
+  {
+    std::ofstream config(userDirectory + "config.ini");
+    config << "MusicVolume = 40\nIntro = No\n";
+  }
+  TPlayerProcess player({"-w", "-ll", "info", DemoGame()}, env, dir.File("log.fifo"));
+  ASSERT_TRUE(player.WaitForLogLine(kReady)) << player.Log() << player.Stderr();
+  for (const char* line :
+       {"HWL (1.0): ", "Time needed for preloading game: ", "red, green, blue, alpha, depth size: "}) {
+    EXPECT_NE(player.Log().find(line), std::string::npos) << line << " in\n" << player.Log();
+  }
+  player.Signal(SIGTERM);
+  EXPECT_EQ(player.WaitForExit(), 0) << player.Stderr();
+  EXPECT_EQ(ReadText(userDirectory + "config.ini"),
+            "Intro = No\nMusicVolume = 40\nSoundVolume = 100\nSpeechVolume = 100\n");
+}
+
+TEST(NrPlayer, ClosingTheWindowQuits) {
+  TTempDir dir;
+  TPlayerProcess player({"-w", "-ll", "info", DemoGame()}, UserEnvironment(dir, "user"), dir.File("log.fifo"));
+  ASSERT_TRUE(player.WaitForLogLine(kReady)) << player.Log() << player.Stderr();
+  EXPECT_TRUE(CloseWindowByCaption(kCaption));
+  EXPECT_EQ(player.WaitForExit(), 0) << player.Stderr();
+}
+
+TEST(NrPlayer, OneCopyPerUser) {
+  TTempDir dir;
+  const std::map<std::string, std::string> alice = UserEnvironment(dir, "alice");
+  TPlayerProcess first({"-w", "-ll", "info", DemoGame()}, alice, dir.File("first.fifo"));
+  ASSERT_TRUE(first.WaitForLogLine(kReady)) << first.Log() << first.Stderr();
+
+  TPlayerProcess second({"-w", "-ll", "info", DemoGame()}, alice, dir.File("second.fifo"));
+  EXPECT_EQ(second.WaitForExit(), 255);
+  EXPECT_EQ(second.Log(), "");
+
+  TPlayerProcess other({"-w", "-ll", "info", DemoGame()}, UserEnvironment(dir, "bob"), dir.File("other.fifo"));
+  EXPECT_TRUE(other.WaitForLogLine(kReady)) << other.Log() << other.Stderr();
+  other.Signal(SIGTERM);
+  first.Signal(SIGTERM);
+  EXPECT_EQ(other.WaitForExit(), 0) << other.Stderr();
+  EXPECT_EQ(first.WaitForExit(), 0) << first.Stderr();
+}

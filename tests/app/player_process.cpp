@@ -1,0 +1,186 @@
+#include "player_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+TPlayerProcess::TPlayerProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                               const std::string& logFifo) {
+  std::vector<std::string> argv = {NRPLAYER_PATH};
+  if (!logFifo.empty()) {
+    unlink(logFifo.c_str());
+    if (mkfifo(logFifo.c_str(), 0600) == 0) {
+      // Opened before the player, so its open for writing does not block.
+      m_logFd = open(logFifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    argv.push_back("-lf");
+    argv.push_back(logFifo);
+  }
+  argv.insert(argv.end(), args.begin(), args.end());
+
+  std::map<std::string, std::string> variables;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    const size_t eq = entry.find('=');
+    if (eq != std::string::npos) variables[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  for (const auto& [name, value] : env) variables[name] = value;
+  std::vector<std::string> envStrings;
+  for (const auto& [name, value] : variables) envStrings.push_back(name + "=" + value);
+
+  char stderrTemplate[] = "/tmp/nrplayer_stderr_XXXXXX";
+  const int errFd = mkstemp(stderrTemplate);
+  m_stderrPath = stderrTemplate;
+
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  std::vector<char*> cenv;
+  for (std::string& e : envStrings) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
+
+  m_pid = fork();
+  if (m_pid == 0) {
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    execve(cargv[0], cargv.data(), cenv.data());
+    _exit(127);
+  }
+  close(errFd);
+  if (m_pid > 0) {
+    m_pidFd = int(syscall(SYS_pidfd_open, m_pid, 0));
+  }
+}
+
+TPlayerProcess::~TPlayerProcess() {
+  if (m_pid > 0 && !m_exited) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+  if (m_pidFd >= 0) close(m_pidFd);
+  if (m_logFd >= 0) close(m_logFd);
+  if (!m_stderrPath.empty()) unlink(m_stderrPath.c_str());
+}
+
+bool TPlayerProcess::WaitForLogLine(const std::string& text, int timeoutMs) {
+  if (m_logFd < 0) return false;
+  const int64_t end = NowMs() + timeoutMs;
+  char buffer[4096];
+  while (m_log.find(text) == std::string::npos) {
+    const int64_t left = end - NowMs();
+    if (left <= 0) return false;
+    pollfd fds[2] = {{m_logFd, POLLIN, 0}, {m_pidFd, POLLIN, 0}};
+    if (poll(fds, m_pidFd >= 0 ? 2 : 1, int(left)) < 0 && errno != EINTR) return false;
+    const ssize_t n = read(m_logFd, buffer, sizeof buffer);
+    if (n > 0) {
+      m_log.append(buffer, size_t(n));
+    } else if (n == 0 && (fds[0].revents & POLLHUP) != 0) {
+      return false;  // the player closed its log
+    } else if ((fds[1].revents & POLLIN) != 0) {
+      return false;  // the player ended
+    }
+  }
+  return true;
+}
+
+int TPlayerProcess::WaitForExit(int timeoutMs) {
+  if (m_exited) return m_exitCode;
+  if (m_pid <= 0) return -1000;
+  pollfd fd = {m_pidFd, POLLIN, 0};
+  if (m_pidFd < 0 || poll(&fd, 1, timeoutMs) <= 0) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_exited = true;
+    m_exitCode = -1000;
+    return m_exitCode;
+  }
+  int status = 0;
+  waitpid(m_pid, &status, 0);
+  m_exited = true;
+  m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
+  if (m_logFd >= 0) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(m_logFd, buffer, sizeof buffer)) > 0) m_log.append(buffer, size_t(n));
+  }
+  return m_exitCode;
+}
+
+void TPlayerProcess::Signal(int signal) {
+  if (m_pid > 0 && !m_exited) kill(m_pid, signal);
+}
+
+std::string TPlayerProcess::Stderr() const {
+  std::ifstream in(m_stderrPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+namespace {
+
+Window FindWindow(Display* display, Window window, const std::string& caption) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+    const bool match = caption == name;
+    XFree(name);
+    if (match) return window;
+  }
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count && found == 0; ++i) found = FindWindow(display, children[i], caption);
+    if (children != nullptr) XFree(children);
+  }
+  return found;
+}
+
+}  // namespace
+
+bool CloseWindowByCaption(const std::string& caption) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const Window window = FindWindow(display, DefaultRootWindow(display), caption);
+  if (window != 0) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+  }
+  XCloseDisplay(display);
+  return window != 0;
+}
