@@ -33,7 +33,7 @@ const char kPassword[] = "fuzz";
 constexpr size_t kMaxReaderInput = 8 * 1024;
 constexpr size_t kMaxContainerInput = 64 * 1024;
 constexpr size_t kMaxPictureInput = 64 * 1024;
-constexpr size_t kMaxGameStartInput = 64 * 1024;
+constexpr size_t kMaxGameStartInput = 192 * 1024;
 constexpr int32_t kGameRecordElement = 116;
 
 TBytes ReadBytes(const fs::path& path) {

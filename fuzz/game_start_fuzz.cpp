@@ -19,8 +19,9 @@
 
 namespace {
 
-// Inputs above this add records, not structure; the demo's packed game fits.
-constexpr size_t kMaxInput = 64 * 1024;
+// Inputs above this add records and sounds, not structure; the demo's packed
+// game fits.
+constexpr size_t kMaxInput = 192 * 1024;
 
 // The game file of this process, named with the extension the player looks
 // at, in memory-backed storage when there is one.
