@@ -110,7 +110,7 @@ TEST(NrPlayer, ClosingTheWindowQuits) {
   TTempDir dir;
   TPlayerProcess player({"-w", "-ll", "info", DemoGame()}, UserEnvironment(dir, "user"), dir.File("log.fifo"));
   ASSERT_TRUE(player.WaitForLogLine(kReady)) << player.Log() << player.Stderr();
-  EXPECT_TRUE(CloseWindowByCaption(kCaption));
+  EXPECT_TRUE(CloseWindowByCaption(kCaption, player.Pid()));
   EXPECT_EQ(player.WaitForExit(), 0) << player.Stderr();
 }
 

@@ -146,10 +146,29 @@ std::string TPlayerProcess::Stderr() const {
 
 namespace {
 
-Window FindWindow(Display* display, Window window, const std::string& caption) {
+// The process that made a window, from the _NET_WM_PID property SDL sets;
+// -1 without one.
+long WindowProcess(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (type == XA_CARDINAL && format == 32 && count == 1) pid = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return pid;
+}
+
+// Tests run side by side on one display, so several players may show the
+// same caption: the window must also belong to the given process.
+Window FindWindow(Display* display, Window window, const std::string& caption, pid_t pid) {
   char* name = nullptr;
   if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-    const bool match = caption == name;
+    const bool match = caption == name && WindowProcess(display, window) == long(pid);
     XFree(name);
     if (match) return window;
   }
@@ -158,7 +177,7 @@ Window FindWindow(Display* display, Window window, const std::string& caption) {
   unsigned int count = 0;
   Window found = 0;
   if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
-    for (unsigned int i = 0; i < count && found == 0; ++i) found = FindWindow(display, children[i], caption);
+    for (unsigned int i = 0; i < count && found == 0; ++i) found = FindWindow(display, children[i], caption, pid);
     if (children != nullptr) XFree(children);
   }
   return found;
@@ -166,10 +185,10 @@ Window FindWindow(Display* display, Window window, const std::string& caption) {
 
 }  // namespace
 
-bool CloseWindowByCaption(const std::string& caption) {
+bool CloseWindowByCaption(const std::string& caption, pid_t pid) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
-  const Window window = FindWindow(display, DefaultRootWindow(display), caption);
+  const Window window = FindWindow(display, DefaultRootWindow(display), caption, pid);
   if (window != 0) {
     XEvent event{};
     event.xclient.type = ClientMessage;

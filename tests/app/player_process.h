@@ -41,6 +41,6 @@ class TPlayerProcess {
   std::string m_stderrPath;
 };
 
-// Asks the X window whose name is caption to close, as a window manager's
-// close button does; false when no such window exists.
-bool CloseWindowByCaption(const std::string& caption);
+// Asks the X window of process pid whose name is caption to close, as a
+// window manager's close button does; false when no such window exists.
+bool CloseWindowByCaption(const std::string& caption, pid_t pid);
