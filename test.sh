@@ -7,8 +7,10 @@ nar_setup
 
 BUILD_DIR=${NAR_TEST_BUILD_DIR:-build/test}
 JOBS=${NAR_JOBS:-$(nproc)}
+# Line tables (-g1) are all the sanitizers' reports need; full debug
+# information costs about a third more compile time on a small CI machine.
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DNAR_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 nar_ensure_display
