@@ -7,6 +7,7 @@
 #include "data/memory_buffer.h"
 #include "data/xml_names.h"
 #include "schema/narravelle_game.h"
+#include "common/audio_encoder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -370,6 +371,50 @@ void MakeGameStartSeeds(const fs::path& demo, const fs::path& out) {
   }
 }
 
+// config.ini as players and game folders write it: plain, with a byte-order
+// mark and CR LF ends, and with quoted and out-of-range values.
+void MakeConfigSeeds(const fs::path& out) {
+  const std::string plain =
+      "Language = English\nFile = demo.nar\nMusicVolume = 80\nSoundVolume = 70\nSpeechVolume = 100\n"
+      "Fullscreen = No\nIntro = Yes\nResolution = 1280x720\nUseTextureForWidescreen = Yes\n"
+      "UseTextureCompression = Auto\nTextureCompressionQuality = High\nMaxColorDepth = 16\nLogLevel = Debug\n";
+  const std::string windows =
+      "\xEF\xBB\xBFLanguage = Deutsch\r\nFile = \"My Game\\Game.nar\"\r\nResolution = Desktop\r\n"
+      "LogLevel = Warnings\r\n";
+  const std::string odd = "musicvolume=250\rSOUNDVOLUME = -5\r\tFile=\"unterminated\rResolution = 0x0\r=\rKey\r";
+  for (const auto& [name, text] : {std::pair{"plain.ini", &plain}, {"windows.ini", &windows}, {"odd.ini", &odd}}) {
+    WriteBytes(out / name, TBytes(text->begin(), text->end()));
+  }
+}
+
+// A tenth of a second of sound in each format the decoder reads.
+void MakeAudioSeeds(const fs::path& out) {
+  constexpr int32_t kRate = 8000;
+  const std::vector<int16_t> samples = MakeSineSamples(440.0, 0.1, kRate, 0.5);
+  WriteBytes(out / "tone.wav", EncodeSound(samples, kRate, TEncodedSoundFormat::eWav));
+  WriteBytes(out / "tone.ogg", EncodeSound(samples, kRate, TEncodedSoundFormat::eOggVorbis));
+  WriteBytes(out / "tone.mp3", EncodeSound(samples, kRate, TEncodedSoundFormat::eMp3));
+  WriteBytes(out / "tone.mod", MakeTrackerModule(1));
+}
+
+// Script text of the kinds games define: functions, tables, errors and the
+// objects of the project.
+void MakeScriptSeeds(const fs::path& out) {
+  const char* const scripts[][2] = {
+      {"functions.lua",
+       "function describe(name)\n  local t = {name = name, count = 0}\n  for i = 1, 3 do t.count = t.count + i end\n"
+       "  return string.format('%s: %d', t.name, t.count)\nend\nprint(describe('Lamp'))\n"},
+      {"tables.lua",
+       "local ok, message = pcall(function() error({code = 1}) end)\nlocal words = {}\n"
+       "for word in string.gmatch('look at the lamp', '%a+') do table.insert(words, word:upper()) end\n"
+       "print(ok, type(message), table.concat(words, ' '), #words)\n"},
+      {"game.lua", "local g = game\nprint(g:getId(), g:isEmpty(), tostring(g), emptyObject:isEmpty())\n"},
+  };
+  for (const auto& [name, text] : scripts) {
+    WriteBytes(out / name, TBytes(text, text + std::char_traits<char>::length(text)));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -386,7 +431,8 @@ int main(int argc, char** argv) {
   for (const auto& entry : fs::directory_iterator(demo / "pictures")) pictures.push_back(entry.path());
   std::sort(pictures.begin(), pictures.end());
 
-  for (const char* target : {"project_file_reader_fuzz", "composed_file_fuzz", "path_code_fuzz"}) {
+  for (const char* target : {"project_file_reader_fuzz", "composed_file_fuzz", "path_code_fuzz", "config_file_fuzz",
+                             "audio_decoder_fuzz", "script_fuzz"}) {
     fs::create_directories(out / target);
   }
   MakeReaderSeeds({demo / "demo.ned", testData / "test_container_project.ned"},
@@ -397,5 +443,8 @@ int main(int argc, char** argv) {
   MakePathCodeSeeds(pathCodes, out / "path_code_fuzz");
   MakePictureSeeds(pictures, out);
   MakeGameStartSeeds(demo, out / "game_start_fuzz");
+  MakeConfigSeeds(out / "config_file_fuzz");
+  MakeAudioSeeds(out / "audio_decoder_fuzz");
+  MakeScriptSeeds(out / "script_fuzz");
   return 0;
 }
