@@ -1,6 +1,7 @@
 #include "common/video_encoder.h"
 
 #include "common/audio_encoder.h"
+#include "common/memory_output.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,43 +18,6 @@ namespace {
 
 constexpr int32_t kAudioRate = 44100;
 constexpr int32_t kAudioPacketSamples = 1024;
-
-struct TMemoryOutput {
-  std::vector<uint8_t> bytes;
-  int64_t position = 0;
-
-  static int Write(void* opaque, uint8_t* data, int size) {
-    auto* self = static_cast<TMemoryOutput*>(opaque);
-    size_t end = size_t(self->position) + size_t(size);
-    if (end > self->bytes.size()) {
-      self->bytes.resize(end);
-    }
-    memcpy(self->bytes.data() + self->position, data, size_t(size));
-    self->position = int64_t(end);
-    return size;
-  }
-
-  static int64_t Seek(void* opaque, int64_t offset, int whence) {
-    auto* self = static_cast<TMemoryOutput*>(opaque);
-    if (whence & AVSEEK_SIZE) {
-      return int64_t(self->bytes.size());
-    }
-    switch (whence & ~AVSEEK_FORCE) {
-      case SEEK_SET:
-        self->position = offset;
-        break;
-      case SEEK_CUR:
-        self->position += offset;
-        break;
-      case SEEK_END:
-        self->position = int64_t(self->bytes.size()) + offset;
-        break;
-      default:
-        return AVERROR(EINVAL);
-    }
-    return self->position;
-  }
-};
 
 // One video encoder at one picture size.
 struct TPictureEncoder {
