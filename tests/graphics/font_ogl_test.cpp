@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/sprite.h"
 #include "data/value.h"
@@ -69,6 +72,24 @@ TInk InkOfRow(int32_t y) {
     }
   }
   return ink;
+}
+
+// The smallest rectangle holding every inked pixel of the window; empty
+// when nothing is inked.
+TRect InkBounds() {
+  const std::vector<TRGB> window = ReadWindow(0, 0, TGLTestWindow::kWidth, TGLTestWindow::kHeight);
+  int32_t left = TGLTestWindow::kWidth, top = TGLTestWindow::kHeight, right = -1, bottom = -1;
+  for (int32_t y = 0; y < TGLTestWindow::kHeight; ++y) {
+    for (int32_t x = 0; x < TGLTestWindow::kWidth; ++x) {
+      if (window[size_t(y) * TGLTestWindow::kWidth + x] != kBlack) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  return right < 0 ? TRect() : TRect(left, top, right - left + 1, bottom - top + 1);
 }
 
 // The renderer of the test is the one pictures draw through while this lives.
@@ -135,6 +156,40 @@ TEST_F(GLTest, TextInkLandsWhereTheAlignmentPutsEachLine) {
       EXPECT_EQ(InkOfRow(c.at.y - 1), TInk());
       EXPECT_EQ(InkOfRow(c.at.y + int32_t(c.lines.size()) * 15 - 3), TInk());
     }
+  }
+  EXPECT_TRUE(m_log.Errors().empty());
+}
+
+// The demo's two fonts load their sheets through the project's picture paths
+// and draw "The lamp glows" (capitals, descenders and the glyphs' shadows
+// reach every edge) with its ink filling exactly the size they measure.
+TEST_F(GLTest, DemoFontsInkFillsTheMeasuredSize) {
+  MakeRenderer(TSize(TGLTestWindow::kWidth, TGLTestWindow::kHeight));
+  m_renderer->SetTextureFilter(1, 1);
+  TCurrentRenderer current(m_renderer.get());
+  TPaintControl control;
+  control.Reset(TGLTestWindow::kWidth, TGLTestWindow::kHeight);
+  control.MakeCurrent();
+  const wxString previousDirectory = wxGetCwd();
+  ASSERT_TRUE(wxSetWorkingDirectory(NAR_DEMO_DIR));
+  struct TRestore {
+    const wxString& directory;
+    ~TRestore() { wxSetWorkingDirectory(directory); }
+  } restore{previousDirectory};
+  TNarravelleGame game;
+  const wxFileName project("demo.ned");
+  int32_t version = -1;
+  ASSERT_TRUE(game.Load(project, "", false, kLoadQuick, &version, nullptr, nullptr) &&
+              game.LoadProject(project, "", kLoadRest, false, nullptr, nullptr));
+  for (const int32_t field : {kGameFieldActionTextFont, kGameFieldSubtitleFont}) {
+    TCFont font(game.GetGameObject().GetLinkedObject(field));
+    SCOPED_TRACE(font.GetName().ToStdString());
+    const wxString text = "The lamp glows";
+    m_renderer->BeginFrame();
+    font.DrawText(text, eAlignLeft, TPoint(20, 50), 1.0f);
+    m_renderer->EndFrame();
+    const TSize size = font.GetTextSize(text);
+    EXPECT_EQ(InkBounds(), TRect(20, 50, size.width, size.height));
   }
   EXPECT_TRUE(m_log.Errors().empty());
 }
