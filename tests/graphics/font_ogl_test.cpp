@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -170,12 +169,7 @@ TEST_F(GLTest, DemoFontsInkFillsTheMeasuredSize) {
   TPaintControl control;
   control.Reset(TGLTestWindow::kWidth, TGLTestWindow::kHeight);
   control.MakeCurrent();
-  const wxString previousDirectory = wxGetCwd();
-  ASSERT_TRUE(wxSetWorkingDirectory(NAR_DEMO_DIR));
-  struct TRestore {
-    const wxString& directory;
-    ~TRestore() { wxSetWorkingDirectory(directory); }
-  } restore{previousDirectory};
+  TWorkingDirectory inGameDirectory(NAR_DEMO_DIR);
   TNarravelleGame game;
   const wxFileName project("demo.ned");
   int32_t version = -1;

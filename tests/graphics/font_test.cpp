@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
-#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -313,12 +312,7 @@ TEST(Font, DrawLinesHalvesTowardMinusInfinityAndDrawsMissingAsFirst) {
 // text at exactly twice the size in the larger font.
 TEST(Font, DemoFontsMeasureTheSameTextAtTwiceTheSize) {
   // The player reads its project in the game's directory.
-  const wxString previousDirectory = wxGetCwd();
-  ASSERT_TRUE(wxSetWorkingDirectory(NAR_DEMO_DIR));
-  struct TRestore {
-    const wxString& directory;
-    ~TRestore() { wxSetWorkingDirectory(directory); }
-  } restore{previousDirectory};
+  TWorkingDirectory inGameDirectory(NAR_DEMO_DIR);
   TNarravelleGame game;
   const wxFileName project("demo.ned");
   TLogCapture log;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "data/composed_file.h"
@@ -27,6 +26,7 @@
 #include "picture_test_support.h"
 #include "platform/game_path.h"
 #include "schema/narravelle_game.h"
+#include "support/test_environment.h"
 
 namespace {
 
@@ -108,18 +108,14 @@ TEST_F(GLTest, DemoPicturesDrawAsDecoded) {
   }
 }
 
-// Makes the game's directory the working directory while it lives, as the
-// player runs.
+// The game's directory as the working directory while it lives, as the
+// player runs; the game-path lookup forgets the game when it goes.
 class TInGameDirectory {
  public:
-  TInGameDirectory() : m_previous(wxGetCwd()) { wxSetWorkingDirectory(kDemoDirectory.string()); }
-  ~TInGameDirectory() {
-    wxSetWorkingDirectory(m_previous);
-    SetGameDirectory(wxString());
-  }
+  ~TInGameDirectory() { SetGameDirectory(wxString()); }
 
  private:
-  wxString m_previous;
+  TWorkingDirectory m_inDirectory{kDemoDirectory};
 };
 
 // The path codes of every picture the packed game's project names (sprites

@@ -9,7 +9,6 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-#include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "data/narravelle.h"
@@ -23,6 +22,7 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+#include "support/test_environment.h"
 
 namespace {
 
@@ -382,15 +382,6 @@ TEST_F(GLTest, WithoutMultitexturingPicturesAfterLinesAreTexturedAndTwoFramesFai
 
 namespace {
 
-class TInDirectory {
- public:
-  explicit TInDirectory(const wxString& directory) : m_previous(wxGetCwd()) { wxSetWorkingDirectory(directory); }
-  ~TInDirectory() { wxSetWorkingDirectory(m_previous); }
-
- private:
-  wxString m_previous;
-};
-
 // Non-black pixels in a rectangle of the window.
 int32_t LitPixels(const TRect& rect) {
   int32_t lit = 0;
@@ -405,7 +396,7 @@ int32_t LitPixels(const TRect& rect) {
 // The demo's effects load with their pictures and draw around the lamp. The
 // game (640 x 480) is letterboxed into the window at 5/6 of its size.
 TEST_F(GLTest, DemoParticleEffectsLoadAndDraw) {
-  TInDirectory inGame(NAR_DEMO_DIR);
+  TWorkingDirectory inGame(NAR_DEMO_DIR);
   MakeRenderer(TSize(640, 480));
   SetGraphicsInterface(m_renderer.get());
   {

@@ -8,13 +8,13 @@
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "support/log_capture.h"
+#include "support/test_environment.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/filefn.h>
 
 // The sounds of the demo game the build makes play from the plain project and
 // from the packed game, found through the fields that name them.
@@ -22,15 +22,6 @@ namespace {
 
 const std::string kDemoDirectory = NAR_DEMO_DIR;
 constexpr int32_t kRate = 44100;
-
-class TInDirectory {
- public:
-  explicit TInDirectory(const std::string& path) : m_previous(wxGetCwd()) { wxSetWorkingDirectory(path); }
-  ~TInDirectory() { wxSetWorkingDirectory(m_previous); }
-
- private:
-  wxString m_previous;
-};
 
 bool LoadAsThePlayer(TNarravelleGame& game, const wxFileName& projectFile, const wxString& password) {
   int32_t version = -1;
@@ -90,14 +81,14 @@ void ExpectEverySoundPlays(const TNarravelleGame& game) {
 }
 
 TEST(DemoSounds, PlayFromThePlainProject) {
-  TInDirectory inGame(kDemoDirectory);
+  TWorkingDirectory inGame(kDemoDirectory);
   TNarravelleGame game;
   ASSERT_TRUE(LoadAsThePlayer(game, wxFileName(kDemoDirectory, "demo.ned"), ""));
   ExpectEverySoundPlays(game);
 }
 
 TEST(DemoSounds, PlayFromThePackedGame) {
-  TInDirectory inGame(kDemoDirectory);
+  TWorkingDirectory inGame(kDemoDirectory);
   const wxFileName packed(kDemoDirectory, "demo.nar");
   ASSERT_TRUE(TComposedFileManager::InitMainContainer(packed, kDefaultPackedGamePassword));
   wxFileName projectFile = packed;

@@ -59,18 +59,6 @@ std::vector<TLogLine> Lines(const TLogCapture& log) {
   return lines;
 }
 
-// Changes the working directory for one test and goes back when it ends.
-class TWorkingDirectory {
- public:
-  explicit TWorkingDirectory(const std::string& path) : m_previous(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~TWorkingDirectory() { std::filesystem::current_path(m_previous); }
-
- private:
-  std::filesystem::path m_previous;
-};
-
 }  // namespace
 
 TEST(SteamSDK, DefaultLibraryIsSteamApiWithLinuxNaming) {

@@ -9,7 +9,6 @@
 
 #include <stdexcept>
 
-#include <wx/filefn.h>
 #include <wx/filename.h>
 
 namespace {
@@ -136,11 +135,3 @@ void BuildExampleProject(TNarravelleGame& game) {
   particle.SetIntList(kParticleField426, {1, -2, 3}, kSetModeQuiet);
   scene.SetLink(kSceneFieldParticleContainer, effects, false);
 }
-
-TWorkingDirectory::TWorkingDirectory(const std::string& path) : m_previous(wxGetCwd()) {
-  if (!wxSetWorkingDirectory(path)) {
-    throw std::runtime_error("cannot change to " + path);
-  }
-}
-
-TWorkingDirectory::~TWorkingDirectory() { wxSetWorkingDirectory(m_previous); }

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include <wx/string.h>
+#include "support/test_environment.h"
 
 class TNarravelleGame;
 
 // Game projects for the loading tests, built in the test (saving and
-// comparing them: support/container_documents.h).
+// comparing them: support/container_documents.h; loading in the game's
+// directory: TWorkingDirectory of support/test_environment.h).
 
 // The document with its root's version attribute set to version.
 std::string WithVersion(const std::string& document, int32_t version);
@@ -20,15 +21,3 @@ std::string WithVersion(const std::string& document, int32_t version);
 // It holds nothing that loading changes: no empty picture records, no random
 // values, no mirrored animations, and the start values of a project load.
 void BuildExampleProject(TNarravelleGame& game);
-
-// Makes a directory the working directory while it lives.
-class TWorkingDirectory {
- public:
-  explicit TWorkingDirectory(const std::string& path);
-  ~TWorkingDirectory();
-  TWorkingDirectory(const TWorkingDirectory&) = delete;
-  TWorkingDirectory& operator=(const TWorkingDirectory&) = delete;
-
- private:
-  wxString m_previous;
-};

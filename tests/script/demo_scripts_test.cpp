@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
@@ -17,6 +16,7 @@
 #include "script/lua_glue.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
+#include "support/test_environment.h"
 
 // The scripts of the demo game the build makes, run as the player runs them.
 namespace {
@@ -41,18 +41,8 @@ wxString ScriptCode(const TNarravelleObject& script) {
   return code;
 }
 
-// The player loads a game from its own directory.
-class TInDemoDirectory {
- public:
-  TInDemoDirectory() : m_previous(wxGetCwd()) { wxSetWorkingDirectory(NAR_DEMO_DIR); }
-  ~TInDemoDirectory() { wxSetWorkingDirectory(m_previous); }
-
- private:
-  wxString m_previous;
-};
-
 TEST(DemoScripts, DefinitionScriptGreetsAndTheLampScriptCounts) {
-  TInDemoDirectory inDemoDirectory;
+  TWorkingDirectory inDemoDirectory(NAR_DEMO_DIR);
   TNarravelleGame game;
   const wxFileName project("demo.ned");
   int32_t version = -1;

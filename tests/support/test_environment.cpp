@@ -30,3 +30,12 @@ TTempDir::~TTempDir() {
   std::error_code ec;
   std::filesystem::remove_all(m_path, ec);
 }
+
+TWorkingDirectory::TWorkingDirectory(const std::filesystem::path& path) : m_previous(std::filesystem::current_path()) {
+  std::filesystem::current_path(path);
+}
+
+TWorkingDirectory::~TWorkingDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(m_previous, ignored);
+}

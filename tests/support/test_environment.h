@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "data/utilities.h"
@@ -22,4 +23,17 @@ class TTempDir {
 
  private:
   std::string m_path;
+};
+
+// Makes a directory the working directory while it lives (the player reads a
+// game from its own directory); throws when the directory cannot be entered.
+class TWorkingDirectory {
+ public:
+  explicit TWorkingDirectory(const std::filesystem::path& path);
+  ~TWorkingDirectory();
+  TWorkingDirectory(const TWorkingDirectory&) = delete;
+  TWorkingDirectory& operator=(const TWorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path m_previous;
 };

@@ -2,7 +2,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "data/narravelle_object.h"
@@ -12,6 +11,7 @@
 #include "schema/table_ids.h"
 #include "support/log_capture.h"
 #include "world/path_finder.h"
+#include "support/test_environment.h"
 
 // The demo game's floor: a walk from the left of the workbench to behind it
 // goes around the bench over its way points, and the character is smaller at
@@ -20,18 +20,8 @@ namespace {
 
 const std::string kDemoDirectory = NAR_DEMO_DIR;
 
-// The player opens the project in the game's directory.
-class TInGameDirectory {
- public:
-  TInGameDirectory() : m_previous(wxGetCwd()) { wxSetWorkingDirectory(kDemoDirectory); }
-  ~TInGameDirectory() { wxSetWorkingDirectory(m_previous); }
-
- private:
-  wxString m_previous;
-};
-
 TEST(DemoWalk, WalkBehindTheWorkbenchGoesOverItsWayPoints) {
-  TInGameDirectory inGameDirectory;
+  TWorkingDirectory inGameDirectory(kDemoDirectory);
   TNarravelleGame game;
   TLogCapture log;
   const wxFileName project("demo.ned");
