@@ -5,13 +5,11 @@
 // characters, which need no window.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <GL/glew.h>
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <wx/arrstr.h>
@@ -29,6 +27,7 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+#include "bench_window.h"
 
 namespace {
 
@@ -120,17 +119,6 @@ wxString DrawnText() {
   return text;
 }
 
-bool OpenWindow() {
-  static const bool opened = [] {
-    if (std::getenv("DISPLAY") == nullptr || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) {
-      return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    return SDL_SetVideoMode(kWidth, kHeight, 0, SDL_OPENGL) != nullptr;
-  }();
-  return opened;
-}
-
 // Where each glyph of the centred text goes, worked out once from the
 // font's measurements for the reference loop.
 struct TPlacedGlyph {
@@ -166,7 +154,7 @@ std::vector<TPlacedGlyph> PlaceGlyphs(const TCFont& font, const wxString& text, 
 // DrawText with alignment 2 beside the plain DrawPart loop, alternating
 // which goes first; the counter "ratio" is font time over loop time.
 void BM_DrawCentredText(benchmark::State& state) {
-  if (!OpenWindow()) {
+  if (!OpenBenchWindow(kWidth, kHeight)) {
     state.SkipWithError("no OpenGL window (no display)");
     return;
   }

@@ -4,12 +4,10 @@
 // time over the loop's, same run, same window), and loading an effect with a
 // pre-warm of 60 s.
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include <GL/glew.h>
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include "data/narravelle_object.h"
@@ -18,6 +16,7 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+#include "bench_window.h"
 
 namespace {
 
@@ -26,24 +25,13 @@ constexpr int32_t kHeight = 400;
 constexpr int32_t kEmitters = 10;
 constexpr int32_t kParticles = 250;
 
-bool OpenWindow() {
-  static const bool opened = [] {
-    if (std::getenv("DISPLAY") == nullptr || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) {
-      return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    return SDL_SetVideoMode(kWidth, kHeight, 0, SDL_OPENGL) != nullptr;
-  }();
-  return opened;
-}
-
 struct TVertex {
   uint8_t colour[4];
   float x, y, z, s, t;
 };
 
 void BM_DrawParticleEmitters(benchmark::State& state) {
-  if (!OpenWindow()) {
+  if (!OpenBenchWindow(kWidth, kHeight)) {
     state.SkipWithError("no OpenGL window (no display)");
     return;
   }

@@ -2,31 +2,19 @@
 // shared pages beside a minimal immediate-mode loop drawing the same quads,
 // tile uploads, and one page flush per compression setting.
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include <GL/glew.h>
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include "graphics/graphics_ogl.h"
+#include "bench_window.h"
 
 namespace {
 
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 400;
-
-bool OpenWindow() {
-  static const bool opened = [] {
-    if (std::getenv("DISPLAY") == nullptr || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) {
-      return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    return SDL_SetVideoMode(kWidth, kHeight, 0, SDL_OPENGL) != nullptr;
-  }();
-  return opened;
-}
 
 std::unique_ptr<TGraphicsOGL> MakeRenderer(bool compression, int32_t quality, int32_t colourDepthMode) {
   auto renderer = std::make_unique<TGraphicsOGL>(nullptr, false, compression, quality, colourDepthMode, 1024, 1, 1024);
@@ -45,7 +33,7 @@ std::vector<uint8_t> Pixels(int32_t width, int32_t height, int32_t bytes, uint8_
 
 // 1,000 sprites of 32 x 32 from 64 pictures sharing two pages, per frame.
 void BM_DrawSprites(benchmark::State& state) {
-  if (!OpenWindow()) {
+  if (!OpenBenchWindow(kWidth, kHeight)) {
     state.SkipWithError("no OpenGL window (no display)");
     return;
   }
@@ -122,7 +110,7 @@ BENCHMARK(BM_DrawSprites)->UseManualTime()->Unit(benchmark::kMillisecond);
 // 100 pictures of 64 x 64 uploaded into pages and drawn once (so every page
 // is flushed), then freed.
 void BM_TileUploads(benchmark::State& state) {
-  if (!OpenWindow()) {
+  if (!OpenBenchWindow(kWidth, kHeight)) {
     state.SkipWithError("no OpenGL window (no display)");
     return;
   }
@@ -148,7 +136,7 @@ BENCHMARK(BM_TileUploads)->Unit(benchmark::kMillisecond);
 // One 256 x 256 RGB page image flushed: plain, DXT5 low / medium / high,
 // dithered to 5 and 4 bits.
 void BM_PageFlush(benchmark::State& state) {
-  if (!OpenWindow()) {
+  if (!OpenBenchWindow(kWidth, kHeight)) {
     state.SkipWithError("no OpenGL window (no display)");
     return;
   }

@@ -38,12 +38,7 @@ const TDemoColour kBrass{200, 170, 80};
 // it: from the door across the lawn to the front, and behind the bed.
 const TPointList kLawnOutline = {{0, 345},   {640, 345}, {640, 480}, {0, 480},  kDividingPoint,
                                  {440, 395}, {580, 395}, {580, 435}, {440, 435}};
-struct TGardenWayPoint {
-  const char* name;
-  TPoint position;
-  int32_t scale;
-};
-const TGardenWayPoint kWayPoints[] = {
+const TDemoWayPoint kWayPoints[] = {
     {"By the door", {328, 362}, 78},
     {"Lawn", {250, 425}, 94},
     {"Before the flower bed", {510, 462}, 100},
@@ -137,23 +132,6 @@ wxFileName InDirectory(const wxFileName& directory, const wxString& relativePath
   return target;
 }
 
-void SetUpWaySystem(TNarravelleGame& game, TNarravelleObject& scene) {
-  TNarravelleObject waySystem = CreateNamed(game, kTableWaySystems, scene, kSceneFieldWaySystems, "Lawn");
-  waySystem.SetPointList(kWaySystemFieldOutline, kLawnOutline, kSetModeChanged);
-  std::vector<TNarravelleObject> points;
-  for (const TGardenWayPoint& wayPoint : kWayPoints) {
-    TNarravelleObject point = CreateNamed(game, kTablePoints, waySystem, kWaySystemFieldPoints, wayPoint.name);
-    point.SetPoint(kPointFieldPosition, wayPoint.position, kSetModeChanged);
-    point.SetInt(kPointFieldScale, wayPoint.scale, kSetModeChanged);
-    points.push_back(point);
-  }
-  for (const auto& [a, b] : kWayLinks) {
-    points[size_t(a)].SetLink(kPointFieldNeighbours, points[size_t(b)], false);
-    points[size_t(b)].SetLink(kPointFieldNeighbours, points[size_t(a)], false);
-  }
-  scene.SetLink(kSceneFieldWaySystem, waySystem, false);
-}
-
 // The door's hit polygon follows the arch, so the transparent corners above
 // it are not part of the door.
 void SetUpDoor(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& language,
@@ -197,7 +175,7 @@ void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const T
   TNarravelleObject scene = CreateNamed(game, kTableScenes, gameObject, kGameFieldScenes, "Garden");
   SetText(scene.GetLinkedObject(kSceneFieldNameText), language, "Garden");
   scene.SetSprite(kSceneFieldBackground, MakeSprite(pathOf, kDemoGardenBackgroundPath, TPoint(0, 0)), kSetModeChanged);
-  SetUpWaySystem(game, scene);
+  AddDemoWaySystem(game, scene, "Lawn", kLawnOutline, kWayPoints, kWayLinks);
   SetUpDoor(game, scene, language, pathOf);
   gameObject.SetInt(kGameFieldSceneChangeEffect, kSceneChangeCrossFade, kSetModeChanged);
   gameObject.SetInt(kGameFieldSceneChangeDuration, kSceneChangeMs, kSetModeChanged);

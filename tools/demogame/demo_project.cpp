@@ -40,11 +40,6 @@ const wxString kLanguageName = "English";
 // the back.
 const TPointList kFloorOutline = {{20, 345},  {620, 345}, {635, 475}, {5, 475},  kDividingPoint,
                                   {190, 370}, {300, 370}, {300, 410}, {190, 410}};
-struct TDemoWayPoint {
-  const char* name;
-  TPoint position;
-  int32_t scale;
-};
 const TDemoWayPoint kWayPoints[] = {
     {"Point 1", {100, 420}, 96},     {"Point 2", {320, 430}, 100},         {"Point 3", {480, 400}, 87},
     {"Bench left", {165, 380}, 80},  {"Behind the bench", {215, 355}, 70}, {"Behind the bench, right", {285, 355}, 70},
@@ -150,23 +145,6 @@ void SetUpSubtitleFont(TNarravelleGame& game, TNarravelleObject& gameObject, con
   TNarravelleObject record = AddDemoFont(game, gameObject, "Large lettering", kDemoSubtitleFontPath, font.alphabet,
                                          font.subtitleRects, kDemoSubtitleFontScale, pathOf);
   gameObject.SetLink(kGameFieldSubtitleFont, record, false);
-}
-
-void SetUpWaySystem(TNarravelleGame& game, TNarravelleObject& scene) {
-  TNarravelleObject waySystem = CreateNamed(game, kTableWaySystems, scene, kSceneFieldWaySystems, "Floor");
-  waySystem.SetPointList(kWaySystemFieldOutline, kFloorOutline, kSetModeChanged);
-  std::vector<TNarravelleObject> points;
-  for (const TDemoWayPoint& wayPoint : kWayPoints) {
-    TNarravelleObject point = CreateNamed(game, kTablePoints, waySystem, kWaySystemFieldPoints, wayPoint.name);
-    point.SetPoint(kPointFieldPosition, wayPoint.position, kSetModeChanged);
-    point.SetInt(kPointFieldScale, wayPoint.scale, kSetModeChanged);
-    points.push_back(point);
-  }
-  for (const auto& [a, b] : kWayLinks) {
-    points[size_t(a)].SetLink(kPointFieldNeighbours, points[size_t(b)], false);
-    points[size_t(b)].SetLink(kPointFieldNeighbours, points[size_t(a)], false);
-  }
-  scene.SetLink(kSceneFieldWaySystem, waySystem, false);
 }
 
 // Where the character enters: its picture record stays empty and it has no
@@ -277,6 +255,24 @@ TNarravelleObject SetUpLamp(TNarravelleGame& game, TNarravelleObject& scene, con
 
 }  // namespace
 
+void AddDemoWaySystem(TNarravelleGame& game, TNarravelleObject& scene, const wxString& name, const TPointList& outline,
+                      std::span<const TDemoWayPoint> wayPoints, std::span<const int32_t[2]> links) {
+  TNarravelleObject waySystem = CreateNamed(game, kTableWaySystems, scene, kSceneFieldWaySystems, name);
+  waySystem.SetPointList(kWaySystemFieldOutline, outline, kSetModeChanged);
+  std::vector<TNarravelleObject> points;
+  for (const TDemoWayPoint& wayPoint : wayPoints) {
+    TNarravelleObject point = CreateNamed(game, kTablePoints, waySystem, kWaySystemFieldPoints, wayPoint.name);
+    point.SetPoint(kPointFieldPosition, wayPoint.position, kSetModeChanged);
+    point.SetInt(kPointFieldScale, wayPoint.scale, kSetModeChanged);
+    points.push_back(point);
+  }
+  for (const auto& [a, b] : links) {
+    points[size_t(a)].SetLink(kPointFieldNeighbours, points[size_t(b)], false);
+    points[size_t(b)].SetLink(kPointFieldNeighbours, points[size_t(a)], false);
+  }
+  scene.SetLink(kSceneFieldWaySystem, waySystem, false);
+}
+
 TNarravelleObject CreateNamed(TNarravelleGame& game, int32_t tableId, TNarravelleObject& parent, int32_t field,
                               const wxString& name) {
   TNarravelleObject record = game.CreateObject(tableId, parent, field);
@@ -320,7 +316,7 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   TNarravelleObject scene = CreateNamed(game, kTableScenes, gameObject, kGameFieldScenes, "Workshop");
   SetText(scene.GetLinkedObject(kSceneFieldNameText), language, "Workshop");
   scene.SetSprite(kSceneFieldBackground, MakeSprite(pathOf, kDemoBackgroundPath, TPoint(0, 0)), kSetModeChanged);
-  SetUpWaySystem(game, scene);
+  AddDemoWaySystem(game, scene, "Floor", kFloorOutline, kWayPoints, kWayLinks);
   TNarravelleObject entrance = SetUpStartObject(game, scene);
   TNarravelleObject lamp = SetUpLamp(game, scene, language, pathOf);
   gameObject.SetLink(kGameFieldStartScene, scene, false);

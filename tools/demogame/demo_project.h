@@ -2,11 +2,13 @@
 
 #include "demo_pictures.h"
 
+#include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/sprite.h"
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include <wx/filename.h>
 #include <wx/string.h>
@@ -28,6 +30,19 @@ using TDemoPathMap = std::function<wxFileName(const wxString& relativePath)>;
 // greets the player when the game starts. The workshop has its looping music,
 // the character a walk sound and the loading screen its music.
 void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoPathMap& pathOf);
+
+// A way point of a demo scene: its name, where it stands and the character's
+// scale there.
+struct TDemoWayPoint {
+  const char* name;
+  TPoint position;
+  int32_t scale;
+};
+// Gives the scene a way system, named, with the outline and the way points,
+// each pair of links joining two points both ways; it becomes the scene's
+// current way system.
+void AddDemoWaySystem(TNarravelleGame& game, TNarravelleObject& scene, const wxString& name, const TPointList& outline,
+                      std::span<const TDemoWayPoint> wayPoints, std::span<const int32_t[2]> links);
 
 // A new record of the table, named, in the parent's field.
 TNarravelleObject CreateNamed(TNarravelleGame& game, int32_t tableId, TNarravelleObject& parent, int32_t field,
