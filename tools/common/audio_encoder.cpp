@@ -142,32 +142,16 @@ std::vector<int16_t> MakeSineSamples(double frequency, double seconds, int32_t r
 }
 
 std::vector<uint8_t> EncodeSound(const std::vector<int16_t>& samples, int32_t rate, TEncodedSoundFormat format) {
-  TMemoryOutput output;
-  AVFormatContext* container = nullptr;
-  if (avformat_alloc_output_context2(&container, nullptr, GetSetup(format).muxer, nullptr) < 0) {
-    return {};
-  }
-  const int kBufferSize = 4096;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
-  container->pb =
-      avio_alloc_context(buffer, kBufferSize, 1, &output, nullptr, &TMemoryOutput::Write, &TMemoryOutput::Seek);
-  container->flags |= AVFMT_FLAG_CUSTOM_IO;
   AVCodecContext* codec = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
-  bool ok = container->pb != nullptr && Encode(samples, rate, format, container, codec, frame, packet);
-  if (container->pb != nullptr) {
-    avio_flush(container->pb);
-    av_freep(&container->pb->buffer);
-    avio_context_free(&container->pb);
-  } else {
-    av_free(buffer);
-  }
+  std::vector<uint8_t> bytes = MuxToMemory(GetSetup(format).muxer, [&](AVFormatContext* container) {
+    return Encode(samples, rate, format, container, codec, frame, packet);
+  });
   av_frame_free(&frame);
   av_packet_free(&packet);
   avcodec_free_context(&codec);
-  avformat_free_context(container);
-  return ok ? output.bytes : std::vector<uint8_t>();
+  return bytes;
 }
 
 std::vector<uint8_t> MakeTrackerModule(int32_t rows, int32_t orders, int32_t speed) {

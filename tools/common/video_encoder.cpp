@@ -230,26 +230,7 @@ std::vector<uint8_t> EncodeVideo(const TVideoDescription& description) {
   if (!description.paint || description.framesPerSecond <= 0 || description.frames <= 0) {
     return {};
   }
-  TMemoryOutput output;
-  AVFormatContext* container = nullptr;
-  if (avformat_alloc_output_context2(&container, nullptr, "matroska", nullptr) < 0) {
-    return {};
-  }
-  const int kBufferSize = 4096;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
-  container->pb =
-      avio_alloc_context(buffer, kBufferSize, 1, &output, nullptr, &TMemoryOutput::Write, &TMemoryOutput::Seek);
-  container->flags |= AVFMT_FLAG_CUSTOM_IO;
-  bool ok = container->pb != nullptr && Encode(description, container);
-  if (container->pb != nullptr) {
-    avio_flush(container->pb);
-    av_freep(&container->pb->buffer);
-    avio_context_free(&container->pb);
-  } else {
-    av_free(buffer);
-  }
-  avformat_free_context(container);
-  return ok ? output.bytes : std::vector<uint8_t>();
+  return MuxToMemory("matroska", [&](AVFormatContext* container) { return Encode(description, container); });
 }
 
 std::function<void(int32_t, uint8_t*, int32_t, int32_t)> SolidColourPainter(
