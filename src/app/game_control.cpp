@@ -1,7 +1,5 @@
 #include "app/game_control.h"
 
-#include <deque>
-
 #include <wx/filefn.h>
 #include <wx/log.h>
 
@@ -9,7 +7,6 @@
 #include "data/composed_file_manager.h"
 #include "data/player_settings.h"
 #include "graphics/graphics_interface.h"
-#include "graphics/picture_io.h"
 #include "graphics/preload_queue.h"
 #include "mmedialib/sound_interface.h"
 #include "platform/game_path.h"
@@ -106,11 +103,7 @@ void TGameControl::UploadPreloadedPictures() {
   if (graphics == nullptr || graphics->GetPreloadQueue() == nullptr) {
     return;
   }
-  std::deque<TPictureIO*> done;
-  graphics->GetPreloadQueue()->TakeDone(done);
-  for (TPictureIO* picture : done) {
-    picture->UploadTexture(false);
-  }
+  graphics->GetPreloadQueue()->UploadDone();
 }
 
 void TGameControl::PurgeSpriteCacheWhenChanged() {
