@@ -8,6 +8,7 @@
 #include "schema/table_ids.h"
 #include "script/lua_text.h"
 #include "script/object_path.h"
+#include "discard_log.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,14 +19,6 @@
 namespace {
 
 constexpr size_t kMaxInput = 4096;
-
-// Formats every message, as the player's log does, and drops it.
-class TDiscardLog : public wxLog {
- protected:
-  void DoLogRecord(wxLogLevel /*level*/, const wxString& msg, const wxLogRecordInfo& /*info*/) override {
-    (void)msg.length();
-  }
-};
 
 struct TFuzzProject {
   TNarravelleGame game;

@@ -10,6 +10,7 @@
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
 #include "script/lua_text.h"
+#include "discard_log.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -27,14 +28,6 @@ namespace {
 
 constexpr int kInstructionBudget = 100000;
 constexpr size_t kMemoryLimit = size_t(64) << 20;
-
-// Formats every message, as the player's log does, and drops it.
-class TDiscardLog : public wxLog {
- protected:
-  void DoLogRecord(wxLogLevel /*level*/, const wxString& msg, const wxLogRecordInfo& /*info*/) override {
-    (void)msg.length();
-  }
-};
 
 struct TFuzzProject {
   TNarravelleGame game;
@@ -90,8 +83,8 @@ int ContainStateProtected(lua_State* L) {
   const struct {
     const char* table;
     const char* field;
-  } contained[] = {{"io", "open"},      {"io", "lines"},    {"io", "input"}, {"io", "output"}, {"os", "remove"},
-                   {nullptr, "dofile"}, {nullptr, "loadfile"}, {nullptr, "require"}};
+  } contained[] = {{"io", "open"},   {"io", "lines"},     {"io", "input"},       {"io", "output"},
+                   {"os", "remove"}, {nullptr, "dofile"}, {nullptr, "loadfile"}, {nullptr, "require"}};
   for (const auto& entry : contained) {
     if (entry.table != nullptr) {
       lua_getglobal(L, entry.table);
