@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "data/file.h"
-#include "fake_renderer.h"
+#include "harness/recording_renderer.h"
 #include "graphics/picture_format.h"
 #include "graphics/picture_io.h"
 #include "graphics/picture_source.h"
@@ -51,7 +51,7 @@ const std::string& PicturePath() {
 
 // TPictureIO::Load in mode 0 with an empty sprite cache.
 void BM_PictureLoadCold(benchmark::State& state) {
-  TFakeRenderer renderer(8192, 1, 1024);
+  TRecordingRenderer renderer(8192, 1, 1024);
   const wxFileName path(PicturePath());
   for (auto _ : state) {
     TPictureIO picture;
@@ -68,7 +68,7 @@ BENCHMARK(BM_PictureLoadCold)->Unit(benchmark::kMillisecond);
 
 // The reader decoding the same file, then UploadPicture.
 void BM_ReaderAndUpload(benchmark::State& state) {
-  TFakeRenderer renderer(8192, 1, 1024);
+  TRecordingRenderer renderer(8192, 1, 1024);
   const wxFileName path(PicturePath());
   for (auto _ : state) {
     TFile file;

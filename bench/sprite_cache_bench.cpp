@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <wx/string.h>
 
-#include "fake_renderer.h"
+#include "harness/recording_renderer.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr int32_t kEntries = 10000;
 wxString Key(int32_t i) { return wxString::Format("Pictures/Scene%02d/Frame%05d.png_0_1_16711935_0", i % 40, i); }
 
 // Entries of 4 KB that only the cache uses: 40 MB of unused textures.
-void Fill(TFakeRenderer& renderer, const std::vector<wxString>& keys) {
+void Fill(TRecordingRenderer& renderer, const std::vector<wxString>& keys) {
   for (const wxString& key : keys) {
     auto* textures = new TPictureTextures(32, 32);
     textures->byteSize = 4096;
@@ -33,7 +33,7 @@ std::vector<wxString> Keys() {
 
 void BM_SpriteCacheFind(benchmark::State& state) {
   const std::vector<wxString> keys = Keys();
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   renderer.SetSpriteCacheSize(100);
   Fill(renderer, keys);
   size_t i = 0;
@@ -48,7 +48,7 @@ BENCHMARK(BM_SpriteCacheFind);
 // Over the 20 MB limit: the oldest entries go until 18 MB remain (5,392 of them).
 void BM_SpriteCachePurge(benchmark::State& state) {
   const std::vector<wxString> keys = Keys();
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   renderer.SetSpriteCacheSize(20);
   for (auto _ : state) {
     state.PauseTiming();
@@ -63,7 +63,7 @@ BENCHMARK(BM_SpriteCachePurge)->Unit(benchmark::kMicrosecond);
 // Under the limit: the purge only sums the unused bytes.
 void BM_SpriteCachePurgeNothing(benchmark::State& state) {
   const std::vector<wxString> keys = Keys();
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   renderer.SetSpriteCacheSize(100);
   Fill(renderer, keys);
   for (auto _ : state) {

@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "fake_renderer.h"
+#include "harness/recording_renderer.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::vector<TPictureSize> PictureSizes(size_t count) {
 // they came (so freed places merge while others are still in use).
 void BM_PackAndReleasePictures(benchmark::State& state) {
   const std::vector<TPictureSize> sizes = PictureSizes(size_t(state.range(0)));
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   std::vector<TPictureTextures*> pictures(sizes.size());
   for (auto _ : state) {
     for (size_t i = 0; i < sizes.size(); ++i) {

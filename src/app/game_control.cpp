@@ -17,8 +17,7 @@
 #include "schema/table_ids.h"
 #include "schema/table_schemas.h"
 #include "script/lua_glue.h"
-
-TGameControl* g_GameControl = nullptr;
+#include "world/g_action.h"
 
 namespace {
 
@@ -57,14 +56,22 @@ TGameControl::TGameControl(std::unique_ptr<TSoundInterface> sound)
 TGameControl::~TGameControl() {
   // Objects consult this to skip their side effects while they go.
   m_loadingSavegame = true;
-  // The running animations, the model cache, the running actions, the texts,
-  // the characters, the key actions, the interfaces and the scene action
-  // areas are torn down here, in that order, as each joins the game.
+  // The running animations and the model cache go here first as they join
+  // the game; then the running actions; the texts, the characters, the key
+  // actions, the interfaces and the scene action areas follow, in that
+  // order, as each joins the game.
+  ClearRunningActions();
   TComposedFileManager::FreeContainers();
   if (g_GameControl == this) {
     g_GameControl = nullptr;
   }
 }
+
+TGameControl* GetGameControl() { return dynamic_cast<TGameControl*>(g_GameControl); }
+
+TGCharacter* TGameControl::GetCharacter(const TNarravelleObject&) const { return m_currentCharacter; }
+
+bool TGameControl::SavegameExists(int32_t) const { return false; }
 
 std::unique_ptr<TNarravelleGame> TGameControl::ReleaseGame() { return std::move(m_ownedGame); }
 
@@ -76,6 +83,13 @@ void TGameControl::Update() {
 
 void TGameControl::RunUpdateStep(TUpdateStep step) {
   switch (step) {
+    case TUpdateStep::kRunningActions:
+      ProcessRunningActions();
+      break;
+    case TUpdateStep::kRemoveStoppedActions:
+      // Not while a scene is set up, once scenes join the game.
+      RemoveStoppedActions();
+      break;
     case TUpdateStep::kSoundFade:
       if (GetSoundInterface() != nullptr) {
         GetSoundInterface()->UpdateFade(false);
@@ -236,7 +250,12 @@ void TGameControl::StopSoundsAndShowScene() {
 }
 
 void TGameControl::StartGameAction() {
-  // The start action (game link 368) starts here and its first parts run.
+  const TNarravelleObject startAction = m_game->GetGameObject().GetLinkedObject(kGameFieldStartAction);
+  if (startAction.IsEmpty()) {
+    return;
+  }
+  StartAction(startAction);
+  ProcessRunningActions();
 }
 
 THGameControl::THGameControl(std::unique_ptr<TSoundInterface> sound) : TGameControl(std::move(sound)) {}

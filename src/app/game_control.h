@@ -8,6 +8,7 @@
 
 #include "app/master_control.h"
 #include "data/data_group.h"
+#include "world/game_control_interface.h"
 
 class TGCharacter;
 
@@ -34,13 +35,24 @@ inline constexpr int32_t kUpdateStepCount = 15;
 // The one object that owns the running game: the scene, the characters, the
 // texts, the dialog and the console join it as the game world grows. Built
 // once at start-up; g_GameControl names it from its construction until
-// shut-down. It creates the game project, which outlives it: shut-down takes
-// the project over (ReleaseGame) before deleting the control, so that the
-// world's objects can unregister from their rows while they are torn down.
-class TGameControl : public TMasterControl {
+// shut-down, and the game world reaches it there through its interface. It
+// creates the game project, which outlives it: shut-down takes the project
+// over (ReleaseGame) before deleting the control, so that the world's objects
+// can unregister from their rows while they are torn down.
+class TGameControl : public TMasterControl, public TGameControlInterface {
  public:
   explicit TGameControl(std::unique_ptr<TSoundInterface> sound = nullptr);
   ~TGameControl() override;
+
+  // What the game world asks of the control.
+  TNarravelleGame* GetGame() const override { return TMasterControl::GetGame(); }
+  TSoundInterface* GetSoundInterface() const override { return TMasterControl::GetSoundInterface(); }
+  TGCharacter* GetCurrentCharacter() const override { return m_currentCharacter; }
+  // No run-time characters exist yet: always the current character.
+  TGCharacter* GetCharacter(const TNarravelleObject& character) const override;
+  void RequestQuit() override { TMasterControl::RequestQuit(); }
+  // False until savegames join the player.
+  bool SavegameExists(int32_t slot) const override;
 
   // Runs the steps of TUpdateStep in order.
   void Update() override;
@@ -71,7 +83,6 @@ class TGameControl : public TMasterControl {
   // control; without this the control deletes it last.
   std::unique_ptr<TNarravelleGame> ReleaseGame();
 
-  TGCharacter* GetCurrentCharacter() const { return m_currentCharacter; }
   void SetMainLoopHandler(const wxString& name) { m_mainLoopHandler = name; }
   const wxString& GetMainLoopHandler() const { return m_mainLoopHandler; }
   // True while a savegame is being loaded and while the control is torn down,
@@ -83,8 +94,9 @@ class TGameControl : public TMasterControl {
 
   // A new game: every sound stops and the current scene is shown again.
   void StopSoundsAndShowScene();
-  // Starts the game's start action (game link 368) and runs its first parts
-  // before the first frame is drawn.
+  // Starts the game's start action (game link 368), when there is one, and
+  // runs the running actions once, so that its first parts run before the
+  // first frame is drawn.
   void StartGameAction();
 
  protected:
@@ -121,5 +133,6 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   void OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* relatedObject) override;
 };
 
-// The one game control, from its construction until shut-down clears it.
-extern TGameControl* g_GameControl;
+// The game control as the app library knows it: g_GameControl with its whole
+// type; null when there is none (or another implementation is installed).
+TGameControl* GetGameControl();

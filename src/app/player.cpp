@@ -177,21 +177,21 @@ bool IsGermanLanguage(int language) {
 class TPlayerInput : public TInputTarget {
  public:
   void HandleKey(int32_t character, int32_t key, int32_t modifiers) override {
-    g_GameControl->HandleKey(character, key, modifiers);
+    GetGameControl()->HandleKey(character, key, modifiers);
   }
   void HandleKeyRelease(int32_t character, int32_t key, int32_t modifiers) override {
-    g_GameControl->HandleKeyRelease(character, key, modifiers);
+    GetGameControl()->HandleKeyRelease(character, key, modifiers);
   }
   void SetPaused(bool paused) override {
-    if (g_GameControl->GetSoundInterface() != nullptr) {
-      g_GameControl->GetSoundInterface()->SetPaused(paused);
+    if (GetGameControl()->GetSoundInterface() != nullptr) {
+      GetGameControl()->GetSoundInterface()->SetPaused(paused);
     }
   }
   void WarpMouse(const TPoint& windowPoint) override {
     SDL_WarpMouse(Uint16(std::clamp(windowPoint.x, 0, 0xFFFF)), Uint16(std::clamp(windowPoint.y, 0, 0xFFFF)));
   }
-  void HandleMouseEvent(int32_t code, const TPoint& point) override { g_GameControl->HandleMouseEvent(code, point); }
-  bool TakeDiscardMouseEvent() override { return g_GameControl->TakeDiscardMouseEvent(); }
+  void HandleMouseEvent(int32_t code, const TPoint& point) override { GetGameControl()->HandleMouseEvent(code, point); }
+  bool TakeDiscardMouseEvent() override { return GetGameControl()->TakeDiscardMouseEvent(); }
 };
 
 bool ToInputEvent(const SDL_Event& event, TInputEvent& out) {
@@ -439,9 +439,9 @@ TFrameEnd RunFrame(TMainLoop& loop, int32_t& sleepMs) {
   }
   loop.frameWatch.Restart();
   loop.input.DeliverMouseEvents(target);
-  g_GameControl->Update();
-  g_GameControl->Paint(true);
-  if (g_GameControl->IsQuitRequested()) {
+  GetGameControl()->Update();
+  GetGameControl()->Paint(true);
+  if (GetGameControl()->IsQuitRequested()) {
     return TFrameEnd::kLeave;
   }
   sleepMs = loop.input.HasInputFocus() ? std::max(0, 5 - loop.frameWatch.GetElapsed()) : 50;

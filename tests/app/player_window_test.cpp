@@ -116,14 +116,14 @@ TEST_P(PlayerWindow, StartsInItsWindowRunsFramesAndShutsDown) {
     EXPECT_GE(sleepMs, 0);
     EXPECT_LE(sleepMs, 5);
     ASSERT_NE(g_GameControl, nullptr);
-    EXPECT_EQ(g_GameControl->GetLastMousePosition(), TPoint(160, 100));
+    EXPECT_EQ(GetGameControl()->GetLastMousePosition(), TPoint(160, 100));
 
     // Before the swap the frame holds the cleared picture: in the back buffer,
     // or in the renderer's framebuffer of the game size when it letterboxes
     // through one.
     g_Graphics->SetClearColour(0x000000FF);
     g_Graphics->BeginFrame();
-    g_GameControl->Paint(false);
+    GetGameControl()->Paint(false);
     GLint framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
     const TSize frame = framebuffer != 0 ? game : c.window;
@@ -136,7 +136,7 @@ TEST_P(PlayerWindow, StartsInItsWindowRunsFramesAndShutsDown) {
     EXPECT_EQ(pixel[2], 0);
     g_Graphics->EndFrame();
 
-    g_GameControl->RequestQuit();
+    GetGameControl()->RequestQuit();
     EXPECT_EQ(RunFrame(loop, sleepMs), TFrameEnd::kLeave);
     const std::string userDirectory = dir.File("data/Tinyworks/Tiny/");
     EXPECT_EQ(UserDirectory, wxString::FromUTF8(userDirectory.c_str()));

@@ -13,7 +13,7 @@
 #include "data/signal_slot.h"
 #include "data/sprite.h"
 #include "data/value.h"
-#include "fake_renderer.h"
+#include "harness/recording_renderer.h"
 #include "graphics/font.h"
 #include "graphics/paint_control.h"
 #include "picture_test_support.h"
@@ -63,7 +63,7 @@ std::ostream& operator<<(std::ostream& out, const TDraw& d) {
   return out << "part(" << d.part.x << "," << d.part.width << ") at (" << d.at.x << "," << d.at.y << ") " << d.opacity;
 }
 
-// Fonts draw their sheet picture through the fake back end, against a
+// Fonts draw their sheet picture through the recording back end, against a
 // current paint control that shows the whole 640 x 480 screen. Fonts made
 // with the sheet must go before this does.
 class TSheetDrawing {
@@ -81,8 +81,8 @@ class TSheetDrawing {
   // The glyphs drawn since the last call, each drawn whole and untinted.
   std::vector<TDraw> TakeDraws() {
     std::vector<TDraw> draws;
-    for (const TFakeCall& call : m_renderer.Calls()) {
-      if (call.kind == TFakeCall::eDrawPicture) {
+    for (const TRenderCall& call : m_renderer.Calls()) {
+      if (call.kind == TRenderCall::eDrawPicture) {
         EXPECT_EQ(call.destination.width, call.source.width);
         EXPECT_EQ(call.destination.height, call.source.height);
         EXPECT_EQ(call.colour, kColourWhite);
@@ -95,7 +95,7 @@ class TSheetDrawing {
 
  private:
   TTempDir m_dir;
-  TFakeRenderer m_renderer;
+  TRecordingRenderer m_renderer;
   TPaintControl m_control;
 };
 

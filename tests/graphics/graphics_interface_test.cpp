@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_renderer.h"
+#include "harness/recording_renderer.h"
 #include "graphics/graphics_interface.h"
 #include "support/log_capture.h"
 
@@ -21,7 +21,7 @@ TEST(GraphicsInterface, ConstructorArgumentsOfZeroOrBelowGiveTheDefaults) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.pictureBufferKB);
-    TFakeRenderer renderer(c.pictureBufferKB, c.threads, c.preloadKB);
+    TRecordingRenderer renderer(c.pictureBufferKB, c.threads, c.preloadKB);
     EXPECT_EQ(renderer.GetPictureBuffer()->size, c.pictureBytes);
     EXPECT_NE(renderer.GetPictureBuffer()->data, nullptr);
     EXPECT_EQ(renderer.GetPreloaderThreadCount(), c.expectedThreads);
@@ -34,7 +34,7 @@ TEST(GraphicsInterface, ConstructorArgumentsOfZeroOrBelowGiveTheDefaults) {
 TEST(GraphicsInterface, RendererIsGlobalWhileItLives) {
   EXPECT_EQ(GetGraphicsInterface(), nullptr);
   {
-    TFakeRenderer renderer;
+    TRecordingRenderer renderer;
     EXPECT_EQ(GetGraphicsInterface(), &renderer);
     // A new renderer's size and filters follow what the back end and the game set.
     TRect viewport;
@@ -77,7 +77,7 @@ TEST(GraphicsInterface, DestroyingARendererWithCachedSpritesReachesNoBackEndOper
   // A back end that leaves entries in the cache: the base must drop them
   // without calling the (by then destroyed) back end.
   TLogCapture log;
-  auto renderer = std::make_unique<TFakeRenderer>();
+  auto renderer = std::make_unique<TRecordingRenderer>();
   renderer->SetClearCacheOnDestruction(false);
   TPictureTextures* textures = nullptr;
   ASSERT_TRUE(renderer->UploadPicture(textures, nullptr, 64, 64, 4, 256, false));

@@ -75,7 +75,7 @@ TEST(PictureJPG, DecodesWithinASmallTolerance) {
   ExpectClose(ReadRGBA(*decoded.picture), 24, 16, Smooth);
 
   // The same file into a BGR, bottom-up buffer gives the same colours.
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   renderer.SetPixelOrder(false, true);
   TPictureJPG again;
   TDecodeResult reordered = Decode(again, bytes);

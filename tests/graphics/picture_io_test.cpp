@@ -12,7 +12,7 @@
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
 #include "data/file.h"
-#include "fake_renderer.h"
+#include "harness/recording_renderer.h"
 #include "graphics/paint_control.h"
 #include "graphics/picture_format.h"
 #include "graphics/picture_io.h"
@@ -26,12 +26,12 @@
 namespace {
 
 // A fake back end that counts uploads.
-class TCountingRenderer : public TFakeRenderer {
+class TCountingRenderer : public TRecordingRenderer {
  public:
   bool UploadPicture(TPictureTextures*& textures, const uint8_t* pixels, int32_t width, int32_t height,
                      int32_t bytesPerPixel, int32_t stride, bool noBorder) override {
     ++uploads;
-    return TFakeRenderer::UploadPicture(textures, pixels, width, height, bytesPerPixel, stride, noBorder);
+    return TRecordingRenderer::UploadPicture(textures, pixels, width, height, bytesPerPixel, stride, noBorder);
   }
   int uploads = 0;
 };
@@ -156,7 +156,7 @@ TEST(PictureIO, CacheKeyNamesPathMirrorModeKeyAndBorder) {
       {false, eTransparencyColorKey, 0xFF00FF, false, "_0_1_16711935_0"},
       {false, eTransparencyUndefined, 0, true, "_0_-1_0_1"},
   };
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   wxLogNull quiet;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.suffix);
@@ -195,7 +195,7 @@ TEST(PictureIO, ReadHeaderSetsModeAndAlphaFromTheFile) {
       {"rgb.png2", eTransparencyUndefined, 0, true, eTransparencyNone, 0, false},
       {"rgb.jpeg", eTransparencyUndefined, 0, false, eTransparencyUndefined, 0, false},
   };
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " mode " + std::to_string(int(c.mode)));
     TPictureIO picture;
@@ -216,7 +216,7 @@ TEST(PictureIO, ReadHeaderSetsModeAndAlphaFromTheFile) {
 
 TEST(PictureIO, FailedPictureIsNotReadAgainEvenOnceTheFileExists) {
   TTempDir dir;
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TDecodeGate gate;
   TPictureIO picture;
   EXPECT_FALSE(picture.Load(wxFileName(dir.File("character.characters.png")), eLoadDraw));
@@ -231,7 +231,7 @@ TEST(PictureIO, FailedPictureIsNotReadAgainEvenOnceTheFileExists) {
 TEST(PictureIO, CharacterCharactersFallsBackToCharacter) {
   TTempDir dir;
   WritePNG(dir.File("character.png"), 6, 5, RGBA(0, 0, 255), false);
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TPictureIO picture;
   ASSERT_TRUE(picture.Load(wxFileName(dir.File("character.characters.png")), eLoadDraw));
   EXPECT_EQ(picture.GetPathRef().GetFullName(), "character.png");
@@ -244,7 +244,7 @@ TEST(PictureIO, GameFileNamesIgnoreLetterCase) {
   WritePNG(dir.File("pictures/hall.png"), 7, 3, RGBA(9, 9, 9), false);
   WritePNG(dir.File("pictures/character.png"), 5, 2, RGBA(9, 9, 9), false);
   SetGameDirectory(dir.Path());
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TPictureIO hall, character;
   EXPECT_TRUE(hall.Load(wxFileName(dir.File("Pictures/Hall.PNG")), eLoadDraw));
   EXPECT_EQ(hall.GetWidth(), 7);
@@ -271,7 +271,7 @@ TEST(PictureIO, PicturesOpenThroughContainerPathCodes) {
   ASSERT_TRUE(wxRemoveFile(dir.File("torn.png")));
   ASSERT_TRUE(TComposedFileManager::InitMainContainer(wxFileName(dir.File("game.nar")), "secret"));
 
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TLogCapture log;
   TPictureIO kept;
   ASSERT_TRUE(kept.Load(hallCode, eLoadKeepPixels));
@@ -308,7 +308,7 @@ TEST(PictureIO, TruncatedPNGLogsItsNameAndFails) {
   TTempDir dir;
   WriteTruncatedPNG(dir, "hall.png");
 
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TLogCapture log;
   TPictureIO picture;
   EXPECT_FALSE(picture.Load(wxFileName(dir.File("hall.png")), eLoadDraw));
@@ -340,7 +340,7 @@ TEST(PictureIO, ComputeScreenRectFollowsParallaxScaleAndClipping) {
       {"partly right", {350, 60}, 0, 100, {0, 0, 70, 50}, {250, 20, 70, 50}, {350, 60, 100, 50}},
       {"fully off", {500, 60}, 0, 100, {}, {}, {500, 60, 100, 50}},
   };
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TPaintControl control;
   control.Reset(1000, 1000);
   control.SetVisibleSize(320, 200);
@@ -398,7 +398,7 @@ TEST(PictureIO, KeptPixelsSurviveTheNextDecode) {
   TTempDir dir;
   WritePNG(dir.File("red.png"), 8, 8, RGBA(255, 0, 0), false);
   WritePNG(dir.File("blue.png"), 8, 8, RGBA(0, 0, 255), false);
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TPictureIO kept, next;
   ASSERT_TRUE(kept.Load(wxFileName(dir.File("red.png")), eLoadKeepPixels));
   ASSERT_TRUE(kept.HasPixels());
@@ -408,7 +408,7 @@ TEST(PictureIO, KeptPixelsSurviveTheNextDecode) {
 }
 
 TEST(PictureIO, EmptyTextureGivesANameOrMinusOneWhenRefused) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TPictureIO target;
   EXPECT_GE(target.CreateEmptyTexture(1024, 1024, true), 0);
   EXPECT_EQ(target.GetWidth(), 1024);
@@ -420,7 +420,7 @@ TEST(PictureIO, EmptyTextureGivesANameOrMinusOneWhenRefused) {
 TEST(PictureIO, SavePNGWritesKeptPixels) {
   TTempDir dir;
   WritePNG(dir.File("red.png"), 5, 3, RGBA(255, 0, 0), false);
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TPictureIO picture, copy;
   ASSERT_TRUE(picture.Load(wxFileName(dir.File("red.png")), eLoadKeepPixels));
   ASSERT_TRUE(picture.SavePNG(wxFileName(dir.File("copy.png"))));
@@ -433,7 +433,7 @@ TEST(PictureIO, SavePNGWritesKeptPixels) {
 TEST(Preload, CachedPictureIsNeverQueued) {
   TTempDir dir;
   WritePNG(dir.File("a.png"), 4, 4, RGBA(1, 2, 3), false);
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TPictureIO first, second;
   first.SetTransparency(eTransparencyNone);
   second.SetTransparency(eTransparencyNone);
@@ -451,7 +451,7 @@ TEST(Preload, HurryDecodesTheThirdRequestNext) {
   for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
     WritePNG(dir.File(name), 4, 4, RGBA(1, 2, 3), false);
   }
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TDecodeGate gate(true);
   TPictureIO a, b, c, d;
   for (auto [picture, name] : {std::pair{&a, "a.png"}, {&b, "b.png"}, {&c, "c.png"}, {&d, "d.png"}}) {
@@ -479,7 +479,7 @@ TEST(Preload, CancelDuringDecodeWaitsForThePushAndTheWorkerGoesOn) {
   TTempDir dir;
   WritePNG(dir.File("a.png"), 4, 4, RGBA(1, 2, 3), false);
   WritePNG(dir.File("b.png"), 4, 4, RGBA(3, 2, 1), false);
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TDecodeGate gate(true);
   TPictureIO a, b;
   a.SetPath(wxFileName(dir.File("a.png")));
@@ -510,7 +510,7 @@ TEST(Preload, CancelDuringDecodeWaitsForThePushAndTheWorkerGoesOn) {
 TEST(Preload, CancelRequestsOnIdleOrFinishedPicturesChangesNothing) {
   TTempDir dir;
   WritePNG(dir.File("a.png"), 4, 4, RGBA(1, 2, 3), false);
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TPictureIO idle, finished;
   idle.SetPath(wxFileName(dir.File("a.png")));
   ASSERT_TRUE(finished.Load(wxFileName(dir.File("a.png")), eLoadDraw));
@@ -524,7 +524,7 @@ TEST(Preload, CancelRequestsOnIdleOrFinishedPicturesChangesNothing) {
 TEST(Preload, UnreadableFileEndsFinishedWithItsWarning) {
   TTempDir dir;
   WriteTruncatedPNG(dir, "bad.png");
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TLogCapture log;
   TPictureIO bad;
   bad.SetPath(wxFileName(dir.File("bad.png")));
@@ -540,7 +540,7 @@ TEST(Preload, DestroyingTheQueueJoinsAWaitingWorker) {
   TPictureIO a;
   a.SetPath(wxFileName(dir.File("a.png")));
   {
-    TFakeRenderer renderer;
+    TRecordingRenderer renderer;
     renderer.GetPreloadQueue()->AddRequests({&a});
     // The worker has decoded a and waits for its upload.
     ASSERT_TRUE(WaitForState(a, eLoadDecoded));

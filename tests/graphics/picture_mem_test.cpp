@@ -102,7 +102,7 @@ TEST(PictureMEM, BuffersTakeTheRenderersPixelOrder) {
   EXPECT_TRUE(plain.IsRGBOrder());
   EXPECT_FALSE(plain.IsBottomUp());
 
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   renderer.SetPixelOrder(false, true);
   TPictureMEM picture;
   MakePicture(picture, 2, 3, false);
@@ -157,7 +157,7 @@ TEST(PictureMEM, MirrorReversesEveryRow) {
 TEST(PictureMEM, HitMaskSamplesTheTopLeftPixelOfEachCell) {
   const int32_t kKey = 0x00FF00FF;
   {
-    TFakeRenderer renderer;  // layout must not matter
+    TRecordingRenderer renderer;  // layout must not matter
     renderer.SetPixelOrder(false, true);
     TPictureMEM picture;
     MakePicture(picture, 5, 5, true);
@@ -255,7 +255,7 @@ TEST(PictureMEM, ResizeKeepsTheColourKeyExact) {
 }
 
 TEST(PictureMEM, ResizeHonoursByteAndRowOrderFlags) {
-  TFakeRenderer renderer;  // a BGR, bottom-up source
+  TRecordingRenderer renderer;  // a BGR, bottom-up source
   renderer.SetPixelOrder(false, true);
   TPictureMEM source;
   MakePicture(source, 4, 4, true);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_renderer.h"
+#include "harness/recording_renderer.h"
 #include "graphics/picture_format.h"
 #include "graphics/picture_mem.h"
 

@@ -357,7 +357,7 @@ TEST(PicturePNG, ReadsIntoAnyBufferLayout) {
     }
   }
   for (bool alpha : {true, false}) {
-    TFakeRenderer renderer;
+    TRecordingRenderer renderer;
     renderer.SetPixelOrder(false, true);
     SCOPED_TRACE(alpha ? "4 bytes" : "3 bytes");
     TMemoryPictureSource source(bytes.data(), bytes.size());
@@ -616,7 +616,7 @@ TEST(PicturePNG, WriterMarksTheColourKey) {
 
 TEST(PicturePNG, WriterTakesRowsFromTheTopAndAlphaWhenAsked) {
   TTempDir dir;
-  TFakeRenderer renderer;  // BGR, bottom-up source
+  TRecordingRenderer renderer;  // BGR, bottom-up source
   renderer.SetPixelOrder(false, true);
   TPictureMEM picture;
   picture.SetSize(3, 300);  // more than 256 colours

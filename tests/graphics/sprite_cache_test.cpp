@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
 
-#include "fake_renderer.h"
+#include "harness/recording_renderer.h"
 #include "graphics/sprite_cache.h"
 #include "support/log_capture.h"
 #include "support/string_lists.h"
@@ -14,14 +14,14 @@ namespace {
 constexpr int64_t kMB = 1048576;
 
 // Textures of `kilobytes` KB in one dedicated page, held by their picture.
-TPictureTextures* MakeTextures(TFakeRenderer& renderer, int32_t kilobytes) {
+TPictureTextures* MakeTextures(TRecordingRenderer& renderer, int32_t kilobytes) {
   TPictureTextures* textures = nullptr;
   EXPECT_TRUE(renderer.UploadPicture(textures, nullptr, 256, kilobytes, 4, 1024, false));
   return textures;
 }
 
 // An entry whose picture has gone: only the cache uses it.
-TPictureTextures* AddUnused(TFakeRenderer& renderer, const wxString& key, int32_t kilobytes) {
+TPictureTextures* AddUnused(TRecordingRenderer& renderer, const wxString& key, int32_t kilobytes) {
   TPictureTextures* textures = MakeTextures(renderer, kilobytes);
   renderer.AddCachedSprite(key, textures);
   textures->RemoveUse();
@@ -29,10 +29,10 @@ TPictureTextures* AddUnused(TFakeRenderer& renderer, const wxString& key, int32_
 }
 
 // The names of the textures deleted since the calls were cleared.
-std::vector<uint32_t> DeletedTextures(const TFakeRenderer& renderer) {
+std::vector<uint32_t> DeletedTextures(const TRecordingRenderer& renderer) {
   std::vector<uint32_t> names;
-  for (const TFakeCall& call : renderer.Calls()) {
-    if (call.kind == TFakeCall::eDeleteTexture) {
+  for (const TRenderCall& call : renderer.Calls()) {
+    if (call.kind == TRenderCall::eDeleteTexture) {
       names.push_back(call.name);
     }
   }
@@ -57,7 +57,7 @@ TEST(SpriteCache, SizeIsClampedAndSetsThePurgeLevel) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.megabytes);
-    TFakeRenderer renderer;
+    TRecordingRenderer renderer;
     EXPECT_EQ(renderer.GetSpriteCache().GetLimit(), 40 * kMB);
     EXPECT_EQ(renderer.GetSpriteCache().GetPurgeLevel(), 30 * kMB);
     TLogCapture log;
@@ -70,7 +70,7 @@ TEST(SpriteCache, SizeIsClampedAndSetsThePurgeLevel) {
 }
 
 TEST(SpriteCache, PurgeFreesTheOldestUnusedEntriesDownToThePurgeLevel) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   renderer.SetSpriteCacheSize(20);  // limit 20 MB, purge level 18 MB
   // Oldest first. Unused: 2 + 4 + 4 + 4 + 7 = 21 MB.
   TPictureTextures* used = MakeTextures(renderer, 6 * 1024);
@@ -104,7 +104,7 @@ TEST(SpriteCache, PurgeFreesTheOldestUnusedEntriesDownToThePurgeLevel) {
 }
 
 TEST(SpriteCache, PurgeAtExactlyTheLimitDoesNothing) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   renderer.SetSpriteCacheSize(20);
   AddUnused(renderer, "a", 10 * 1024);
   AddUnused(renderer, "b", 10 * 1024);
@@ -123,7 +123,7 @@ TEST(SpriteCache, PurgeAtExactlyTheLimitDoesNothing) {
 }
 
 TEST(SpriteCache, PurgeRemovesEmptyEntriesWithAWarning) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   renderer.SetSpriteCacheSize(20);
   renderer.AddCachedSprite("empty", nullptr);
   AddUnused(renderer, "big", 21 * 1024);
@@ -134,7 +134,7 @@ TEST(SpriteCache, PurgeRemovesEmptyEntriesWithAWarning) {
 }
 
 TEST(SpriteCache, KeysAddOneUseAndIgnoreLetterCaseForRelease) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TPictureTextures* textures = MakeTextures(renderer, 16);
   const uint32_t name = uint32_t(renderer.GetTextureName(textures));
   renderer.AddCachedSprite("Pictures/Hall.png_0_0_0_0", textures);
@@ -167,7 +167,7 @@ TEST(SpriteCache, KeysAddOneUseAndIgnoreLetterCaseForRelease) {
 }
 
 TEST(SpriteCache, InfoListsUnusedAndUsedEntriesNewestFirst) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   wxArrayString empty;
   renderer.GetSpriteCacheInfo(empty);
   EXPECT_EQ(ToStdStrings(empty),
@@ -192,7 +192,7 @@ TEST(SpriteCache, InfoListsUnusedAndUsedEntriesNewestFirst) {
 }
 
 TEST(SpriteCache, ClearFreesEveryEntryWhateverItsUses) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   AddUnused(renderer, "a", 1);
   TPictureTextures* shown = MakeTextures(renderer, 1);
   renderer.AddCachedSprite("b", shown);

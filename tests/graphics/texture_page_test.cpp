@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
 
-#include "fake_renderer.h"
+#include "harness/recording_renderer.h"
 #include "graphics/texture_page.h"
 #include "support/log_capture.h"
 #include "support/string_lists.h"
@@ -73,7 +73,7 @@ TEST(TexturePages, PicturesAreCutIntoTilesWithBorders) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.noBorder ? " without borders" : ""));
-    TFakeRenderer renderer;
+    TRecordingRenderer renderer;
     auto textures = Allocate(renderer, c.width, c.height, 4, c.noBorder);
     EXPECT_EQ(textures->byteSize, int64_t(c.width) * c.height * 4);
     ASSERT_EQ(textures->regions.size(), c.regions.size());
@@ -98,7 +98,7 @@ TEST(TexturePages, PicturesAreCutIntoTilesWithBorders) {
 }
 
 TEST(TexturePages, AWholePageTileMakesNoChildNode) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   auto textures = Allocate(renderer, 256, 256);
   TTexturePage* page = renderer.GetTexturePage(0);
   ASSERT_NE(page, nullptr);
@@ -112,7 +112,7 @@ TEST(TexturePages, AWholePageTileMakesNoChildNode) {
 }
 
 TEST(TexturePages, TilesArePlacedInTheBestFittingPlaceOfThePage) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   // Regions of 128 x 128 with their borders. The second finds the right
   // column and the bottom row at ratio 0.5; the right column, tried first,
   // wins, so the exactly fitting quadrants are not tried alone.
@@ -145,7 +145,7 @@ TEST(TexturePages, TilesArePlacedInTheBestFittingPlaceOfThePage) {
 }
 
 TEST(TexturePages, TilesOfThreeAndFourBytesNeverShareAPage) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   auto rgba = Allocate(renderer, 10, 10, 4);
   auto rgb = Allocate(renderer, 10, 10, 3);
   auto rgb2 = Allocate(renderer, 10, 10, 3);
@@ -161,7 +161,7 @@ TEST(TexturePages, TilesOfThreeAndFourBytesNeverShareAPage) {
 }
 
 TEST(TexturePages, AnEmptiedPageIsDeletedAndItsSlotReused) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   auto a = Allocate(renderer, 100, 100, 4);
   auto b = Allocate(renderer, 100, 100, 3);
   auto c = Allocate(renderer, 50, 50, 4);
@@ -187,7 +187,7 @@ TEST(TexturePages, AnEmptiedPageIsDeletedAndItsSlotReused) {
 }
 
 TEST(TexturePages, PreallocatedPagesAreKeptAndWarnWhenFull) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   renderer.PreallocateTexturePages(0);
   renderer.PreallocateTexturePages(-1);
   EXPECT_EQ(renderer.GetTexturePageCount(), 0);
@@ -228,7 +228,7 @@ TEST(TexturePages, PreallocatedPagesAreKeptAndWarnWhenFull) {
 }
 
 TEST(TexturePages, DedicatedPagesGoWhenEmptyAndNeverTakeTiles) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   TPictureTextures* target = nullptr;
   ASSERT_TRUE(renderer.UploadPicture(target, nullptr, 1024, 1024, 4, 4096, false));
   ASSERT_EQ(target->regions.size(), 1u);
@@ -252,7 +252,7 @@ TEST(TexturePages, DedicatedPagesGoWhenEmptyAndNeverTakeTiles) {
 }
 
 TEST(TexturePages, ARefusedTextureGivesBackThePicturesRegions) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   renderer.RefuseCreateTextureAfter(1);
   TPictureTextures* textures = nullptr;
   // The first tile gets a page; the second needs another, which is refused.
@@ -275,7 +275,7 @@ TEST(TexturePages, ARefusedTextureGivesBackThePicturesRegions) {
 }
 
 TEST(TexturePages, StatisticsAndPageViewText) {
-  TFakeRenderer renderer;
+  TRecordingRenderer renderer;
   wxArrayString none;
   renderer.GetTextureStatistics(none);
   // Without pages nothing is filled (no division by zero).
@@ -393,7 +393,7 @@ TEST(TexturePages, RandomAllocationsNeverOverlapAndAllPagesEndFree) {
   for (int32_t preallocated : {0, 3}) {
     SCOPED_TRACE(preallocated);
     TLogCapture log;  // the preallocation warnings
-    TFakeRenderer renderer;
+    TRecordingRenderer renderer;
     renderer.PreallocateTexturePages(preallocated);
     std::mt19937 random(20261216);
     std::vector<TLivePicture> live;

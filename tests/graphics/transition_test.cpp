@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data/signal_slot.h"
-#include "fake_renderer.h"
+#include "harness/recording_renderer.h"
 #include "graphics/texture_page.h"
 #include "support/manual_clock.h"
 
@@ -14,7 +14,7 @@ namespace {
 // Records frames, fills and draws as text, names the two screens "old" and
 // "new" (anything else is the mask) and advances the clock at every frame's
 // end.
-class TTransitionRenderer : public TFakeRenderer {
+class TTransitionRenderer : public TRecordingRenderer {
  public:
   TTransitionRenderer(TManualClock& clock, int64_t step) : m_clock(clock), m_step(step) {
     TRect viewport;

@@ -6,16 +6,27 @@
 
 #include "graphics/graphics_interface.h"
 
-// One back-end call the fake recorded.
-struct TFakeCall {
-  enum TKind { eCreateTexture, eDeleteTexture, eFillRect, eDrawPicture, eBeginFrame, eEndFrame };
-  explicit TFakeCall(TKind callKind) : kind(callKind) {}
+// One back-end call the recording renderer recorded.
+struct TRenderCall {
+  enum TKind {
+    eCreateTexture,
+    eDeleteTexture,
+    eFillRect,
+    eDrawPicture,
+    eBeginFrame,
+    eEndFrame,
+    eDrawRect,
+    eDrawParticleSystem,
+    eCaptureScreen,
+    eCaptureScreenTextures
+  };
+  explicit TRenderCall(TKind callKind) : kind(callKind) {}
 
   TKind kind;
   // CreateTexture: size and bytes per texel; DeleteTexture: the name.
   int32_t width = 0, height = 0, bytesPerTexel = 0;
   uint32_t name = 0;
-  // FillRect: `destination`; DrawPicture: both.
+  // FillRect and DrawRect: `destination`; DrawPicture: both.
   TRect source, destination;
   uint32_t colour = 0;
   float alpha = 0.0f;
@@ -23,21 +34,28 @@ struct TFakeCall {
   // The page indices of the drawn picture's regions.
   std::vector<int32_t> pages;
 
+  // CaptureScreen: whether the capture is kept.
+  bool keep = false;
+
   // "CreateTexture(256, 256, 4)", "DeleteTexture(1)", "FillRect(x, y, w, h, 0x00BBGGRR, 0.5)",
-  // "DrawPicture(pages 0: x, y, w, h -> x, y, w, h, 1, 0xFFFFFFFF)", "BeginFrame", "EndFrame".
+  // "DrawRect(x, y, w, h, 0x00BBGGRR, 0.5)", "DrawPicture(pages 0: x, y, w, h -> x, y, w, h, 1, 0xFFFFFFFF)",
+  // "DrawParticleSystem", "CaptureScreen(kept)", "CaptureScreen", "CaptureScreenTextures", "BeginFrame",
+  // "EndFrame".
   std::string ToString() const;
 };
 
 // A back end without a graphics library: textures are numbered records,
-// uploads only allocate regions in the pages, and the calls a caller would
-// notice are recorded. It can refuse to create textures. Installed as the
-// global renderer while it lives; pictures take its pixel order.
-class TFakeRenderer : public TGraphicsInterface {
+// uploads only allocate regions in the pages (the pictures' hit masks are
+// real), and the calls a caller would notice are recorded, frame by frame.
+// It can refuse to create textures. Installed as the global renderer while it
+// lives; pictures take its pixel order. A drawn picture is known by its
+// textures' record (TPictureTextures), which its sprite holds.
+class TRecordingRenderer : public TGraphicsInterface {
  public:
   // A small picture buffer, one preloader, RGB order, top-down rows.
-  TFakeRenderer();
-  TFakeRenderer(int32_t pictureBufferKB, int32_t preloaderThreads, int32_t preloadBufferKB);
-  ~TFakeRenderer() override;
+  TRecordingRenderer();
+  TRecordingRenderer(int32_t pictureBufferKB, int32_t preloaderThreads, int32_t preloadBufferKB);
+  ~TRecordingRenderer() override;
 
   using TGraphicsInterface::SetPixelOrder;
 
@@ -47,7 +65,11 @@ class TFakeRenderer : public TGraphicsInterface {
   // Whether the destructor clears the sprite cache, as real back ends do.
   void SetClearCacheOnDestruction(bool clear) { m_clearCache = clear; }
 
-  const std::vector<TFakeCall>& Calls() const { return m_calls; }
+  const std::vector<TRenderCall>& Calls() const { return m_calls; }
+  // The calls between the last BeginFrame and the EndFrame after it (to the
+  // end when the frame is open); empty before the first frame.
+  std::vector<TRenderCall> LastFrame() const;
+  int32_t FrameCount() const { return m_frames; }
   std::vector<std::string> CallTexts() const;
   void ClearCalls() { m_calls.clear(); }
   // Textures created and not deleted.
@@ -65,7 +87,7 @@ class TFakeRenderer : public TGraphicsInterface {
                      int32_t bytesPerPixel, int32_t stride, bool noBorder) override;
   void FreePictureTextures(TPictureTextures* textures) override { ReleasePictureTextures(textures); }
   bool DeletePictureTextures(TPictureTextures*& textures) override;
-  bool DrawParticleSystem(TParticleSystem*, int32_t) override { return false; }
+  bool DrawParticleSystem(TParticleSystem* system, int32_t reserved) override;
   bool DrawParticleEmitter(TParticleEmitter*, TPictureTextures*, int32_t, float, float) override { return false; }
   void DrawPicture(const TPictureTextures* textures, const TRect& source, const TRect& destination, float alpha,
                    uint32_t colour) override;
@@ -74,14 +96,15 @@ class TFakeRenderer : public TGraphicsInterface {
   int32_t GetTextureName(const TPictureTextures* textures) override;
   void EnableMipmaps(int32_t) override {}
   void AllocateTextureStorage(int32_t, int32_t, int32_t) override {}
-  bool CaptureScreenTextures(TPictureTextures*&) override { return false; }
+  // Records the call; there is no frame to capture, so the result is false.
+  bool CaptureScreenTextures(TPictureTextures*& textures) override;
   void SetLineStyle(bool, bool, float, int32_t, uint16_t) override {}
   void FillRect(const TRect& rect, uint32_t colour, float alpha) override;
-  void DrawRect(const TRect&, uint32_t, float) override {}
+  void DrawRect(const TRect& rect, uint32_t colour, float alpha) override;
   void DrawLine(const TPoint&, const TPoint&, uint32_t, float) override {}
   void DrawPolyline(const TPointList&, uint32_t, float) override {}
   void DrawPolygons(const TPointList&, uint32_t, float) override {}
-  void CaptureScreen(bool) override {}
+  void CaptureScreen(bool keep) override;
   bool TakeScreenshot(TPictureMEM&) override { return false; }
   TPictureIO* GetCapturedPicture() override { return nullptr; }
   void ReleaseCapturedPicture(bool) override {}
@@ -91,9 +114,10 @@ class TFakeRenderer : public TGraphicsInterface {
 
  private:
   TGraphicsInterface* m_previous;
-  std::vector<TFakeCall> m_calls;
+  std::vector<TRenderCall> m_calls;
   int32_t m_createsLeft = -1;
   uint32_t m_nextName = 1;
   int32_t m_liveTextures = 0;
+  int32_t m_frames = 0;
   bool m_clearCache = true;
 };

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "data/data_group.h"
+#include "data/narravelle_object.h"
+#include "data/stopwatch.h"
+#include "schema/record_classes.h"
+
+class TObjectList;
+
+// What skipping a cutscene collects instead of showing it: the character and
+// scene that are current when the skip ends, and the scenes whose music was
+// set silently on the way.
+struct TSkipContext {
+  TNarravelleObject character;
+  TNarravelleObject scene;
+  std::vector<TNarravelleObject> musicScenes;
+};
+
+// One running action: a handle on its ActiveActions row (which it deletes
+// when it goes) with the run-time flags and the stopwatch of a running wait.
+// The row holds what a savegame must keep: the current part, the skip depth,
+// the part-started and waiting flags and the elapsed wait.
+class TGAction : public TSAction {
+ public:
+  // Renames the row after the data action and starts the pause stopwatch.
+  TGAction(const TNarravelleObject& row, const TNarravelleObject& dataAction);
+  ~TGAction() override;
+  TGAction(const TGAction&) = delete;
+  TGAction& operator=(const TGAction&) = delete;
+
+  // Back from a menu scene: a waiting action's wait leaves the menu time out.
+  void Resume();
+  // Before a savegame is written: a finished action is left out; a waiting
+  // one stores its elapsed wait (without the menu time while suspended).
+  void PrepareForSave();
+
+  bool IsSuspended() const { return m_suspended; }
+  bool IsFinished() const { return m_finished; }
+  bool IsExecuting() const { return m_executing; }
+  void SetSuspended(bool suspended) { m_suspended = suspended; }
+  void SetFinished(bool finished) { m_finished = finished; }
+  const TNarravelleObject& GetDataAction() const { return m_dataAction; }
+  TStopwatch& GetPauseStopwatch() { return m_pauseStopwatch; }
+
+  // The trace line of the suspend and resume listings.
+  wxString DescribeForTrace() const;
+
+ protected:
+  bool m_suspended = false;
+  bool m_finished = false;
+  // The interpreter runs this action now; a nested call does nothing.
+  bool m_executing = false;
+  TStopwatch m_pauseStopwatch;
+  TNarravelleObject m_dataAction;
+};
+
+// The element of the running-actions list: a running action that is told of
+// its row's field changes and runs its parts frame by frame.
+class THAction : public TGAction, public TEventHandlerInterface {
+ public:
+  THAction(const TNarravelleObject& row, const TNarravelleObject& dataAction);
+  ~THAction() override;
+
+  void OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* relatedObject) override;
+
+  // Runs the action's parts from the current one until a part pauses, the
+  // action ends or the guard stops an endless loop. skip: the fast run of a
+  // skipped cutscene, collecting into context (null in normal mode).
+  void ExecuteActionParts(bool skip, TSkipContext* context);
+
+ private:
+  struct TCallState;
+  // Executes one part (depth 0); sets the call state's flags.
+  void ExecutePart(const TNarravelleObject& part, int64_t position, int64_t count, TCallState& state);
+  // The condition of an if command that is decided here; true for ids that
+  // are not (yet) decided, so that their block runs.
+  bool EvaluateIf(int32_t command, const TNarravelleObject& part);
+  void SetValue(const TNarravelleObject& part);
+};
+
+// The running-actions list, in start order. It owns its entries; they are
+// freed only by RemoveStoppedActions and ClearRunningActions, so a part may
+// start, stop and load actions while the list is walked.
+const std::vector<std::unique_ptr<THAction>>& GetRunningActions();
+
+// Starts the action, or returns the running (not finished) one; null for an
+// empty handle. The parts run at the next ProcessRunningActions.
+THAction* StartAction(const TNarravelleObject& dataAction);
+// Stops the first running action whose data action (byDataAction) or row is
+// object: it is suspended and finished, and goes at RemoveStoppedActions.
+void StopAction(const TNarravelleObject& object, bool byDataAction);
+// Every running action runs its parts for this frame; actions started during
+// the walk run in the same walk.
+void ProcessRunningActions();
+void RemoveStoppedActions();
+void ClearRunningActions();
+void MarkAllActionsFinished();
+void SuspendRunningActions();
+void ResumeRunningActions();
+void PrepareRunningActionsForSave();
+// After a savegame was read: the old actions are marked finished and one
+// running action is made per ActiveActions row, its wait continuing.
+void LoadRunningActions();
+TNarravelleObject FindRunningActionByName(const wxString& name);
+TNarravelleObject FindRunningActionById(int32_t activeId);
+void ListRunningActions(TObjectList& list);
+// The console listing: "No actions running", or a header and three lines per
+// action.
+void PrintRunningActions(wxArrayString& lines);

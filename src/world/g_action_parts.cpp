@@ -1,0 +1,359 @@
+// The action-part interpreter: control flow, the control and if commands, and
+// the dispatch of every command id.
+#include <cstdint>
+
+#include <wx/log.h>
+
+#include "data/stopwatch.h"
+#include "data/trace_flags.h"
+#include "mmedialib/sound_interface.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/record_classes.h"
+#include "world/g_action.h"
+#include "world/game_control_interface.h"
+
+namespace {
+
+// Command ids of the parts decided here.
+constexpr int32_t kPartElse = 5;
+constexpr int32_t kPartEndIf = 6;
+constexpr int32_t kPartStopAction = 16;
+constexpr int32_t kPartWait = 30;
+constexpr int32_t kPartQuit = 55;
+constexpr int32_t kPartIfValue = 69;
+constexpr int32_t kPartSetValue = 70;
+constexpr int32_t kPartJump = 78;
+constexpr int32_t kPartIfLanguage = 92;
+constexpr int32_t kPartIfActiveCommand = 95;
+constexpr int32_t kPartIfSavegameExists = 123;
+constexpr int32_t kPartSetCondition = 139;
+constexpr int32_t kPartIfCondition = 140;
+constexpr int32_t kPartCutscene = 144;
+
+// A call that has run this many parts without a pause runs one more and is
+// then stopped as an endless loop.
+constexpr int32_t kMaxPartsWithoutPause = 10000;
+
+// The int field 328 of the Values row that linkField names when it is set;
+// the part's own intField otherwise.
+int32_t ValueOrNumber(const TNarravelleObject& part, int32_t linkField, int32_t intField) {
+  const TNarravelleObject value = part.GetLinkedObject(linkField);
+  return value.IsEmpty() ? part.GetInt(intField) : value.GetInt(kValueFieldValue);
+}
+
+TNarravelleObject GetGameRecord() {
+  if (g_GameControl == nullptr || g_GameControl->GetGame() == nullptr) {
+    return TNarravelleObject();
+  }
+  return g_GameControl->GetGame()->GetGameObject();
+}
+
+// Shows or hides the cursor and the interfaces together, as a cutscene does.
+void SetCutsceneFlags(TNarravelleObject& game, bool hidden) {
+  game.SetBool(kGameFieldCursorHidden, hidden, kSetModeChanged);
+  game.SetBool(kGameFieldInterfacesHidden, hidden, kSetModeChanged);
+}
+
+}  // namespace
+
+struct THAction::TCallState {
+  bool skip = false;
+  TSkipContext* context = nullptr;
+  int32_t executed = 0;
+  bool pause = false;
+  bool jumped = false;
+  bool quit = false;
+  // Set by the part that ends a dialog; a dialog start later in the call does nothing.
+  bool dialogEnded = false;
+  // Set by a video part: the paused sounds resume at the end of the call.
+  bool resumeSounds = false;
+};
+
+void THAction::ExecuteActionParts(bool skip, TSkipContext* context) {
+  if (m_suspended || m_finished || m_executing || IsEmpty()) {
+    return;
+  }
+  m_executing = true;
+  TObjectList parts;
+  m_dataAction.GetSortedLinkedObjects(kActionFieldParts, parts);
+  const int64_t count = int64_t(parts.size());
+  if (GetInt(kActiveActionFieldPartIndex) < 0) {
+    SetInt(kActiveActionFieldPartIndex, 0, kSetModeChanged);
+  }
+  TCallState state;
+  state.skip = skip;
+  state.context = context;
+  // A stored number past the list (a savegame of another version of the
+  // game) ends the action without reading a part.
+  int64_t position = GetInt(kActiveActionFieldPartIndex);
+  while (position >= 0 && position < count) {
+    const TNarravelleObject& part = parts[size_t(position)];
+    const int32_t command = part.GetInt(kActionPartFieldCommand);
+    const int32_t depth = GetInt(kActiveActionFieldSkipDepth);
+    state.pause = false;
+    state.jumped = false;
+    if (depth > 0) {
+      // Inside an if-block whose condition was false: only the nesting counts.
+      if (TTActionPart::IsIfCommand(command)) {
+        // A depth from a damaged savegame stays at its largest value.
+        SetInt(kActiveActionFieldSkipDepth, depth < INT32_MAX ? depth + 1 : depth, kSetModeChanged);
+      } else if (command == kPartEndIf && depth >= 2) {
+        SetInt(kActiveActionFieldSkipDepth, depth - 1, kSetModeChanged);
+      } else if ((command == kPartElse || command == kPartEndIf) && depth == 1) {
+        SetInt(kActiveActionFieldSkipDepth, 0, kSetModeChanged);
+      }
+    } else {
+      ExecutePart(part, position, count, state);
+      if (state.quit) {
+        // The game ends; this action never runs again.
+        return;
+      }
+    }
+    if (state.executed >= kMaxPartsWithoutPause) {
+      wxLogWarning(
+          "Action \"%s\" (active id: %d, data id: %d) has executed more than 10000 action parts without a pause. "
+          "Action is probably in an endless loop. Execution of action is stopped.",
+          GetName(), GetId().objectId, m_dataAction.GetId().objectId);
+      m_finished = true;
+      break;
+    }
+    ++state.executed;
+    if (state.pause) {
+      break;
+    }
+    if (!state.jumped) {
+      SetInt(kActiveActionFieldPartIndex, int32_t(position + 1), kSetModeChanged);
+    }
+    if (IsEmpty()) {
+      // A part loaded a savegame, which removed this row.
+      break;
+    }
+    position = GetInt(kActiveActionFieldPartIndex);
+  }
+
+  if (!IsEmpty()) {
+    if (GetInt(kActiveActionFieldPartIndex) >= count) {
+      m_finished = true;
+    }
+    TNarravelleObject game = GetGameRecord();
+    if (m_finished && !game.IsEmpty() && game.GetLinkedObject(kGameFieldCutsceneAction) == *this) {
+      SetCutsceneFlags(game, false);
+      game.ClearLink(kGameFieldCutsceneAction, false);
+      const wxString name = m_dataAction.GetQualifiedName(3);
+      const int32_t dataId = m_dataAction.GetId().objectId;
+      if (IsTracing(kTraceActions)) {
+        wxLogWarning("A cutscene was started in action \"%s\" (data id: %d) but was not terminated", name, dataId);
+      } else {
+        wxLogMessage("A cutscene was started in action \"%s\" (data id: %d) but was not terminated", name, dataId);
+      }
+    }
+  }
+  if (state.resumeSounds && g_GameControl != nullptr && g_GameControl->GetSoundInterface() != nullptr) {
+    g_GameControl->GetSoundInterface()->ResumeAll();
+  }
+  m_executing = false;
+}
+
+void THAction::ExecutePart(const TNarravelleObject& part, int64_t position, int64_t count, TCallState& state) {
+  const int32_t command = part.GetInt(kActionPartFieldCommand);
+  if (TTActionPart::IsIfCommand(command)) {
+    if (!EvaluateIf(command, part)) {
+      SetInt(kActiveActionFieldSkipDepth, GetInt(kActiveActionFieldSkipDepth) + 1, kSetModeChanged);
+    }
+    return;
+  }
+  switch (command) {
+    case kPartElse:
+      // Reached while executing: the if branch ran, so the else branch is skipped.
+      SetInt(kActiveActionFieldSkipDepth, GetInt(kActiveActionFieldSkipDepth) + 1, kSetModeChanged);
+      break;
+    case kPartEndIf:
+      break;
+    case kPartStopAction:
+      m_finished = true;
+      state.pause = true;
+      if (IsTracing(kTraceActions)) {
+        wxLogMessage("Current action stopped: \"%s\" (active id: %d, data id: %d)", GetName(), GetId().objectId,
+                     m_dataAction.GetId().objectId);
+      }
+      break;
+    case kPartWait: {
+      if (state.skip) {
+        break;
+      }
+      if (!GetBool(kActiveActionFieldWaiting)) {
+        SetBool(kActiveActionFieldWaiting, true, kSetModeChanged);
+        m_pauseStopwatch.Restart();
+        state.pause = true;
+        break;
+      }
+      int64_t duration = ValueOrNumber(part, kActionPartFieldObject1, kActionPartFieldInt1);
+      const int32_t unit = part.GetInt(kActionPartFieldInt2);
+      if (unit == 1) {
+        duration *= 1000;
+      } else if (unit == 2) {
+        duration *= 60000;
+      }
+      if (int64_t(m_pauseStopwatch.GetElapsed()) > duration) {
+        SetBool(kActiveActionFieldWaiting, false, kSetModeChanged);
+      } else {
+        state.pause = true;
+      }
+      break;
+    }
+    case kPartQuit:
+      if (g_GameControl != nullptr) {
+        g_GameControl->RequestQuit();
+      }
+      state.quit = true;
+      break;
+    case kPartJump: {
+      const int64_t number = part.GetInt(kActionPartFieldInt2);
+      // Absolute targets count parts from 1; relative 0 is this part again.
+      const int64_t target = part.GetInt(kActionPartFieldInt1) != 0 ? number - 1 : position + number;
+      if (target < 0 || target >= count) {
+        // Finished here, not by the position: -1 would start the action anew.
+        SetInt(kActiveActionFieldPartIndex, -1, kSetModeChanged);
+        state.pause = true;
+        m_finished = true;
+      } else {
+        SetInt(kActiveActionFieldPartIndex, int32_t(target), kSetModeChanged);
+        SetInt(kActiveActionFieldSkipDepth, 0, kSetModeChanged);
+        state.jumped = true;
+      }
+      break;
+    }
+    case kPartCutscene: {
+      TNarravelleObject game = GetGameRecord();
+      if (part.GetInt(kActionPartFieldInt1) == 0) {
+        SetCutsceneFlags(game, true);
+        game.SetLink(kGameFieldCutsceneAction, *this, false);
+        break;
+      }
+      SetCutsceneFlags(game, false);
+      if (state.skip) {
+        // The rest of the action runs normally from the next frame.
+        const int64_t next = position + 1;
+        SetInt(kActiveActionFieldPartIndex, int32_t(next), kSetModeChanged);
+        state.jumped = true;
+        if (next < count) {
+          state.pause = true;
+        }
+      }
+      game.ClearLink(kGameFieldCutsceneAction, false);
+      break;
+    }
+    case kPartSetValue:
+      SetValue(part);
+      break;
+    case kPartSetCondition: {
+      const TNarravelleObject linked = part.GetLinkedObject(kActionPartFieldObject1);
+      TTCondition(&linked).SetValue(part.GetInt(kActionPartFieldInt1) == 0);
+      break;
+    }
+    default:
+      // Ids below 5, above 156, those without effect, and the commands of
+      // characters, animations, scenes, texts, sounds and scripts, which are
+      // handled elsewhere once those parts of the world exist.
+      break;
+  }
+}
+
+bool THAction::EvaluateIf(int32_t command, const TNarravelleObject& part) {
+  const TNarravelleObject linked = part.GetLinkedObject(kActionPartFieldObject1);
+  switch (command) {
+    case kPartIfValue: {
+      const int32_t a = linked.GetInt(kValueFieldValue);
+      const int32_t b = ValueOrNumber(part, kActionPartFieldObject2, kActionPartFieldInt2);
+      switch (part.GetInt(kActionPartFieldInt1)) {
+        case 0:
+          return a == b;
+        case 1:
+          return a != b;
+        case 2:
+          return a <= b;
+        case 3:
+          return a < b;
+        case 4:
+          return a >= b;
+        case 5:
+          return a > b;
+        default:
+          return true;
+      }
+    }
+    case kPartIfLanguage:
+      return TTText::GetCurrentLanguageId() == linked.GetId().objectId;
+    case kPartIfActiveCommand: {
+      const TNarravelleObject game = GetGameRecord();
+      return game.GetLinkedObject(kGameFieldActiveCommand) == linked;
+    }
+    case kPartIfSavegameExists: {
+      int32_t slot = 0;
+      switch (part.GetInt(kActionPartFieldInt1)) {
+        case 0:
+          slot = -1;
+          break;
+        case 1:
+          slot = -2;
+          break;
+        case 2:
+          slot = -3;
+          break;
+        case 3:
+          slot = part.GetInt(kActionPartFieldInt2);
+          break;
+        default:
+          return true;
+      }
+      return g_GameControl != nullptr && g_GameControl->SavegameExists(slot);
+    }
+    case kPartIfCondition:
+      return TTCondition(&linked).Evaluate() == (part.GetInt(kActionPartFieldInt1) == 0);
+    default:
+      // The character, scene and hovered-element conditions join with their
+      // parts of the world; until then their blocks run.
+      return true;
+  }
+}
+
+void THAction::SetValue(const TNarravelleObject& part) {
+  TNarravelleObject value = part.GetLinkedObject(kActionPartFieldObject1);
+  if (value.IsEmpty()) {
+    wxLogWarning("Value '%s' in 'Set value' action part of action '%s' (data id: %d) cannot be set because it is empty",
+                 value.GetName(), m_dataAction.GetName(), m_dataAction.GetId().objectId);
+    return;
+  }
+  // In 64 bits, stored as the low 32 bits: overflow wraps as the value's
+  // 32-bit field does, and INT_MIN / -1 gives INT_MIN.
+  const int64_t v = value.GetInt(kValueFieldValue);
+  const int64_t operand = ValueOrNumber(part, kActionPartFieldObject2, kActionPartFieldInt2);
+  int64_t result = 0;
+  switch (part.GetInt(kActionPartFieldInt1)) {
+    case 0:
+      result = operand;
+      break;
+    case 1:
+      result = v + operand;
+      break;
+    case 2:
+      result = v - operand;
+      break;
+    case 3:
+      result = v * operand;
+      break;
+    case 4:
+      if (operand == 0) {
+        wxLogWarning(
+            "Division by zero in 'Set value' action part of action '%s' (data id: %d). The value is not changed.",
+            m_dataAction.GetName(), m_dataAction.GetId().objectId);
+        return;
+      }
+      result = v / operand;
+      break;
+    default:
+      return;
+  }
+  value.SetInt(kValueFieldValue, int32_t(uint32_t(uint64_t(result))), kSetModeChanged);
+}

@@ -1,0 +1,10 @@
+#include "world/game_control_interface.h"
+
+#include "data/stopwatch.h"
+
+TGameControlInterface* g_GameControl = nullptr;
+
+TStopwatch& MenuStopwatch() {
+  static TStopwatch stopwatch;
+  return stopwatch;
+}

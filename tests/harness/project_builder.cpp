@@ -1,0 +1,171 @@
+#include "harness/project_builder.h"
+
+#include <wx/filename.h>
+
+#include "graphics/picture_format.h"
+#include "graphics/picture_mem.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/record_classes.h"
+#include "schema/table_ids.h"
+#include "support/game_records.h"
+
+namespace {
+
+// The owner's list field of a table's records, by the owner's table.
+int32_t OwnerField(const TNarravelleObject& owner, int32_t forScene, int32_t forObject, int32_t forCharacter,
+                   int32_t forGame) {
+  switch (owner.GetId().tableId) {
+    case kTableScenes:
+      return forScene;
+    case kTableObjects:
+      return forObject;
+    case kTableCharacters:
+      return forCharacter;
+    case kTableGame:
+      return forGame;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+TProjectBuilder::TProjectBuilder(TNarravelleGame& game, const std::string& pictureDirectory)
+    : m_game(game), m_pictureDirectory(pictureDirectory) {
+  m_language = game.GetGameObject().GetLinkedObject(kGameFieldLanguage);
+  if (m_language.IsEmpty()) {
+    m_language = AddLanguage(game, "English");
+    game.GetGameObject().SetLink(kGameFieldLanguage, m_language, false);
+  }
+  TTText::SetCurrentLanguage(m_language);
+}
+
+TNarravelleObject TProjectBuilder::GameRecord() const { return m_game.GetGameObject(); }
+
+TNarravelleObject TProjectBuilder::Scene(const wxString& name) {
+  return AddRecord(m_game, kTableScenes, GameRecord(), kGameFieldScenes, name);
+}
+
+TNarravelleObject TProjectBuilder::Object(const TNarravelleObject& scene, const wxString& name) {
+  return AddRecord(m_game, kTableObjects, scene, kSceneFieldObjects, name);
+}
+
+TNarravelleObject TProjectBuilder::Character(const wxString& name) {
+  return AddRecord(m_game, kTableCharacters, GameRecord(), kGameFieldCharacters, name);
+}
+
+TNarravelleObject TProjectBuilder::Interface(const wxString& name) {
+  return AddRecord(m_game, kTableInterfaces, GameRecord(), kGameFieldInterfaces, name);
+}
+
+TNarravelleObject TProjectBuilder::Button(const TNarravelleObject& interface, const wxString& name) {
+  return AddRecord(m_game, kTableButtons, interface, kInterfaceFieldButtons, name);
+}
+
+TNarravelleObject TProjectBuilder::Font(const wxString& name) {
+  return AddRecord(m_game, kTableFonts, GameRecord(), kGameFieldFonts, name);
+}
+
+TNarravelleObject TProjectBuilder::Dialog(const TNarravelleObject& character, const wxString& name) {
+  return AddRecord(m_game, kTableDialogs, character, kCharacterFieldDialogs, name);
+}
+
+TNarravelleObject TProjectBuilder::Value(const TNarravelleObject& owner, const wxString& name, int32_t value) {
+  const int32_t field = OwnerField(owner, kSceneFieldValues, kObjectFieldValues, kCharacterFieldValues, -1);
+  TNarravelleObject record = AddRecord(m_game, kTableValues, owner, field, name);
+  record.SetInt(kValueFieldValue, value, kSetModeChanged);
+  return record;
+}
+
+TNarravelleObject TProjectBuilder::Condition(const TNarravelleObject& owner, const wxString& name, bool value) {
+  const int32_t field = OwnerField(owner, kSceneFieldConditions, kObjectFieldConditions, kCharacterFieldConditions, -1);
+  TNarravelleObject record = AddRecord(m_game, kTableConditions, owner, field, name);
+  record.SetBool(kConditionFieldPlain, true, kSetModeChanged);
+  record.SetBool(kConditionFieldValue, value, kSetModeChanged);
+  return record;
+}
+
+TNarravelleObject TProjectBuilder::CombinedCondition(const TNarravelleObject& owner, const wxString& name,
+                                                     const TNarravelleObject& first, const TNarravelleObject& second,
+                                                     int32_t operation) {
+  TNarravelleObject record = Condition(owner, name, false);
+  record.SetBool(kConditionFieldPlain, false, kSetModeChanged);
+  record.SetLink(kConditionFieldFirst, first, false);
+  record.SetLink(kConditionFieldSecond, second, false);
+  record.SetInt(kConditionFieldOperation, operation, kSetModeChanged);
+  return record;
+}
+
+TNarravelleObject TProjectBuilder::Action(const TNarravelleObject& owner, const wxString& name, int32_t executionType) {
+  int32_t field = OwnerField(owner, kSceneFieldActions, kObjectFieldActions, kCharacterFieldActions, kGameFieldActions);
+  if (owner.GetId().tableId == kTableButtons) {
+    field = kButtonFieldActions;
+  }
+  TNarravelleObject record = AddRecord(m_game, kTableActions, owner, field, name);
+  record.SetInt(kActionFieldExecutionType, executionType, kSetModeChanged);
+  return record;
+}
+
+TNarravelleObject TProjectBuilder::Part(const TNarravelleObject& action, int32_t command,
+                                        const TPartArguments& arguments) {
+  const int32_t sortIndex = action.GetMaxSortIndex(kActionFieldParts) + 1;
+  TNarravelleObject part = m_game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  part.SetSortIndex(sortIndex);
+  part.SetName(wxString::Format("Part %d", sortIndex + 1));
+  part.SetInt(kActionPartFieldCommand, command, kSetModeChanged);
+  if (!arguments.object1.IsEmpty()) {
+    part.SetLink(kActionPartFieldObject1, arguments.object1, false);
+  }
+  if (!arguments.object2.IsEmpty()) {
+    part.SetLink(kActionPartFieldObject2, arguments.object2, false);
+  }
+  part.SetInt(kActionPartFieldInt1, arguments.int1, kSetModeChanged);
+  part.SetInt(kActionPartFieldInt2, arguments.int2, kSetModeChanged);
+  part.SetInt(kActionPartFieldInt3, arguments.int3, kSetModeChanged);
+  part.SetPath(kActionPartFieldPath, wxFileName(arguments.path), kSetModeChanged);
+  part.SetString(kActionPartFieldString, arguments.text, kSetModeChanged);
+  return part;
+}
+
+TNarravelleObject TProjectBuilder::Text(const TNarravelleObject& owner, int32_t fieldId, const wxString& text) {
+  TNarravelleObject record(&owner);
+  TNarravelleObject texts = GetOrAddText(m_game, record, fieldId);
+  SetTextIn(m_game, texts, m_language, text);
+  return texts;
+}
+
+TNarravelleObject TProjectBuilder::Animation(const TNarravelleObject& owner, int32_t listField, const wxString& name,
+                                             const std::vector<uint32_t>& frameColours, int32_t width, int32_t height) {
+  TNarravelleObject animation = AddRecord(m_game, kTableAnimations, owner, listField, name);
+  TSpriteList frames;
+  int32_t index = 0;
+  for (uint32_t colour : frameColours) {
+    frames.push_back(TSprite(wxFileName(Picture(wxString::Format("%s %d", name, index), width, height, colour))));
+    TNarravelleObject frame = m_game.CreateObject(kTableAnimationFrames, animation, kAnimationFieldFrameRecords);
+    frame.SetInt(kAnimationFrameFieldIndex, index, kSetModeChanged);
+    ++index;
+  }
+  animation.SetSpriteList(kAnimationFieldFrames, frames, kSetModeChanged);
+  return animation;
+}
+
+wxString TProjectBuilder::Picture(const wxString& name, int32_t width, int32_t height, uint32_t colour) {
+  std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    pixels[i] = uint8_t(colour);
+    pixels[i + 1] = uint8_t(colour >> 8);
+    pixels[i + 2] = uint8_t(colour >> 16);
+    pixels[i + 3] = 255;
+  }
+  TPictureMEM picture;
+  picture.AttachPixels(pixels.data(), width, height, true, true, false);
+  const wxString path = wxString::FromUTF8(m_pictureDirectory.c_str()) + "/" + name + ".png";
+  TPicturePNG writer;
+  writer.Write(wxFileName(path), picture, width, height, 4, true);
+  return path;
+}
+
+void TProjectBuilder::SetStartAction(const TNarravelleObject& action) {
+  m_game.GetGameObject().SetLink(kGameFieldStartAction, action, false);
+}

@@ -1,0 +1,211 @@
+#include "harness/recording_renderer.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string Printed(const char* format, ...) {
+  char text[256];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof(text), format, arguments);
+  va_end(arguments);
+  return text;
+}
+
+std::string RectText(const TRect& r) { return Printed("%d, %d, %d, %d", r.x, r.y, r.width, r.height); }
+
+}  // namespace
+
+std::string TRenderCall::ToString() const {
+  switch (kind) {
+    case eCreateTexture:
+      return Printed("CreateTexture(%d, %d, %d)", width, height, bytesPerTexel);
+    case eDeleteTexture:
+      return Printed("DeleteTexture(%u)", name);
+    case eFillRect:
+      return Printed("FillRect(%s, 0x%08X, %g)", RectText(destination).c_str(), colour, double(alpha));
+    case eDrawPicture: {
+      std::string pageList;
+      for (int32_t page : pages) {
+        pageList.append(Printed(" %d", page));
+      }
+      return Printed("DrawPicture(pages%s: %s -> %s, %g, 0x%08X)", pageList.c_str(), RectText(source).c_str(),
+                     RectText(destination).c_str(), double(alpha), colour);
+    }
+    case eDrawRect:
+      return Printed("DrawRect(%s, 0x%08X, %g)", RectText(destination).c_str(), colour, double(alpha));
+    case eDrawParticleSystem:
+      return "DrawParticleSystem";
+    case eCaptureScreen:
+      return keep ? "CaptureScreen(kept)" : "CaptureScreen";
+    case eCaptureScreenTextures:
+      return "CaptureScreenTextures";
+    case eBeginFrame:
+      return "BeginFrame";
+    case eEndFrame:
+      return "EndFrame";
+  }
+  return "?";
+}
+
+TRecordingRenderer::TRecordingRenderer() : TRecordingRenderer(4096, 1, 4096) {}
+
+TRecordingRenderer::TRecordingRenderer(int32_t pictureBufferKB, int32_t preloaderThreads, int32_t preloadBufferKB)
+    : TGraphicsInterface(pictureBufferKB, preloaderThreads, preloadBufferKB), m_previous(GetGraphicsInterface()) {
+  SetGraphicsInterface(this);
+}
+
+TRecordingRenderer::~TRecordingRenderer() {
+  if (m_clearCache) {
+    ClearSpriteCache();
+  }
+  SetGraphicsInterface(m_previous);
+}
+
+std::vector<std::string> TRecordingRenderer::CallTexts() const {
+  std::vector<std::string> texts;
+  for (const TRenderCall& call : m_calls) {
+    texts.push_back(call.ToString());
+  }
+  return texts;
+}
+
+bool TRecordingRenderer::Initialize(const TSize& surfaceSize, const TSize& renderSize, TRect& viewport) {
+  SetRenderSize(surfaceSize, renderSize, viewport);
+  return true;
+}
+
+void TRecordingRenderer::SetRenderSize(const TSize& surfaceSize, const TSize& renderSize, TRect& viewport) {
+  m_renderWidth = renderSize.width;
+  m_renderHeight = renderSize.height;
+  m_viewport = TRect(0, 0, surfaceSize.width, surfaceSize.height);
+  m_framebufferInUse = false;
+  viewport = m_viewport;
+}
+
+std::vector<TRenderCall> TRecordingRenderer::LastFrame() const {
+  for (size_t i = m_calls.size(); i-- > 0;) {
+    if (m_calls[i].kind != TRenderCall::eBeginFrame) {
+      continue;
+    }
+    std::vector<TRenderCall> frame;
+    for (size_t j = i + 1; j < m_calls.size() && m_calls[j].kind != TRenderCall::eEndFrame; ++j) {
+      frame.push_back(m_calls[j]);
+    }
+    return frame;
+  }
+  return {};
+}
+
+void TRecordingRenderer::BeginFrame() {
+  ++m_frames;
+  m_calls.push_back(TRenderCall(TRenderCall::eBeginFrame));
+}
+
+void TRecordingRenderer::EndFrame() { m_calls.push_back(TRenderCall(TRenderCall::eEndFrame)); }
+
+bool TRecordingRenderer::UploadPicture(TPictureTextures*& textures, const uint8_t* pixels, int32_t width,
+                                       int32_t height, int32_t bytesPerPixel, int32_t, bool noBorder) {
+  textures = new TPictureTextures(width, height);
+  if (pixels == nullptr) {
+    return AllocatePictureTextures(width, height, bytesPerPixel, textures);
+  }
+  return AllocateRegions(width, height, bytesPerPixel, *textures, noBorder);
+}
+
+bool TRecordingRenderer::DeletePictureTextures(TPictureTextures*& textures) {
+  delete textures;
+  textures = nullptr;
+  return true;
+}
+
+void TRecordingRenderer::DrawPicture(const TPictureTextures* textures, const TRect& source, const TRect& destination,
+                                     float alpha, uint32_t colour) {
+  TRenderCall call(TRenderCall::eDrawPicture);
+  call.textures = textures;
+  call.source = source;
+  call.destination = destination;
+  call.alpha = alpha;
+  call.colour = colour;
+  if (textures != nullptr) {
+    for (const TTextureRegion& region : textures->regions) {
+      call.pages.push_back(region.pageIndex);
+    }
+  }
+  m_calls.push_back(call);
+}
+
+bool TRecordingRenderer::CreateTexture(int32_t width, int32_t height, int32_t bytesPerTexel, TTexture*& texture) {
+  TRenderCall call(TRenderCall::eCreateTexture);
+  call.width = width;
+  call.height = height;
+  call.bytesPerTexel = bytesPerTexel;
+  m_calls.push_back(call);
+  texture = nullptr;
+  if (m_createsLeft == 0) {
+    return false;
+  }
+  if (m_createsLeft > 0) {
+    --m_createsLeft;
+  }
+  texture = new TTexture{nullptr, m_nextName++, width, height, bytesPerTexel};
+  ++m_liveTextures;
+  return true;
+}
+
+void TRecordingRenderer::DeleteTexture(TTexture*& texture) {
+  if (texture == nullptr) {
+    return;
+  }
+  TRenderCall call(TRenderCall::eDeleteTexture);
+  call.name = texture->name;
+  m_calls.push_back(call);
+  delete texture;
+  texture = nullptr;
+  --m_liveTextures;
+}
+
+int32_t TRecordingRenderer::GetTextureName(const TPictureTextures* textures) {
+  if (textures == nullptr || textures->regions.empty()) {
+    return -1;
+  }
+  TTexturePage* page = GetTexturePage(textures->regions.front().pageIndex);
+  return page != nullptr && page->texture != nullptr ? int32_t(page->texture->name) : -1;
+}
+
+void TRecordingRenderer::FillRect(const TRect& rect, uint32_t colour, float alpha) {
+  TRenderCall call(TRenderCall::eFillRect);
+  call.destination = rect;
+  call.colour = colour;
+  call.alpha = alpha;
+  m_calls.push_back(call);
+}
+
+void TRecordingRenderer::DrawRect(const TRect& rect, uint32_t colour, float alpha) {
+  TRenderCall call(TRenderCall::eDrawRect);
+  call.destination = rect;
+  call.colour = colour;
+  call.alpha = alpha;
+  m_calls.push_back(call);
+}
+
+bool TRecordingRenderer::DrawParticleSystem(TParticleSystem*, int32_t) {
+  m_calls.push_back(TRenderCall(TRenderCall::eDrawParticleSystem));
+  return true;
+}
+
+bool TRecordingRenderer::CaptureScreenTextures(TPictureTextures*& textures) {
+  m_calls.push_back(TRenderCall(TRenderCall::eCaptureScreenTextures));
+  textures = nullptr;
+  return false;
+}
+
+void TRecordingRenderer::CaptureScreen(bool keep) {
+  TRenderCall call(TRenderCall::eCaptureScreen);
+  call.keep = keep;
+  m_calls.push_back(call);
+}

@@ -1,0 +1,75 @@
+#include "harness/test_game.h"
+
+#include <cstdio>
+
+#include <wx/filename.h>
+
+#include "app/game_control.h"
+#include "data/trace_flags.h"
+#include "data/xml_writer.h"
+#include "schema/narravelle_game.h"
+#include "world/g_action.h"
+#include "world/game_control_interface.h"
+
+TTestGame::TTestGame(const TControlFactory& makeControl) {
+  SetTraceFlags(0);
+  auto sound = std::make_unique<TRecordingSound>();
+  m_sound = sound.get();
+  m_control = makeControl ? makeControl(std::move(sound)) : std::make_unique<THGameControl>(std::move(sound));
+  m_control->GetGame()->InitNewProject();
+  MenuStopwatch().Restart();
+}
+
+TTestGame::~TTestGame() {
+  m_control.reset();
+  SetTraceFlags(0);
+}
+
+TNarravelleGame& TTestGame::Game() { return *m_control->GetGame(); }
+
+void TTestGame::RunFrame(int64_t ms) {
+  m_clock.Advance(ms);
+  m_control->Update();
+  m_control->Paint(true);
+}
+
+bool TTestGame::LoadProject(const std::string& path) {
+  ClearRunningActions();
+  const wxFileName file(wxString::FromUTF8(path.c_str()));
+  return Game().Load(file, wxString(), false, kLoadQuick, nullptr, nullptr, nullptr) &&
+         Game().LoadProject(file, wxString(), kLoadRest, false, nullptr, nullptr);
+}
+
+std::string TTestGame::SaveState() {
+  PrepareRunningActionsForSave();
+  TXMLStringWriter writer;
+  if (!Game().WriteSaveGame(writer)) {
+    return std::string();
+  }
+  const TMemoryBuffer& buffer = writer.GetBuffer();
+  return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
+}
+
+bool TTestGame::LoadState(const std::string& document) {
+  const std::string path = m_directory.File("state.xml");
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    return false;
+  }
+  const bool written = std::fwrite(document.data(), 1, document.size(), file) == document.size();
+  if (std::fclose(file) != 0 || !written) {
+    return false;
+  }
+  if (!Game().LoadSavegame(wxFileName(wxString::FromUTF8(path.c_str())), wxString())) {
+    return false;
+  }
+  // The restore steps of a loaded savegame, in the player's order.
+  MenuStopwatch().Restart();
+  LoadRunningActions();
+  return true;
+}
+
+bool TTestGame::SaveAndLoadState() {
+  const std::string document = SaveState();
+  return !document.empty() && LoadState(document);
+}

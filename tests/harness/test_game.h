@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "harness/recording_renderer.h"
+#include "support/manual_clock.h"
+#include "support/recording_sound.h"
+#include "support/test_environment.h"
+
+class THGameControl;
+class TNarravelleGame;
+class TSoundInterface;
+
+// A running game for tests, benchmarks and fuzz targets, without a window:
+// the manual clock, the recording renderer, the recording sound and the real
+// game control on an empty new project. Only one may exist at a time (the
+// clock, the renderer and the game control are process-wide). A test that
+// must answer or record an operation a later part of the game completes
+// gives a factory of its own subclass of the game control.
+class TTestGame {
+ public:
+  using TControlFactory = std::function<std::unique_ptr<THGameControl>(std::unique_ptr<TSoundInterface> sound)>;
+
+  explicit TTestGame(const TControlFactory& makeControl = nullptr);
+  ~TTestGame();
+  TTestGame(const TTestGame&) = delete;
+  TTestGame& operator=(const TTestGame&) = delete;
+
+  THGameControl& Control() { return *m_control; }
+  TNarravelleGame& Game();
+  TManualClock& Clock() { return m_clock; }
+  TRecordingRenderer& Renderer() { return m_renderer; }
+  TRecordingSound& Sound() { return *m_sound; }
+  // A directory of the test's own for pictures and other files.
+  const TTempDir& Directory() const { return m_directory; }
+
+  // Advances the clock by ms, then runs one frame: the game control's update
+  // and paint.
+  void RunFrame(int64_t ms);
+  // Replaces the new project by a project file (read as the player reads it:
+  // the game record first, then the rest). False after logging why.
+  bool LoadProject(const std::string& path);
+  // Saves the running state as a savegame document and loads it back as the
+  // player restores a savegame, with every save and restore step that exists.
+  bool SaveAndLoadState();
+  // Loads a savegame document given as its bytes, then restores the running
+  // state from it. False when the document does not load.
+  bool LoadState(const std::string& document);
+  // The savegame document of the running state (after the save steps).
+  std::string SaveState();
+
+ private:
+  TManualClock m_clock;
+  TRecordingRenderer m_renderer;
+  TTempDir m_directory;
+  TRecordingSound* m_sound = nullptr;
+  std::unique_ptr<THGameControl> m_control;
+};
