@@ -22,6 +22,15 @@ constexpr int32_t kExecutionTypeLeftClickImmediate = 7;
 constexpr int32_t kPartWalkToObjectAndWait = 119;
 constexpr int32_t kPartCharacterSays = 23;
 constexpr int32_t kPartRunScript = 137;
+constexpr int32_t kPartElse = 5;
+constexpr int32_t kPartEndIf = 6;
+constexpr int32_t kPartWait = 30;
+constexpr int32_t kPartIfValue = 69;
+constexpr int32_t kPartSetValue = 70;
+// Units of a wait part and operations of a 'Set value' part.
+constexpr int32_t kWaitSeconds = 1;
+constexpr int32_t kSetValueAdd = 1;
+constexpr int32_t kIfValueEqual = 0;
 // Script types.
 constexpr int32_t kScriptTypeExecution = 0;
 constexpr int32_t kScriptTypeDefinition = 1;
@@ -215,6 +224,22 @@ void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelle
   walk.SetLink(kActionPartFieldObject1, character, false);
   walk.SetLink(kActionPartFieldObject2, lamp, false);
 
+  // The looks are counted in the lamp's value Looks; the first look gets the
+  // lamp's own line, every later one a second line.
+  TNarravelleObject looks;
+  lamp.FindLinkedObject("Looks", kObjectFieldValues, looks);
+  TNarravelleObject count = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  count.SetInt(kActionPartFieldCommand, kPartSetValue, kSetModeChanged);
+  count.SetLink(kActionPartFieldObject1, looks, false);
+  count.SetInt(kActionPartFieldInt1, kSetValueAdd, kSetModeChanged);
+  count.SetInt(kActionPartFieldInt2, 1, kSetModeChanged);
+
+  TNarravelleObject firstLook = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  firstLook.SetInt(kActionPartFieldCommand, kPartIfValue, kSetModeChanged);
+  firstLook.SetLink(kActionPartFieldObject1, looks, false);
+  firstLook.SetInt(kActionPartFieldInt1, kIfValueEqual, kSetModeChanged);
+  firstLook.SetInt(kActionPartFieldInt2, 1, kSetModeChanged);
+
   TNarravelleObject say = game.CreateObject(kTableActionParts, action, kActionFieldParts);
   say.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
   TNarravelleObject line = game.CreateObject(kTableTexts, say, kActionPartFieldObject1);
@@ -223,16 +248,44 @@ void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelle
   say.SetLink(kActionPartFieldObject2, character, false);
   say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
 
+  game.CreateObject(kTableActionParts, action, kActionFieldParts)
+      .SetInt(kActionPartFieldCommand, kPartElse, kSetModeChanged);
+  TNarravelleObject sayAgain = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  sayAgain.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
+  SetText(game.CreateObject(kTableTexts, sayAgain, kActionPartFieldObject1), language,
+          "Still the same warm light. It has not moved.");
+  sayAgain.SetLink(kActionPartFieldObject2, character, false);
+  sayAgain.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+  game.CreateObject(kTableActionParts, action, kActionFieldParts)
+      .SetInt(kActionPartFieldCommand, kPartEndIf, kSetModeChanged);
+
   TNarravelleObject script = game.CreateObject(kTableActionParts, action, kActionFieldParts);
   script.SetInt(kActionPartFieldCommand, kPartRunScript, kSetModeChanged);
   script.SetLink(kActionPartFieldObject1, lookScript, false);
 
-  TNarravelleObject count = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  count.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
-  SetText(game.CreateObject(kTableTexts, count, kActionPartFieldObject1), language,
+  TNarravelleObject tally = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  tally.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
+  SetText(game.CreateObject(kTableTexts, tally, kActionPartFieldObject1), language,
           "I have looked at it <v=Looks> times.");
-  count.SetLink(kActionPartFieldObject2, character, false);
-  count.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+  tally.SetLink(kActionPartFieldObject2, character, false);
+  tally.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+}
+
+// The game's start action: a second's pause, then the Wanderer's first line.
+void SetUpArrival(TNarravelleGame& game, TNarravelleObject& gameObject, TNarravelleObject& character,
+                  const TNarravelleObject& language) {
+  TNarravelleObject action = CreateNamed(game, kTableActions, gameObject, kGameFieldActions, "Arrival");
+  TNarravelleObject wait = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  wait.SetInt(kActionPartFieldCommand, kPartWait, kSetModeChanged);
+  wait.SetInt(kActionPartFieldInt1, 1, kSetModeChanged);
+  wait.SetInt(kActionPartFieldInt2, kWaitSeconds, kSetModeChanged);
+  TNarravelleObject say = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  say.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
+  SetText(game.CreateObject(kTableTexts, say, kActionPartFieldObject1), language,
+          "So this is the old workshop. Someone left the lamp burning.");
+  say.SetLink(kActionPartFieldObject2, character, false);
+  say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+  gameObject.SetLink(kGameFieldStartAction, action, false);
 }
 
 TNarravelleObject SetUpLamp(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& language,
@@ -331,6 +384,7 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
 
   const TNarravelleObject lookScript = SetUpScripts(game, gameObject);
   SetUpLampAction(game, lamp, character, language, lookScript, pathOf);
+  SetUpArrival(game, gameObject, character, language);
 
   scene.SetPath(kSceneFieldMusic, pathOf(kDemoMusicPath), kSetModeChanged);
   scene.SetInt(kSceneFieldMusicVolume, kDemoMusicVolume, kSetModeChanged);
