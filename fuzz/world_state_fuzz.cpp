@@ -1,0 +1,137 @@
+// The running actions of a downloaded game or savegame: the input is loaded
+// into a test game, its actions are started (a project) or restored (a
+// savegame state of a small fixed project), and 100 frames run. The first
+// byte chooses: even, a project document whose every action starts; odd, a
+// savegame state document. With NAR_WORLD_STATE_SEEDS naming a directory, the
+// target writes seeds of both kinds there and ends.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "app/game_control.h"
+#include "data/utilities.h"
+#include "data/xml_writer.h"
+#include "discard_log.h"
+#include "fuzz_input_file.h"
+#include "harness/project_builder.h"
+#include "harness/test_game.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+#include "world/g_action.h"
+
+namespace {
+
+constexpr size_t kMaxInput = 64 * 1024;
+constexpr int32_t kFrames = 100;
+// Frames are long, so that waits of seconds end within the run.
+constexpr int64_t kFrameMs = 700;
+// More started actions add time, not paths.
+constexpr size_t kMaxStartedActions = 64;
+
+TFuzzInputFile* g_project = nullptr;
+
+// The fixed project that savegame states are restored into: actions that
+// wait, loop, branch, jump and count.
+void BuildFixedProject(TTestGame& game) {
+  TProjectBuilder build(game.Game(), game.Directory().Path());
+  const TNarravelleObject scene = build.Scene("Hall");
+  const TNarravelleObject value = build.Value(scene, "Count", 0);
+  const TNarravelleObject condition = build.Condition(scene, "Open", true);
+  const TNarravelleObject waits = build.Action(scene, "Waits");
+  build.Part(waits, 30, {.int1 = 2, .int2 = 1});
+  build.Part(waits, 70, {.object1 = value, .int1 = 1, .int2 = 1});
+  build.Part(waits, 30, {.object1 = value, .int2 = 0});
+  build.Part(waits, 78, {.int1 = 0, .int2 = -3});
+  const TNarravelleObject branches = build.Action(scene, "Branches");
+  build.Part(branches, 69, {.object1 = value, .int1 = 5, .int2 = 3});
+  build.Part(branches, 144, {.int1 = 0});
+  build.Part(branches, 5);
+  build.Part(branches, 140, {.object1 = condition, .int1 = 1});
+  build.Part(branches, 70, {.object1 = value, .int1 = 4, .int2 = 0});
+  build.Part(branches, 6);
+  build.Part(branches, 6);
+  build.Part(branches, 30, {.int1 = 1, .int2 = 2});
+  build.Part(branches, 144, {.int1 = 1});
+  build.Part(branches, 16);
+  build.SetStartAction(waits);
+}
+
+void StartEveryAction(TTestGame& game) {
+  TObjectList actions;
+  game.Game().GetObjects(kTableActions, actions, false);
+  for (size_t i = 0; i < actions.size() && i < kMaxStartedActions; ++i) {
+    StartAction(actions[i]);
+  }
+  game.Control().StartGameAction();
+}
+
+void RunFrames(TTestGame& game) {
+  for (int32_t frame = 0; frame < kFrames; ++frame) {
+    game.RunFrame(kFrameMs);
+  }
+}
+
+bool WriteSeed(const std::string& path, char kind, const std::string& document) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    return false;
+  }
+  std::fputc(kind, out);
+  const bool written = std::fwrite(document.data(), 1, document.size(), out) == document.size();
+  return std::fclose(out) == 0 && written;
+}
+
+void WriteSeeds(const std::string& directory) {
+  TTestGame game;
+  BuildFixedProject(game);
+  TXMLStringWriter project;
+  game.Game().Save(false, project, nullptr);
+  const TMemoryBuffer& buffer = project.GetBuffer();
+  WriteSeed(directory + "/project", 0,
+            std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()));
+  StartEveryAction(game);
+  for (int32_t frame = 0; frame < 4; ++frame) {
+    game.RunFrame(kFrameMs);
+    WriteSeed(directory + "/state" + std::to_string(frame), 1, game.SaveState());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  static wxInitializer initializer;
+  static TFuzzInputFile project("nar_world_state_fuzz.ned");
+  g_project = &project;
+  SetPrepareTables(true);
+  if (const char* seeds = std::getenv("NAR_WORLD_STATE_SEEDS")) {
+    WriteSeeds(seeds);
+    std::exit(0);
+  }
+  delete wxLog::SetActiveTarget(new TDiscardLog);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > kMaxInput) {
+    return 0;
+  }
+  TTestGame game;
+  if ((data[0] & 1) == 0) {
+    if (!g_project->Write(data + 1, size - 1) || !game.LoadProject(g_project->GetPath())) {
+      return 0;
+    }
+    StartEveryAction(game);
+  } else {
+    BuildFixedProject(game);
+    if (!game.LoadState(std::string(reinterpret_cast<const char*>(data + 1), size - 1))) {
+      return 0;
+    }
+  }
+  RunFrames(game);
+  return 0;
+}
