@@ -11,6 +11,7 @@
 
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
+#include "script/command.h"
 #include "script/lua_constants.h"
 #include "script/lua_library.h"
 #include "script/lua_object.h"
@@ -18,6 +19,7 @@
 #include "script/lua_sprite.h"
 #include "script/lua_text.h"
 #include "script/lua_values.h"
+#include "script/object_commands.h"
 #include "script/object_path.h"
 
 namespace {
@@ -92,6 +94,7 @@ int InitLuaProtected(lua_State* L) {
   ChangeLuaLibraries(L);
   RegisterLuaObjectType(L);
   RegisterLuaSpriteType(L);
+  RegisterObjectCommands(L);
   SetLuaIdGlobals(L, context->tableEnumNames);
   NewLuaObjectUserdata(L, *context->emptyObject);
   lua_setglobal(L, "emptyObject");
@@ -282,6 +285,8 @@ void CloseLua() {
   }
   FreeLostLuaUserdataPayloads();
   ReleaseLuaScratch(0);
+  // A syntax is of no use without its command's global.
+  ClearCommandRegistry();
   SetObjectPathProject(nullptr);
   g_project = nullptr;
   g_builtInGlobals.clear();

@@ -38,13 +38,15 @@ class TNarravelleObject;
 
 // Creates the state with the standard libraries (print, io.open and the
 // unsafe functions changed, see lua_library.h), the object and sprite types
-// (object paths resolve in the project from now on) and every
+// (object paths resolve in the project from now on), the object commands
+// "getObject" and "getTime" (object_commands.h) and every
 // global that scripts see at start, then records the built-in globals. A
 // state that exists is closed first. The project is borrowed and must outlive
 // the state; userDirectory becomes "localAppDir" unless it is empty.
 void InitLua(TNarravelle* project, const wxString& userDirectory);
 // Closes the state (every userdata lets go of its handle) and forgets the
-// project, the built-in globals and a pending print line.
+// project, the registered command syntaxes, the built-in globals and a
+// pending print line.
 void CloseLua();
 // Null before InitLua and after CloseLua.
 lua_State* GetLuaState();

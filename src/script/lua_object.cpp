@@ -10,6 +10,7 @@
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/value.h"
+#include "script/lua_argument_error.h"
 #include "script/lua_glue.h"
 #include "script/lua_method.h"
 #include "script/lua_numbers.h"
@@ -526,7 +527,7 @@ TLuaUserdata* CheckLuaMethodUserdata(lua_State* L, uint32_t kind, const char* ty
 TLuaUserdata* CheckLuaUserdata(lua_State* L, int index, const char* typeName, uint32_t kind) {
   TLuaUserdata* userdata = TestLuaUserdata(L, index, typeName, kind);
   if (userdata == nullptr) {
-    luaL_typerror(L, index, typeName);
+    RaiseLuaTypeError(L, index, typeName);
   }
   return userdata;
 }

@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "data/narravelle_object.h"
+#include "script/lua_argument_error.h"
 #include "script/lua_numbers.h"
 #include "script/lua_object.h"
 #include "script/lua_scratch.h"
@@ -300,8 +301,8 @@ bool ReadLuaObjectList(lua_State* L, TObjectList& list, int index) {
       case LUA_TUSERDATA: {
         const TLuaUserdata* userdata = TestLuaUserdata(L, element, kLuaObjectTypeName, kLuaUserdataObject);
         if (userdata == nullptr) {
-          lua_pushfstring(L, "%s expected, got %s", kLuaObjectTypeName, luaL_typename(L, element));
-          luaL_argerror(L, listIndex, lua_tostring(L, -1));
+          RaiseLuaArgumentError(
+              L, listIndex, lua_pushfstring(L, "%s expected, got %s", kLuaObjectTypeName, luaL_typename(L, element)));
         }
         list.Append(GetLuaUserdataObject(userdata));
         return true;
