@@ -409,6 +409,13 @@ void MakeScriptSeeds(const fs::path& out) {
        "for word in string.gmatch('look at the lamp', '%a+') do table.insert(words, word:upper()) end\n"
        "print(ok, type(message), table.concat(words, ' '), #words)\n"},
       {"game.lua", "local g = game\nprint(g:getId(), g:isEmpty(), tostring(g), emptyObject:isEmpty())\n"},
+      {"commands.lua",
+       "local door = getObject('Scenes[Hall].T136[Door]')\nlocal start = getTime()\n"
+       "print(door:getName(), getObject('Scenes[Nope]', false):isEmpty(), getTime({flags = true, reset = true}) - "
+       "start)\n"
+       "print(pcall(probe, 1.5, true, 2, 3.5, {x = 1, y = 2}, {x = 1, y = 2, width = 3, height = 4}, 'text',\n"
+       "  {path = 'a.png'}, door, {1, 2}, {1.5}, {{x = 1, y = 2}}, {}, {'a'}, {{path = 'b.png'}}, {door}, {3},\n"
+       "  {flags = true, v = {1, 2}, o = 'Game', l = {4}, s = {{path = 'c.png'}}}))\n"},
   };
   for (const auto& [name, text] : scripts) {
     WriteBytes(out / name, TBytes(text, text + std::char_traits<char>::length(text)));

@@ -1,6 +1,9 @@
 // Arbitrary bytes run as game script text on a small project, as the player
 // runs a definition script, followed by one call of every handler and hook
-// kind (a script may have defined them). Each input gets a fresh state. The
+// kind (a script may have defined them). Besides the player's commands the
+// state has "probe", a command of the harness whose syntax takes every value
+// kind as an argument and as a flag, so that every way of reading command
+// arguments meets the script's values. Each input gets a fresh state. The
 // harness, not the player, keeps a run finite and contained: a chunk stops
 // after a fixed number of instructions, memory is capped, standard input and
 // output are /dev/null, and file names must stay inside a private directory.
@@ -8,6 +11,9 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+#include "script/arg_syntax.h"
+#include "script/arg_value.h"
+#include "script/command.h"
 #include "script/lua_glue.h"
 #include "script/lua_text.h"
 #include "discard_log.h"
@@ -113,6 +119,46 @@ int ContainStateProtected(lua_State* L) {
   return 0;
 }
 
+// probe(int [, one optional argument of every other kind] [, flags]): gives
+// every value it read back to Lua once and returns how many it read.
+class TProbeCommand : public TCommand {
+ public:
+  bool Execute() override { return DoExecute(); }
+  bool DoExecute() override {
+    lua_State* L = GetCallState();
+    const int top = lua_gettop(L);
+    int32_t count = 0;
+    const TArgValue* value = nullptr;
+    for (size_t i = 0; GetParser().GetArgument(i, value); ++i) {
+      value->PushToLua(L);
+      lua_settop(L, top);
+      ++count;
+    }
+    for (const char* flag : {"v", "o", "l", "s", "sprites"}) {
+      const TArgValue& found = GetParser().FindFlagArgument(flag);
+      found.PushToLua(L);
+      lua_settop(L, top);
+      count += found.GetKind() != kArgKindNone ? 1 : 0;
+    }
+    GetCommandResult().SetInt(count);
+    PushResult();
+    return true;
+  }
+};
+
+void BuildProbeSyntax(TArgSyntax& syntax) {
+  syntax.AddArgument(kArgKindInt, true);
+  for (int32_t kind = kArgKindBool; kind <= kArgKindVariant; ++kind) {
+    syntax.AddArgument(kind, false);
+  }
+  syntax.AddFlag("v", "value", kArgKindVariant, false);
+  syntax.AddFlag("o", "object", kArgKindObject, false);
+  syntax.AddFlag("l", "list", kArgKindIntList, false);
+  syntax.AddFlag("s", "sprites", kArgKindSpriteList, false);
+}
+
+int LuaProbe(lua_State* L) { return CallLuaCommand(L, "probe", NewCommand<TProbeCommand>); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -140,7 +186,8 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InitLua(&g_project->game, "/tmp/nar_script_fuzz_home");
   lua_State* L = GetLuaState();
-  if (L == nullptr || lua_cpcall(L, ContainStateProtected, nullptr) != 0) {
+  if (L == nullptr || lua_cpcall(L, ContainStateProtected, nullptr) != 0 ||
+      !RegisterCommand("probe", LuaProbe, BuildProbeSyntax)) {
     std::abort();
   }
   g_memory.original = lua_getallocf(L, &g_memory.originalData);

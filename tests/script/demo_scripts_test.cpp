@@ -14,8 +14,10 @@
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
+#include "script/object_commands.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
+#include "support/manual_clock.h"
 #include "support/test_environment.h"
 
 // The scripts of the demo game the build makes, run as the player runs them.
@@ -62,6 +64,9 @@ TEST(DemoScripts, DefinitionScriptGreetsAndTheLampScriptCounts) {
   }
   EXPECT_EQ(definitions, 1);
   EXPECT_TRUE(log.Errors().empty());
+  // The workshop has no lamp shade: the helper finds nothing and logs nothing.
+  EXPECT_TRUE(log.Warnings().empty());
+  EXPECT_EQ(GlobalText("lampShade"), "nil");
   EXPECT_THAT(log.Texts(wxLOG_Info), ElementsAre("Welcome to Lamplight!"));
   EXPECT_FALSE(IsBuiltInLuaGlobal(wxString("lampLooks")));
 
@@ -84,15 +89,21 @@ TEST(DemoScripts, DefinitionScriptGreetsAndTheLampScriptCounts) {
   looks.SetInt(kValueFieldValue, 5, kSetModeQuiet);
   TFieldChangeCounter counter(kValueFieldValue);
   looks.RegisterEventHandler(&counter, kEventFieldChanged);
+  // The first look's time is kept.
+  ForgetScriptTimerForTesting();
+  TManualClock clock;
   RunLuaString(lookScript);
+  clock.Advance(500);
   RunLuaString(lookScript);
   looks.UnregisterEventHandler(&counter);
   EXPECT_EQ(GlobalText("lampLooks"), "2");
+  EXPECT_EQ(GlobalText("firstLookTime"), "0");
   EXPECT_EQ(looks.GetInt(kValueFieldValue), 5);
   EXPECT_EQ(counter.m_count, 0);
   EXPECT_TRUE(log.Errors().empty());
   EXPECT_EQ(log.Texts(wxLOG_Info).back(), "The lamp has been looked at 2 times. Looks says 5.");
   CloseLua();
+  ForgetScriptTimerForTesting();
 }
 
 }  // namespace

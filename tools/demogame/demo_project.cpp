@@ -191,13 +191,21 @@ TNarravelleObject SetUpScripts(TNarravelleGame& game, TNarravelleObject& gameObj
                 "function describeLamp()",
                 "  return \"The lamp has been looked at \" .. lampLooks .. \" times.\"",
                 "end",
+                "-- An object the game may or may not have; nil, and nothing logged, when it is missing.",
+                "function findOptional(path)",
+                "  local object = getObject(path, false)",
+                "  if object:isEmpty() then return nil end",
+                "  return object",
+                "end",
+                "lampShade = findOptional(\"Scenes[Workshop].T136[Lamp shade]\")",
                 "print(\"Welcome to Lamplight!\")",
             });
   // The lamp's value Looks is counted by the action; the script only reads it.
   return AddScript(game, gameObject, "Look at the lamp", kScriptTypeExecution,
                    {
                        "lampLooks = lampLooks + 1",
-                       "local looks = game:getObject(\".T117[Workshop].T136[Lamp].T333[Looks]\")",
+                       "if firstLookTime == nil then firstLookTime = getTime() end",
+                       "local looks = getObject(\"Scenes[Workshop].T136[Lamp].T333[Looks]\")",
                        "print(describeLamp() .. \" Looks says \" .. looks:getInt(T328) .. \".\")",
                    });
 }
