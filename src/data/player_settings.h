@@ -11,6 +11,10 @@
 // The password of a packed game (".nar", ".exe") and of its side containers.
 inline constexpr char kDefaultPackedGamePassword[] = "QRT958KX";
 
+// The password with which the first 300 bytes of a packed game's numbered
+// video files are scrambled.
+inline constexpr char kDefaultVideoPassword[] = "VM4T27QD";
+
 // The most bytes one project document may unpack to: the raw sizes of its
 // chunks added up. Far above any real game's project text.
 inline constexpr uint64_t kDefaultMaxUnpackedProjectSize = 512ull * 1024 * 1024;

@@ -1,5 +1,8 @@
 #include "mmedialib/video_byte_source.h"
 
+#include "data/composed_file_manager.h"
+#include "data/memory_buffer.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -61,4 +64,72 @@ bool TVideoMemorySource::Seek(int64_t position) {
   }
   m_position = position;
   return true;
+}
+
+bool TVideoUnscramblingSource::Open(const std::string& utf8Path, const wxString& password) {
+  m_start.clear();
+  m_position = 0;
+  if (!m_file.Open(utf8Path)) {
+    return false;
+  }
+  m_start.resize(size_t(kScrambledBytes));
+  int64_t count = 0;
+  while (count < kScrambledBytes) {
+    const int64_t got = m_file.Read(m_start.data() + count, kScrambledBytes - count);
+    if (got <= 0) {
+      break;
+    }
+    count += got;
+  }
+  m_start.resize(size_t(count));
+  if (count == 0 || !m_file.Seek(0)) {
+    m_start.clear();
+    return false;
+  }
+  ScrambleData(m_start.data(), m_start.size(), password);
+  return true;
+}
+
+int64_t TVideoUnscramblingSource::Read(uint8_t* buffer, int64_t size) {
+  const int64_t got = m_file.Read(buffer, size);
+  if (got <= 0) {
+    return got;
+  }
+  // The part of the read that lies in the scrambled start comes from memory.
+  const int64_t startBytes = int64_t(m_start.size());
+  if (m_position < startBytes) {
+    const int64_t overlap = std::min(got, startBytes - m_position);
+    std::memcpy(buffer, m_start.data() + m_position, size_t(overlap));
+  }
+  m_position += got;
+  return got;
+}
+
+bool TVideoUnscramblingSource::Seek(int64_t position) {
+  if (!m_file.Seek(position)) {
+    return false;
+  }
+  m_position = position;
+  return true;
+}
+
+bool TVideoFileWindowSource::Open(const wxFileName& pathCode) {
+  TPathCode code;
+  return TComposedFileManager::ParsePathCode(pathCode, code) && TComposedFileManager::GetContainer(code) != nullptr &&
+         TComposedFileManager::Open(m_file, pathCode);
+}
+
+int64_t TVideoFileWindowSource::Read(uint8_t* buffer, int64_t size) {
+  if (!m_file.IsOpened() || size < 0) {
+    return -1;
+  }
+  const size_t got = m_file.Read(buffer, size_t(size));
+  if (got == 0 && m_file.HasError()) {
+    return -1;
+  }
+  return int64_t(got);
+}
+
+bool TVideoFileWindowSource::Seek(int64_t position) {
+  return m_file.IsOpened() && position >= 0 && position <= m_file.GetWindowLength() && m_file.Seek(position, 0);
 }

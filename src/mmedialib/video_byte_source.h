@@ -1,9 +1,14 @@
 #pragma once
 
+#include "data/file.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+class wxFileName;
+class wxString;
 
 // Where the video pipeline reads a video file from: handed in by the player,
 // read only by the pipeline's reader thread (one thread at a time). Sources
@@ -53,4 +58,42 @@ class TVideoMemorySource : public TVideoByteSource {
   const uint8_t* m_data;
   int64_t m_size;
   int64_t m_position = 0;
+};
+
+// A numbered video file whose first bytes are scrambled: those bytes are
+// unscrambled once into memory and served from there, the rest is read from
+// the file as it is. The file is opened for reading only and never written,
+// so a read-only install, a second player and a crash all leave it intact.
+class TVideoUnscramblingSource : public TVideoByteSource {
+ public:
+  // Bytes at the start of the file that are scrambled.
+  static constexpr int64_t kScrambledBytes = 300;
+
+  // False when the file cannot be opened or holds no byte.
+  bool Open(const std::string& utf8Path, const wxString& password);
+
+  int64_t Read(uint8_t* buffer, int64_t size) override;
+  bool Seek(int64_t position) override;
+  int64_t GetSize() override { return m_file.GetSize(); }
+
+ private:
+  TVideoFileSource m_file;
+  std::vector<uint8_t> m_start;
+  int64_t m_position = 0;
+};
+
+// A container entry read in place through its file window, its stored bytes
+// as they are: no copy of the video is made anywhere.
+class TVideoFileWindowSource : public TVideoByteSource {
+ public:
+  // Opens the window on the entry a path code names; false when the code
+  // names no entry of a registered container.
+  bool Open(const wxFileName& pathCode);
+
+  int64_t Read(uint8_t* buffer, int64_t size) override;
+  bool Seek(int64_t position) override;
+  int64_t GetSize() override { return m_file.GetWindowLength(); }
+
+ private:
+  TFile m_file;
 };

@@ -169,6 +169,7 @@ bool TVideoState::QueuePicture(AVFrame* frame, double timeStamp) {
   SDL_LockMutex(m_pictureMutex);
   m_picture.timeStamp = timeStamp;
   m_picture.targetClock = ComputeTargetClock(timeStamp);
+  m_picture.videoClock = m_videoDecoderClock;
   m_picture.full = true;
   SDL_CondSignal(m_pictureCond);
   SDL_UnlockMutex(m_pictureMutex);

@@ -60,6 +60,9 @@ struct TVideoPicture {
   double timeStamp = 0.0;
   // When the picture is due, in seconds of av_gettime_relative.
   double targetClock = 0.0;
+  // The decoder's video clock after this picture: the stream time at which
+  // the next one is due.
+  double videoClock = 0.0;
 };
 
 // One decoded subtitle with its time stamp in seconds.
