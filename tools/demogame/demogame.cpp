@@ -1,9 +1,10 @@
 // demogame: makes the demo game that the inspection tool and the tests load.
 // It draws the pictures, builds the project through the data model and
 // writes it twice into the output directory: as the plain project "demo.ned"
-// beside its pictures and sounds, and as the packed game "demo.nar" that holds the
-// pictures, the sounds and, as its last entry, the project, the way a packed game
-// stores them. The packed game's password is the player's default unless
+// beside its pictures, sounds and intro video, and as the packed game "demo.nar"
+// that holds the pictures, the sounds and, as its last entry, the project, the
+// way a packed game stores them, with the intro video as a numbered video file
+// beside it. The packed game's password is the player's default unless
 // --password names another; it is never printed.
 #include "common/game_arguments.h"
 #include "data/composed_file.h"
@@ -15,6 +16,7 @@
 #include "demo_pictures.h"
 #include "demo_project.h"
 #include "demo_sounds.h"
+#include "demo_video.h"
 #include "schema/narravelle_game.h"
 
 #include <cstdio>
@@ -34,7 +36,7 @@ const char kUsage[] =
     "  -p, --password  password of the packed game; default: the player's packed-game password\n"
     "  -h, --help      print this help\n"
     "\n"
-    "Writes OUTPUT_DIRECTORY/demo.ned with its pictures and sounds and OUTPUT_DIRECTORY/demo.nar.\n";
+    "Writes OUTPUT_DIRECTORY/demo.ned with its pictures, sounds and video and OUTPUT_DIRECTORY/demo.nar.\n";
 
 // PNG entries keep their size bytes scrambled; other pictures are stored as
 // they are; the project is stored in scrambled zlib chunks.
@@ -63,6 +65,7 @@ bool SaveProject(TNarravelleGame& game, const wxFileName& target) {
 bool WritePlainGame(const wxFileName& directory, const TDemoFont& font) {
   TNarravelleGame game;
   BuildDemoProject(game, font, [](const wxString& path) { return wxFileName(path); });
+  SetUpDemoVideo(game, false);
   return SaveProject(game, wxFileName(directory.GetFullPath(), "demo.ned"));
 }
 
@@ -85,6 +88,7 @@ bool WritePackedGame(const wxFileName& directory, const TDemoFont& font, const s
   }
   TNarravelleGame game;
   BuildDemoProject(game, font, [&pathCodes](const wxString& path) { return pathCodes.at(path); });
+  SetUpDemoVideo(game, true);
   const wxFileName project = MakeTempFileName("demo", "ned");
   wxFileName projectCode;
   if (!project.IsOk() || !SaveProject(game, project) ||
@@ -122,7 +126,7 @@ int main(int argc, char** argv) {
   std::vector<wxString> pictures;
   std::vector<wxString> sounds;
   if (!WriteDemoPictures(directory, font, pictures) || !WriteDemoGardenPictures(directory, pictures) ||
-      !WriteDemoSounds(directory, sounds) || !WritePlainGame(directory, font) ||
+      !WriteDemoSounds(directory, sounds) || !WriteDemoVideo(directory) || !WritePlainGame(directory, font) ||
       !WritePackedGame(directory, font, pictures, sounds, arguments.password)) {
     std::fprintf(stderr, "demogame: the demo game could not be written\n");
     return 1;
