@@ -1,6 +1,7 @@
 #include "data/data_group.h"
 
 #include <algorithm>
+#include <new>
 
 #include <wx/log.h>
 
@@ -49,6 +50,19 @@ bool HasOwningLink(const TLinkList& links) {
 
 }  // namespace
 
+namespace {
+
+size_t AlignUp(size_t size, size_t alignment) { return (size + alignment - 1) / alignment * alignment; }
+
+// Where the parts of a group built in place lie, as offsets from the group.
+size_t InPlaceBlockOffset() { return AlignUp(sizeof(TDataGroup), TDataGroup::kInPlaceAlignment); }
+
+size_t InPlaceValuesOffset(const TTableDescription& description) {
+  return InPlaceBlockOffset() + AlignUp(size_t(description.GetCurrentBlockSize()), TDataGroup::kInPlaceAlignment);
+}
+
+}  // namespace
+
 TDataGroup::TDataGroup(TNarravelle* container, const TTableDescription* description, TNarravelleObject* owner)
     : m_name(GetDefaultObjectName()),
       m_owner(owner),
@@ -56,9 +70,9 @@ TDataGroup::TDataGroup(TNarravelle* container, const TTableDescription* descript
       m_container(container) {
   m_currentSize = m_description->GetCurrentBlockSize();
   if (m_currentSize > 0) {
-    m_current = std::make_unique_for_overwrite<uint8_t[]>(size_t(m_currentSize));
+    m_current = new uint8_t[size_t(m_currentSize)];
     for (const TSlotLayoutEntry& slot : m_description->GetCurrentLayout()) {
-      ConstructDefaultValue(slot.type, m_current.get() + slot.offset);
+      ConstructDefaultValue(slot.type, m_current + slot.offset);
     }
   }
   if (m_description->GetObsoleteBlockSize() > 0) {
@@ -66,15 +80,56 @@ TDataGroup::TDataGroup(TNarravelle* container, const TTableDescription* descript
   }
 }
 
+TDataGroup::TDataGroup(TNarravelle* container, const TTableDescription* description, TNarravelleObject* owner, TInPlace)
+    : m_name(GetDefaultObjectName()),
+      m_owner(owner),
+      m_description(description != nullptr ? description : &NoFields()),
+      m_container(container),
+      m_flags(kValuesInPlace) {
+  m_currentSize = m_description->GetCurrentBlockSize();
+  uint8_t* const self = reinterpret_cast<uint8_t*>(this);
+  if (m_currentSize > 0) {
+    m_current = self + InPlaceBlockOffset();
+    uint8_t* const values = self + InPlaceValuesOffset(*m_description);
+    for (const TSlotLayoutEntry& slot : m_description->GetCurrentLayout()) {
+      ConstructDefaultValueIn(slot.type, m_current + slot.offset,
+                              slot.valueOffset >= 0 ? values + slot.valueOffset : nullptr);
+    }
+  }
+  if (m_description->GetObsoleteBlockSize() > 0) {
+    CreateObsoleteValues();
+  }
+}
+
+size_t TDataGroup::GetInPlaceSize(const TTableDescription* description) {
+  const TTableDescription& d = description != nullptr ? *description : NoFields();
+  return InPlaceValuesOffset(d) + size_t(d.GetCurrentValueSize());
+}
+
+TDataGroup* TDataGroup::CreateInPlace(void* storage, TNarravelle* container, const TTableDescription* description,
+                                      TNarravelleObject* owner) {
+  return new (storage) TDataGroup(container, description, owner, TInPlace());
+}
+
 TDataGroup::~TDataGroup() {
   for (TLifeGuard* guard = m_guards; guard != nullptr; guard = guard->m_outer) {
     guard->m_gone = true;
   }
-  if (m_current) {
+  if (m_current != nullptr) {
+    const bool inPlace = (m_flags & kValuesInPlace) != 0;
+    // Every slot of a layout lies within its block size.
+    const bool allFit = m_currentSize >= m_description->GetCurrentBlockSize();
     for (const TSlotLayoutEntry& slot : m_description->GetCurrentLayout()) {
-      if (slot.offset + GetValueSize(slot.type) <= m_currentSize) {
-        DestroyValue(slot.type, m_current.get() + slot.offset, this);
+      if (allFit || slot.offset + GetValueSize(slot.type) <= m_currentSize) {
+        if (inPlace) {
+          DestroyValueInPlace(slot.type, m_current + slot.offset, this);
+        } else {
+          DestroyValue(slot.type, m_current + slot.offset, this);
+        }
       }
+    }
+    if (!inPlace) {
+      delete[] m_current;
     }
   }
   DeleteObsoleteValues();
@@ -99,10 +154,10 @@ void* TDataGroup::GetValueAddress(const TFieldDescription& field) const {
     }
     return m_obsolete->bytes.get() + offset;
   }
-  if (!m_current || offset + GetValueSize(field.GetValueType()) > m_currentSize) {
+  if (m_current == nullptr || offset + GetValueSize(field.GetValueType()) > m_currentSize) {
     return nullptr;
   }
-  return m_current.get() + offset;
+  return m_current + offset;
 }
 
 void* TDataGroup::GetValue(int32_t fieldId, int32_t type) const {
@@ -147,7 +202,7 @@ bool TDataGroup::SetName(const wxString& name) {
   return true;
 }
 
-void TDataGroup::SetIdentity(int32_t objectId, int32_t sortIndex, int32_t storedAttribute, const wxString& name) {
+void TDataGroup::SetIdentity(int32_t objectId, int32_t sortIndex, int32_t storedAttribute, wxString&& name) {
   if (m_owner != nullptr) {
     m_owner->m_objectId = objectId;
     m_owner->m_sortIndex = sortIndex;
@@ -156,7 +211,7 @@ void TDataGroup::SetIdentity(int32_t objectId, int32_t sortIndex, int32_t stored
     m_container->OnSortOrderChanged();
   }
   m_storedAttribute = storedAttribute;
-  m_name = name;
+  m_name.swap(name);
 }
 
 void TDataGroup::SetExcludedFromSave(bool excluded) {

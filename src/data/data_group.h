@@ -36,10 +36,21 @@ class TEventHandlerInterface {
 // same for every schema setup of a process.
 class TDataGroup {
  public:
+  // Alignment of the storage CreateInPlace takes.
+  static constexpr size_t kInPlaceAlignment = 16;
+
   TDataGroup(TNarravelle* container, const TTableDescription* description, TNarravelleObject* owner);
   TDataGroup(const TDataGroup&) = delete;
   TDataGroup& operator=(const TDataGroup&) = delete;
   ~TDataGroup();
+
+  // A group built in storage of GetInPlaceSize bytes (aligned to
+  // kInPlaceAlignment) that also holds its value block and owned values, so
+  // that it takes no allocation of its own; std::destroy_at ends it and
+  // leaves the storage to its owner. It behaves as any other group.
+  static size_t GetInPlaceSize(const TTableDescription* description);
+  static TDataGroup* CreateInPlace(void* storage, TNarravelle* container, const TTableDescription* description,
+                                   TNarravelleObject* owner);
 
   const TTableDescription* GetTableDescription() const { return m_description; }
   TNarravelle* GetContainer() const { return m_container; }
@@ -59,8 +70,9 @@ class TDataGroup {
   // False when the name is unchanged; the caller keeps the table's name index.
   bool SetName(const wxString& name);
   // For the project reader: id, sort index, stored attribute and name of a
-  // record, with no other effect. The id must be the one the table filed it under.
-  void SetIdentity(int32_t objectId, int32_t sortIndex, int32_t storedAttribute, const wxString& name);
+  // record, with no other effect. The id must be the one the table filed it
+  // under. The name's text is taken over, not copied.
+  void SetIdentity(int32_t objectId, int32_t sortIndex, int32_t storedAttribute, wxString&& name);
   int32_t GetStoredAttribute() const { return m_storedAttribute; }
   bool IsExcludedFromSave() const { return (m_flags & kExcludedFromSave) != 0; }
   void SetExcludedFromSave(bool excluded);
@@ -132,6 +144,10 @@ class TDataGroup {
 
  private:
   static constexpr uint8_t kExcludedFromSave = 2;
+  static constexpr uint8_t kValuesInPlace = 4;
+  struct TInPlace {};
+
+  TDataGroup(TNarravelle* container, const TTableDescription* description, TNarravelleObject* owner, TInPlace);
 
   struct TRegistration {
     TEventHandlerInterface* handler;
@@ -159,7 +175,9 @@ class TDataGroup {
   void NoteAppendedLink(int32_t fieldId, const TObjectId& target, size_t linkCount);
 
   wxString m_name;
-  std::unique_ptr<uint8_t[]> m_current;
+  // Owned, unless the group was built in place: then it lies in the group's
+  // storage, with the owned values after it.
+  uint8_t* m_current = nullptr;
   int32_t m_currentSize = 0;
   std::unique_ptr<TObsoleteBlock> m_obsolete;
   TNarravelleObject* m_owner;

@@ -1,5 +1,8 @@
 #include "data/narravelle_object.h"
 
+#include <memory>
+#include <new>
+
 #include <wx/log.h>
 
 #include "data/data_group.h"
@@ -29,6 +32,32 @@ TNarravelleObject::TNarravelleObject(int32_t objectId, int32_t sortIndex, int32_
                                      const TTableDescription* description)
     : m_objectId(objectId), m_tableId(tableId), m_sortIndex(sortIndex), m_owner(owner) {
   m_values = new TDataGroup(owner, description, this);
+}
+
+namespace {
+
+// Where a master's data group lies in its record storage.
+size_t MasterGroupOffset() {
+  constexpr size_t alignment = TDataGroup::kInPlaceAlignment;
+  return (sizeof(TNarravelleObject) + alignment - 1) / alignment * alignment;
+}
+
+}  // namespace
+
+TNarravelleObject::TNarravelleObject(int32_t objectId, int32_t sortIndex, int32_t tableId, TNarravelle* owner,
+                                     const TTableDescription* description, TInRecord)
+    : m_objectId(objectId), m_tableId(tableId), m_sortIndex(sortIndex), m_owner(owner), m_valuesInPlace(true) {
+  m_values =
+      TDataGroup::CreateInPlace(reinterpret_cast<uint8_t*>(this) + MasterGroupOffset(), owner, description, this);
+}
+
+size_t TNarravelleObject::GetMasterRecordSize(const TTableDescription* description) {
+  return MasterGroupOffset() + TDataGroup::GetInPlaceSize(description);
+}
+
+TNarravelleObject* TNarravelleObject::CreateMasterIn(void* record, int32_t objectId, int32_t sortIndex, int32_t tableId,
+                                                     TNarravelle* owner, const TTableDescription* description) {
+  return new (record) TNarravelleObject(objectId, sortIndex, tableId, owner, description, TInRecord());
 }
 
 TNarravelleObject::TNarravelleObject(const TNarravelleObject* object) { Attach(object); }
@@ -103,7 +132,11 @@ void TNarravelleObject::Release(bool removeFromMaster) {
     }
     // The values go while the ids still name the object: destroying its links
     // drops the link records it holds.
-    delete m_values;
+    if (m_valuesInPlace) {
+      std::destroy_at(m_values);
+    } else {
+      delete m_values;
+    }
     m_values = nullptr;
     m_owner = nullptr;
     m_parent = kNoObjectId;

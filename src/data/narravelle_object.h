@@ -53,6 +53,14 @@ class TNarravelleObject {
                     const TTableDescription* description);
   // A handle on the master of object (empty for null or an empty object).
   explicit TNarravelleObject(const TNarravelleObject* object);
+  // Masters that a table keeps in storage of its own: the bytes one takes
+  // with its data group, value block and owned values, and a master built at
+  // the start of such storage (aligned to TDataGroup::kInPlaceAlignment), so
+  // that a record costs no allocation. std::destroy_at ends the master and
+  // leaves the storage to its owner.
+  static size_t GetMasterRecordSize(const TTableDescription* description);
+  static TNarravelleObject* CreateMasterIn(void* record, int32_t objectId, int32_t sortIndex, int32_t tableId,
+                                           TNarravelle* owner, const TTableDescription* description);
   TNarravelleObject(const TNarravelleObject& other);
   TNarravelleObject& operator=(const TNarravelleObject& other);
   virtual ~TNarravelleObject();
@@ -203,6 +211,10 @@ class TNarravelleObject {
  private:
   friend class TDataGroup;
 
+  struct TInRecord {};
+  TNarravelleObject(int32_t objectId, int32_t sortIndex, int32_t tableId, TNarravelle* owner,
+                    const TTableDescription* description, TInRecord);
+
   bool IsMasterObject() const { return m_master == nullptr && m_values != nullptr; }
   void UnlinkHolders();
   template <class TList>
@@ -223,6 +235,8 @@ class TNarravelleObject {
   mutable TNarravelleObject* m_previousHandle = nullptr;
   mutable TNarravelleObject* m_nextHandle = nullptr;
   bool m_any = false;
+  // A master whose values lie in its own record storage.
+  bool m_valuesInPlace = false;
 };
 
 bool LessBySortIndex(const TNarravelleObject& a, const TNarravelleObject& b);

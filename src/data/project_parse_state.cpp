@@ -10,7 +10,9 @@
 #include "data/utilities.h"
 #include "data/xml_names.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <wx/event.h>
 #include <wx/log.h>
@@ -75,15 +77,19 @@ void TProjectParseState::ReportProgress(int32_t step) const {
 }
 
 void TProjectParseState::TakeAttributes(const TXMLAttributes& attributes) {
-  m_attributes.clear();
-  for (int i = 0; i < attributes.GetCount(); ++i) {
-    m_attributes.push_back({GetXMLNameId(attributes.GetName(i)), attributes.GetName(i), attributes.GetValueBegin(i),
-                            attributes.GetValueEnd(i)});
+  m_attributeCount = size_t(std::max(attributes.GetCount(), 0));
+  if (m_attributes.size() < m_attributeCount) {
+    m_attributes.resize(m_attributeCount);
+  }
+  TAttribute* out = m_attributes.data();
+  for (size_t i = 0; i < m_attributeCount; ++i) {
+    const char* name = attributes.GetName(int(i));
+    out[i] = {GetXMLNameId(name), name, attributes.GetValueBegin(int(i)), attributes.GetValueEnd(int(i))};
   }
 }
 
 const TProjectParseState::TAttribute* TProjectParseState::FindAttribute(int32_t id) const {
-  for (const TAttribute& attribute : m_attributes) {
+  for (const TAttribute& attribute : Attributes()) {
     if (attribute.id == id) {
       return &attribute;
     }
@@ -92,7 +98,7 @@ const TProjectParseState::TAttribute* TProjectParseState::FindAttribute(int32_t 
 }
 
 const TProjectParseState::TAttribute* TProjectParseState::FindAttribute(const char* name) const {
-  for (const TAttribute& attribute : m_attributes) {
+  for (const TAttribute& attribute : Attributes()) {
     if (std::strcmp(attribute.name, name) == 0) {
       return &attribute;
     }
@@ -129,7 +135,7 @@ void TProjectParseState::ReadFieldAttributes(bool skipIdentity) {
   if (m_object == nullptr) {
     return;
   }
-  for (const TAttribute& attribute : m_attributes) {
+  for (const TAttribute& attribute : Attributes()) {
     if (skipIdentity && (attribute.id == kXMLRecordName || attribute.id == kXMLRecordObjectId ||
                          attribute.id == kXMLRecordSortIndex || attribute.id == kXMLRecordStoredAttribute)) {
       continue;
@@ -295,7 +301,7 @@ void TProjectParseState::StartRecord(int32_t id, const char* name) {
   if (!m_savegame || m_table->IsRuntimeTable()) {
     m_object = m_table->AddReadObject(objectId);
     if (m_object != nullptr) {
-      m_object->GetDataGroup()->SetIdentity(objectId, sortIndex, stored, objectName);
+      m_object->GetDataGroup()->SetIdentity(objectId, sortIndex, stored, std::move(objectName));
     }
   } else {
     // A savegame only updates what the project has; a record of an object
@@ -463,8 +469,32 @@ void TProjectParseState::ReadSprite(TSprite& sprite) {
 }
 
 void TProjectParseState::ReadLink(TLink& link, int32_t fieldId) const {
-  link.Set(GetInt(kXMLLinkObjectId, -1), GetInt(kXMLLinkTableId, -2), fieldId, GetBool(kXMLLinkOwning),
-           GetBool(kXMLLinkAny));
+  // One pass over the attributes, backwards so that the first of a repeated
+  // one counts, as FindAttribute would have it.
+  int32_t objectId = -1;
+  int32_t tableId = -2;
+  bool owning = false;
+  bool any = false;
+  const std::span<const TAttribute> attributes = Attributes();
+  for (auto it = attributes.rbegin(); it != attributes.rend(); ++it) {
+    switch (it->id) {
+      case kXMLLinkObjectId:
+        objectId = ParseXMLInt(it->begin, it->end);
+        break;
+      case kXMLLinkTableId:
+        tableId = ParseXMLInt(it->begin, it->end);
+        break;
+      case kXMLLinkOwning:
+        owning = ParseXMLBool(it->begin, it->end);
+        break;
+      case kXMLLinkAny:
+        any = ParseXMLBool(it->begin, it->end);
+        break;
+      default:
+        break;
+    }
+  }
+  link.Set(objectId, tableId, fieldId, owning, any);
   // An empty link reads back as the empty link a new object holds.
   if (link.GetTarget().IsNone() && !link.IsAny()) {
     link.Clear();

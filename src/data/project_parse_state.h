@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <wx/string.h>
@@ -73,6 +74,7 @@ class TProjectParseState : public TXMLElementHandler {
 
   // The attributes, looked up once per element.
   void TakeAttributes(const TXMLAttributes& attributes);
+  std::span<const TAttribute> Attributes() const { return {m_attributes.data(), m_attributeCount}; }
   const TAttribute* FindAttribute(int32_t id) const;
   const TAttribute* FindAttribute(const char* name) const;
   int32_t GetInt(int32_t id, int32_t absent) const;
@@ -121,7 +123,11 @@ class TProjectParseState : public TXMLElementHandler {
   void* m_fieldSlot = nullptr;
   TSprite* m_sprite = nullptr;
 
+  // The attributes of the element being handled are the first
+  // m_attributeCount; the vector only grows, so that no element pays for
+  // its storage.
   std::vector<TAttribute> m_attributes;
+  size_t m_attributeCount = 0;
   // Items of the list field being read; they grow as needed and are reused
   // from one list field to the next.
   std::vector<int32_t> m_ints;

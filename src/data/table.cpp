@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include <wx/log.h>
 
@@ -43,6 +44,16 @@ void TTable::UpdateNextId(int32_t objectId) {
   }
 }
 
+TNarravelleObject* TTable::NewMaster(int32_t objectId, int32_t sortIndex) {
+  void* record = m_records.Allocate(TNarravelleObject::GetMasterRecordSize(m_description));
+  return TNarravelleObject::CreateMasterIn(record, objectId, sortIndex, m_tableId, m_container, m_description);
+}
+
+void TTable::DestroyMaster(TNarravelleObject* master) {
+  std::destroy_at(master);
+  m_records.Free(master);
+}
+
 bool TTable::IsRuntimeTable() const {
   return m_description != nullptr && m_description->GetStorageKind() == eStorageSavegame;
 }
@@ -52,6 +63,10 @@ size_t TTable::LowerBoundById(int32_t objectId) const {
   // back in id order), so an id's distance from the first is usually its
   // position; the search is only for tables with gaps.
   if (!m_objectIds.empty()) {
+    // A record read in id order goes at the end.
+    if (objectId > m_objectIds.back()) {
+      return m_objectIds.size();
+    }
     const int64_t guess = int64_t(objectId) - m_objectIds.front();
     if (guess >= 0 && guess < int64_t(m_objectIds.size()) && m_objectIds[size_t(guess)] == objectId) {
       return size_t(guess);
@@ -63,7 +78,7 @@ size_t TTable::LowerBoundById(int32_t objectId) const {
 TNarravelleObject* TTable::FindObject(int32_t objectId) const {
   size_t position = LowerBoundById(objectId);
   if (position < m_objectIds.size() && m_objectIds[position] == objectId) {
-    return m_objects[position].get();
+    return m_objects[position];
   }
   return nullptr;
 }
@@ -81,7 +96,7 @@ bool TTable::GetObject(int32_t objectId, TNarravelleObject& out, bool quiet) con
 
 bool TTable::GetObjects(TObjectList& out, bool sorted) const {
   out.Clear();
-  for (const auto& master : m_objects) {
+  for (const TNarravelleObject* master : m_objects) {
     out.Append(*master);
   }
   if (sorted) {
@@ -93,9 +108,7 @@ bool TTable::GetObjects(TObjectList& out, bool sorted) const {
 void TTable::MergePendingNames() const {
   if (!m_nameIndexBuilt) {
     m_nameIndex.clear();
-    for (const auto& master : m_objects) {
-      m_nameIndex.push_back(master.get());
-    }
+    m_nameIndex.assign(m_objects.begin(), m_objects.end());
     std::stable_sort(m_nameIndex.begin(), m_nameIndex.end(), NameLess);
     m_pending.clear();
     m_nameIndexBuilt = true;
@@ -170,9 +183,9 @@ TNarravelleObject& TTable::CreateObject(TNarravelleObject& out, const TNarravell
   }
   const int32_t objectId = m_nextObjectId;
   UpdateNextId(objectId);
-  m_objects.push_back(std::make_unique<TNarravelleObject>(objectId, sortIndex, m_tableId, m_container, m_description));
+  TNarravelleObject* master = NewMaster(objectId, sortIndex);
+  m_objects.push_back(master);
   m_objectIds.push_back(objectId);
-  TNarravelleObject* master = m_objects.back().get();
   master->SetParent(parent, parentFieldId);
   FileNewObject(master);
   TNarravelleObject object(master);
@@ -207,10 +220,8 @@ TNarravelleObject* TTable::AddReadObject(int32_t objectId) {
     wxLogWarning("TTable::AddReadObject: duplicate object id %d in table %s", objectId, GetXMLName(m_elementId));
     return nullptr;
   }
-  auto master =
-      std::make_unique<TNarravelleObject>(objectId, int32_t(m_objects.size()), m_tableId, m_container, m_description);
-  TNarravelleObject* added = master.get();
-  m_objects.insert(m_objects.begin() + std::ptrdiff_t(position), std::move(master));
+  TNarravelleObject* added = NewMaster(objectId, int32_t(m_objects.size()));
+  m_objects.insert(m_objects.begin() + std::ptrdiff_t(position), added);
   m_objectIds.insert(m_objectIds.begin() + std::ptrdiff_t(position), objectId);
   FileNewObject(added);
   // Links read earlier may name it, and lists that did not find it before do now.
@@ -227,7 +238,7 @@ bool TTable::RemoveObject(const TNarravelleObject& object) {
   if (objectId == -1 || position >= m_objectIds.size() || m_objectIds[position] != objectId) {
     return false;
   }
-  TNarravelleObject* master = m_objects[position].get();
+  TNarravelleObject* master = m_objects[position];
   if (m_nameIndexBuilt) {
     int32_t namePosition = -1;
     if (FindObjectByName(master->GetName(), objectId, namePosition)) {
@@ -238,10 +249,9 @@ bool TTable::RemoveObject(const TNarravelleObject& object) {
   }
   // Out of the list before it dies, so that nothing finds it while its
   // handles and the links to it are being dropped.
-  std::unique_ptr<TNarravelleObject> dying = std::move(m_objects[position]);
   m_objects.erase(m_objects.begin() + std::ptrdiff_t(position));
   m_objectIds.erase(m_objectIds.begin() + std::ptrdiff_t(position));
-  dying.reset();
+  DestroyMaster(master);
   if (m_container != nullptr) {
     m_container->OnSortOrderChanged();
   }
@@ -348,10 +358,10 @@ bool TTable::GetActiveObject(const TObjectId& dataObjectId, TNarravelleObject& o
   if (dataObjectId.IsNone()) {
     return false;
   }
-  for (const auto& master : m_objects) {
+  for (TNarravelleObject* master : m_objects) {
     const TLink& link = GetLinkValue(master->GetValue(m_activeObjectField, eValueLink));
     if (link.GetTarget() == dataObjectId) {
-      out.Attach(master.get());
+      out.Attach(master);
       return true;
     }
   }
@@ -366,10 +376,14 @@ void TTable::Clear() {
   m_nameIndexBuilt = false;
   // Emptied before the masters die, so that none of them is found while the
   // others drop their links.
-  std::vector<std::unique_ptr<TNarravelleObject>> dying;
+  std::vector<TNarravelleObject*> dying;
   dying.swap(m_objects);
   m_objectIds.clear();
-  dying.clear();
+  for (TNarravelleObject* master : dying) {
+    std::destroy_at(master);
+  }
+  // Every record is gone: the store goes as a whole.
+  m_records.Release();
   if (m_container != nullptr) {
     m_container->OnSortOrderChanged();
   }
@@ -385,7 +399,7 @@ void TTable::CreateObsoleteValues() {
   if (m_description == nullptr || m_description->GetStorageKind() != eStorageBoth) {
     return;
   }
-  for (const auto& master : m_objects) {
+  for (TNarravelleObject* master : m_objects) {
     if (TDataGroup* group = master->GetDataGroup()) {
       group->CreateObsoleteValues();
     }
@@ -393,7 +407,7 @@ void TTable::CreateObsoleteValues() {
 }
 
 void TTable::DeleteObsoleteValues() {
-  for (const auto& master : m_objects) {
+  for (TNarravelleObject* master : m_objects) {
     if (TDataGroup* group = master->GetDataGroup()) {
       group->DeleteObsoleteValues();
     }
@@ -409,7 +423,7 @@ bool TTable::Write(TProjectFileWriter& writer) const {
   writer.WriteAttribute(kXMLTableStoredMark, TXMLValue(m_storedMark));
   writer.WriteAttribute(kXMLTableId, TXMLValue(m_tableId));
   writer.CloseStartTag(true);
-  for (const auto& master : m_objects) {
+  for (const TNarravelleObject* master : m_objects) {
     if (!master->IsExcludedFromSave()) {
       master->GetDataGroup()->Write(writer);
     }

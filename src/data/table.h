@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include "data/record_store.h"
 #include "data/value.h"
 
 class TNarravelle;
@@ -17,8 +18,9 @@ class TTableDescription;
 // All master objects of one table of the data model, in strictly increasing
 // object id, found by id (binary search) and by name (an index built on first
 // use; objects added afterwards wait in a pending list and are merged at the
-// next name lookup). Owned by the data container; owns its masters. Once the
-// name index is built, every master is in it or in the pending list, once.
+// next name lookup). Owned by the data container; owns its masters, which
+// it keeps with their values in its record store. Once the name index is
+// built, every master is in it or in the pending list, once.
 class TTable {
  public:
   TTable(TNarravelle* container, int32_t elementId, int32_t tableId, const wxString& eName,
@@ -94,6 +96,8 @@ class TTable {
 
  private:
   size_t LowerBoundById(int32_t objectId) const;
+  TNarravelleObject* NewMaster(int32_t objectId, int32_t sortIndex);
+  void DestroyMaster(TNarravelleObject* master);
   void FileNewObject(TNarravelleObject* master) const;
   void MergePendingNames() const;
   bool GetSiblings(const TNarravelleObject& object, TObjectList& siblings, size_t& position) const;
@@ -102,7 +106,8 @@ class TTable {
   int32_t m_elementId;
   wxString m_eName;
   TTableDescription* m_description;
-  std::vector<std::unique_ptr<TNarravelleObject>> m_objects;
+  // Masters in id order, each in a record of m_records.
+  std::vector<TNarravelleObject*> m_objects;
   // The ids of m_objects, position by position: a search by id reads only these.
   std::vector<int32_t> m_objectIds;
   mutable std::vector<TNarravelleObject*> m_nameIndex;
@@ -112,4 +117,5 @@ class TTable {
   int32_t m_nextObjectId = 0;
   int32_t m_storedMark = -1;
   TNarravelle* m_container;
+  TRecordStore m_records;
 };

@@ -59,6 +59,7 @@ void TTableDescription::Reset(int32_t fileVersion, int32_t currentVersion) {
   m_currentLayout.clear();
   m_obsoleteLayout.reset();
   m_currentBlockSize = 0;
+  m_currentValueSize = 0;
   m_obsoleteBlockSize = 0;
   m_fileVersion = fileVersion;
   m_currentVersion = currentVersion;
@@ -109,7 +110,12 @@ void TTableDescription::AddField(TFieldDescription field) {
     field.m_present = IsInVersionRange(m_fileVersion, from, to);
     field.m_offset = AlignUp(m_currentBlockSize, GetValueAlignment(type));
     m_currentBlockSize = field.m_offset + GetValueSize(type);
-    m_currentLayout.push_back({type, field.m_offset});
+    int32_t valueOffset = -1;
+    if (const int32_t valueSize = GetOwnedValueSize(type)) {
+      valueOffset = AlignUp(m_currentValueSize, GetOwnedValueAlignment(type));
+      m_currentValueSize = valueOffset + valueSize;
+    }
+    m_currentLayout.push_back({type, field.m_offset, valueOffset});
   }
   m_fields.push_back(std::make_unique<TFieldDescription>(field));
 }

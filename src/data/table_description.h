@@ -30,6 +30,10 @@ void ClearFieldIndex();
 struct TSlotLayoutEntry {
   int32_t type;
   int32_t offset;
+  // Where the owned value of a reference type lies among the values a record
+  // keeps beside its current block (see GetCurrentValueSize); -1 for other
+  // types and in the obsolete block.
+  int32_t valueOffset = -1;
 
   bool operator==(const TSlotLayoutEntry&) const = default;
 };
@@ -94,6 +98,10 @@ class TTableDescription {
   int32_t GetFileVersion() const { return m_fileVersion; }
   int32_t GetCurrentVersion() const { return m_currentVersion; }
   int32_t GetCurrentBlockSize() const { return m_currentBlockSize; }
+  // Bytes the owned values of a current block take when they lie side by
+  // side, in layout order and each at its type's alignment, from an address
+  // aligned for any of them.
+  int32_t GetCurrentValueSize() const { return m_currentValueSize; }
   int32_t GetObsoleteBlockSize() const { return m_obsoleteBlockSize; }
   // The slots of the current block, in registration order.
   const TSlotLayout& GetCurrentLayout() const { return m_currentLayout; }
@@ -121,6 +129,7 @@ class TTableDescription {
   TSlotLayout m_currentLayout;
   std::shared_ptr<TSlotLayout> m_obsoleteLayout;
   int32_t m_currentBlockSize = 0;
+  int32_t m_currentValueSize = 0;
   int32_t m_obsoleteBlockSize = 0;
   int32_t m_fileVersion = -1;
   int32_t m_currentVersion = -1;

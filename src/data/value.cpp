@@ -1,6 +1,7 @@
 #include "data/value.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -317,15 +318,53 @@ int CompareValues(int32_t type, const void* slot, const void* otherSlot) {
   return SameValue(type, ValueAddress(type, slot), ValueAddress(type, otherSlot)) ? 0 : 1;
 }
 
-void DestroyValue(int32_t type, void* slot, TDataGroup* group) {
+namespace {
+
+void RemoveSlotLinkRecords(int32_t type, void* slot, TDataGroup* group) {
   if (type == eValueLink) {
     RemoveLinkRecords(group, Owned<TLink>(slot), 1);
   } else if (type == eValueLinkList) {
     RemoveLinkRecords(group, Owned<TLinkList>(slot)->data(), Owned<TLinkList>(slot)->size());
   }
+}
+
+}  // namespace
+
+void DestroyValue(int32_t type, void* slot, TDataGroup* group) {
+  RemoveSlotLinkRecords(type, slot, group);
   VisitOwnedType(type, [&](auto t) {
     using T = typename decltype(t)::Type;
     delete Owned<T>(slot);
+    Owned<T>(slot) = nullptr;
+  });
+}
+
+int32_t GetOwnedValueSize(int32_t type) {
+  int32_t size = 0;
+  VisitOwnedType(type, [&](auto t) { size = int32_t(sizeof(typename decltype(t)::Type)); });
+  return size;
+}
+
+int32_t GetOwnedValueAlignment(int32_t type) {
+  int32_t alignment = 1;
+  VisitOwnedType(type, [&](auto t) { alignment = int32_t(alignof(typename decltype(t)::Type)); });
+  return alignment;
+}
+
+void ConstructDefaultValueIn(int32_t type, void* slot, void* storage) {
+  if (!VisitPlainType(type, [&](auto t) { new (slot) typename decltype(t)::Type(StartValue(t)); })) {
+    VisitOwnedType(type, [&](auto t) {
+      using T = typename decltype(t)::Type;
+      Owned<T>(slot) = new (storage) T();
+    });
+  }
+}
+
+void DestroyValueInPlace(int32_t type, void* slot, TDataGroup* group) {
+  RemoveSlotLinkRecords(type, slot, group);
+  VisitOwnedType(type, [&](auto t) {
+    using T = typename decltype(t)::Type;
+    std::destroy_at(Owned<T>(slot));
     Owned<T>(slot) = nullptr;
   });
 }
@@ -356,9 +395,12 @@ void ReadValueFromText(const char* begin, const char* end, int32_t type, void* s
     case eValueInt:
       *static_cast<int32_t*>(slot) = ParseXMLInt(begin, end);
       break;
-    case eValueString:
-      *Owned<wxString>(slot) = ParseXMLText(begin, end);
+    case eValueString: {
+      // Swapped in: assigning would copy the text once more.
+      wxString text = ParseXMLText(begin, end);
+      Owned<wxString>(slot)->swap(text);
       break;
+    }
     case eValuePath:
       *Owned<wxFileName>(slot) = ParseXMLPath(begin, end);
       break;

@@ -128,6 +128,16 @@ int CompareValues(int32_t type, const void* slot, const void* otherSlot);
 // being cleared.
 void DestroyValue(int32_t type, void* slot, TDataGroup* group);
 
+// Owned values kept beside their value block instead of on the heap, so that
+// a record takes one allocation: the bytes and alignment the owned value of a
+// reference type takes (0 and 1 for any other type), the start value built in
+// storage with the slot pointing at it, and its release, which leaves the
+// storage to its owner. Every other operation above works on such slots too.
+int32_t GetOwnedValueSize(int32_t type);
+int32_t GetOwnedValueAlignment(int32_t type);
+void ConstructDefaultValueIn(int32_t type, void* slot, void* storage);
+void DestroyValueInPlace(int32_t type, void* slot, TDataGroup* group);
+
 // Typed views of a slot. A null slot logs "value for <type> is NULL" and gives
 // a process-wide fallback that is reset on every such call (0, false, empty),
 // so a caller may even write it without effect on any object.

@@ -147,7 +147,25 @@ int GetXMLNameId(const char* utf8Name) {
   if (utf8Name == nullptr) {
     return -1;
   }
-  return GetXMLNameId(utf8Name, utf8Name + std::char_traits<char>::length(utf8Name));
+  const TXMLNameRegistry& r = Registry();
+  if (!r.canonicalNames) {
+    return GetXMLNameId(utf8Name, utf8Name + std::char_traits<char>::length(utf8Name));
+  }
+  // The reader asks this for every element and attribute: one pass over the
+  // text, with the rules of CanonicalNameId (at most nine digits).
+  const auto* c = reinterpret_cast<const unsigned char*>(utf8Name);
+  if (c[0] != 'T') {
+    return -1;
+  }
+  unsigned id = unsigned(c[1]) - '0';
+  if (id - 1 > 8) {
+    return -1;
+  }
+  size_t i = 2;
+  for (unsigned digit = 0; i < 10 && (digit = unsigned(c[i]) - '0') <= 9; ++i) {
+    id = id * 10 + digit;
+  }
+  return c[i] == '\0' && id <= r.names.size() ? int(id) : -1;
 }
 
 int GetXMLNameId(const wxString& name) {
@@ -184,6 +202,21 @@ wxString TXMLValue::ToString() const {
 bool ParseXMLBool(const char* begin, const char* end) { return end - begin == 1 && (*begin == 'T' || *begin == 't'); }
 
 int32_t ParseXMLInt(const char* begin, const char* end) {
+  // The writer's form, an optional minus and up to nine digits, can neither
+  // hold blanks nor pass 32 bits.
+  const bool minus = begin < end && *begin == '-';
+  const char* digits = minus ? begin + 1 : begin;
+  if (digits < end && end - digits <= 9) {
+    int32_t value = 0;
+    const char* c = digits;
+    while (c < end && *c >= '0' && *c <= '9') {
+      value = value * 10 + (*c - '0');
+      ++c;
+    }
+    if (c == end) {
+      return minus ? -value : value;
+    }
+  }
   const char* p = begin;
   while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
     ++p;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -218,4 +219,22 @@ TEST(Table, ClearEmptiesTheTable) {
   EXPECT_TRUE(found.IsEmpty());
   EXPECT_FALSE(rooms.GetObjectByName("Hall", found));
   EXPECT_EQ(container.CreateRoom().GetId().objectId, 0);
+}
+
+// Masters live in the table's record store: a pointer kept past the removal
+// of its object still reads freed memory in the eyes of AddressSanitizer.
+TEST(TableDeathTest, StaleMasterOfARemovedObjectIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_DEATH(
+      {
+        TTestContainer container;
+        TNarravelleObject room = container.CreateRoom();
+        const TNarravelleObject* master = room.GetMaster();
+        Table(container, kRoomsTable).RemoveObject(room);
+        std::printf("%d\n", master->GetSortIndex());
+      },
+      "use-after-poison");
+#else
+  GTEST_SKIP() << "needs AddressSanitizer";
+#endif
 }

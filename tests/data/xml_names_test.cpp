@@ -17,7 +17,7 @@ TEST(XMLNames, RegistryBoundsAndLookup) {
   EXPECT_EQ(GetXMLNameId(wxString("t129")), -1);
   EXPECT_EQ(GetXMLNameId("T745"), -1);
   EXPECT_EQ(GetXMLNameId(""), -1);
-  for (const char* name : {"T", "T0", "T0129", "T12a", "T 12", "T-1", "T99999999999"}) {
+  for (const char* name : {"T", "T0", "T0129", "T12a", "T 12", "T-1", "T999999999", "T2147483648", "T99999999999"}) {
     EXPECT_EQ(GetXMLNameId(name), -1) << name;
   }
   EXPECT_STREQ(GetXMLNameUTF8(33), "T33");
@@ -114,6 +114,11 @@ TEST(XMLValue, ParsingAttributeText) {
                                                          {"12abc", 12},
                                                          {"abc", 0},
                                                          {"", 0},
+                                                         {"-", 0},
+                                                         {"-12a", -12},
+                                                         {"999999999", 999999999},
+                                                         {"-999999999", -999999999},
+                                                         {"1234567890", 1234567890},
                                                          {"2147483647", 2147483647},
                                                          {"2147483648", 2147483647},
                                                          {"99999999999999999999", 2147483647},
