@@ -18,6 +18,7 @@
 #include "schema/table_schemas.h"
 #include "script/lua_glue.h"
 #include "world/g_action.h"
+#include "world/g_animation.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ TGameControl::~TGameControl() {
   // the game; then the running actions; the texts, the characters, the key
   // actions, the interfaces and the scene action areas follow, in that
   // order, as each joins the game.
+  ClearRunningAnimations();
   ClearRunningActions();
   TComposedFileManager::FreeContainers();
   if (g_GameControl == this) {
@@ -83,6 +85,9 @@ void TGameControl::Update() {
 
 void TGameControl::RunUpdateStep(TUpdateStep step) {
   switch (step) {
+    case TUpdateStep::kRunningAnimations:
+      UpdateRunningAnimations();
+      break;
     case TUpdateStep::kRunningActions:
       ProcessRunningActions();
       break;

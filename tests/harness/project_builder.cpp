@@ -150,6 +150,11 @@ TNarravelleObject TProjectBuilder::Animation(const TNarravelleObject& owner, int
   return animation;
 }
 
+void TProjectBuilder::SetEndAction(const TNarravelleObject& animation, const TNarravelleObject& action) {
+  TNarravelleObject record(&animation);
+  record.SetLink(kAnimationFieldEndAction, action, false);
+}
+
 wxString TProjectBuilder::Picture(const wxString& name, int32_t width, int32_t height, uint32_t colour) {
   std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
   for (size_t i = 0; i < pixels.size(); i += 4) {

@@ -59,6 +59,8 @@ class TProjectBuilder {
   // one AnimationFrames row per given colour.
   TNarravelleObject Animation(const TNarravelleObject& owner, int32_t listField, const wxString& name,
                               const std::vector<uint32_t>& frameColours, int32_t width, int32_t height);
+  // The action started when the animation ends by itself (field 190).
+  void SetEndAction(const TNarravelleObject& animation, const TNarravelleObject& action);
   // Writes a width x height picture of one colour (0x00BBGGRR, opaque) and
   // returns its path.
   wxString Picture(const wxString& name, int32_t width, int32_t height, uint32_t colour);

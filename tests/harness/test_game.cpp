@@ -8,7 +8,9 @@
 #include "data/trace_flags.h"
 #include "data/xml_writer.h"
 #include "schema/narravelle_game.h"
+#include "script/lua_glue.h"
 #include "world/g_action.h"
+#include "world/g_animation.h"
 #include "world/game_control_interface.h"
 
 TTestGame::TTestGame(const TControlFactory& makeControl) {
@@ -21,8 +23,16 @@ TTestGame::TTestGame(const TControlFactory& makeControl) {
 }
 
 TTestGame::~TTestGame() {
+  if (m_scripts) {
+    CloseLua();
+  }
   m_control.reset();
   SetTraceFlags(0);
+}
+
+void TTestGame::StartScripts() {
+  InitLua(&Game(), wxString());
+  m_scripts = true;
 }
 
 TNarravelleGame& TTestGame::Game() { return *m_control->GetGame(); }
@@ -34,6 +44,7 @@ void TTestGame::RunFrame(int64_t ms) {
 }
 
 bool TTestGame::LoadProject(const std::string& path) {
+  ClearRunningAnimations();
   ClearRunningActions();
   const wxFileName file(wxString::FromUTF8(path.c_str()));
   return Game().Load(file, wxString(), false, kLoadQuick, nullptr, nullptr, nullptr) &&
@@ -42,6 +53,7 @@ bool TTestGame::LoadProject(const std::string& path) {
 
 std::string TTestGame::SaveState() {
   PrepareRunningActionsForSave();
+  PrepareRunningAnimationsForSave();
   TXMLStringWriter writer;
   if (!Game().WriteSaveGame(writer)) {
     return std::string();
@@ -66,6 +78,7 @@ bool TTestGame::LoadState(const std::string& document) {
   // The restore steps of a loaded savegame, in the player's order.
   MenuStopwatch().Restart();
   LoadRunningActions();
+  LoadRunningAnimations();
   return true;
 }
 

@@ -34,6 +34,9 @@ class TTestGame {
   TManualClock& Clock() { return m_clock; }
   TRecordingRenderer& Renderer() { return m_renderer; }
   TRecordingSound& Sound() { return *m_sound; }
+  // Starts the scripts' Lua state on the game, so that tests can register
+  // script handlers; it closes with the test game.
+  void StartScripts();
   // A directory of the test's own for pictures and other files.
   const TTempDir& Directory() const { return m_directory; }
 
@@ -58,4 +61,5 @@ class TTestGame {
   TTempDir m_directory;
   TRecordingSound* m_sound = nullptr;
   std::unique_ptr<THGameControl> m_control;
+  bool m_scripts = false;
 };
