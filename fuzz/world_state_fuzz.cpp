@@ -1,6 +1,7 @@
-// The running actions of a downloaded game or savegame: the input is loaded
-// into a test game, its actions are started (a project) or restored (a
-// savegame state of a small fixed project), and 100 frames run. The first
+// The running actions and animations of a downloaded game or savegame: the
+// input is loaded into a test game, its actions and animations are started (a
+// project) or restored (a savegame state of a small fixed project), and 100
+// frames run, the animations drawn in each. The first
 // byte chooses: even, a project document whose every action starts; odd, a
 // savegame state document. With NAR_WORLD_STATE_SEEDS naming a directory, the
 // target writes seeds of both kinds there and ends.
@@ -23,6 +24,7 @@
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "world/g_action.h"
+#include "world/g_animation.h"
 
 namespace {
 
@@ -59,6 +61,38 @@ void BuildFixedProject(TTestGame& game) {
   build.Part(branches, 144, {.int1 = 1});
   build.Part(branches, 16);
   build.SetStartAction(waits);
+  // Animations that step forward, backward and at random, with frame rows
+  // that start actions and an end action.
+  const TNarravelleObject lamp = build.Object(scene, "Lamp");
+  for (int32_t mode = 0; mode < 3; ++mode) {
+    TNarravelleObject animation =
+        build.Animation(lamp, kObjectFieldAnimations, wxString::Format("Mode%d", mode), {0xFF, 0xFF00, 0xFF0000}, 2, 2);
+    animation.SetInt(kAnimationFieldReplayMode, mode, kSetModeQuiet);
+    animation.SetInt(kAnimationFieldLoops, mode, kSetModeQuiet);
+    animation.SetInt(kAnimationFieldFrameDelay, 300 * mode, kSetModeQuiet);
+    animation.SetBool(kAnimationFieldRandomPauses, mode == 1, kSetModeQuiet);
+    TObjectList frames;
+    animation.GetLinkedObjects(kAnimationFieldFrameRecords, 0, frames);
+    frames[1].SetLink(kAnimationFrameFieldAction, waits, false);
+    build.SetEndAction(animation, branches);
+  }
+}
+
+void StartEveryAnimation(TTestGame& game) {
+  TObjectList animations;
+  game.Game().GetObjects(kTableAnimations, animations, false);
+  for (size_t i = 0; i < animations.size() && i < kMaxStartedActions; ++i) {
+    if (TGAnimation* animation = StartAnimation(animations[i], nullptr, (i & 1) != 0, int32_t(50 * (i % 4)))) {
+      animation->SetStartedOnRequest(true);
+    }
+  }
+}
+
+// The running animations are drawn every frame, as their owners will.
+void DrawAnimations() {
+  for (TGAnimation* animation : GetRunningAnimations()) {
+    animation->Draw(1.0f, 0xFFFFFFFF, 0);
+  }
 }
 
 void StartEveryAction(TTestGame& game) {
@@ -73,6 +107,7 @@ void StartEveryAction(TTestGame& game) {
 void RunFrames(TTestGame& game) {
   for (int32_t frame = 0; frame < kFrames; ++frame) {
     game.RunFrame(kFrameMs);
+    DrawAnimations();
   }
 }
 
@@ -95,6 +130,7 @@ void WriteSeeds(const std::string& directory) {
   WriteSeed(directory + "/project", 0,
             std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()));
   StartEveryAction(game);
+  StartEveryAnimation(game);
   for (int32_t frame = 0; frame < 4; ++frame) {
     game.RunFrame(kFrameMs);
     WriteSeed(directory + "/state" + std::to_string(frame), 1, game.SaveState());
@@ -126,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return 0;
     }
     StartEveryAction(game);
+    StartEveryAnimation(game);
   } else {
     BuildFixedProject(game);
     if (!game.LoadState(std::string(reinterpret_cast<const char*>(data + 1), size - 1))) {

@@ -152,6 +152,7 @@ void TCAnimation::Start(bool reverse, int16_t sizePercent) {
   SetInt(kActiveAnimationFieldSize, sizePercent, kQuiet);
   SetInt(kActiveAnimationFieldFrame, -1, kQuiet);
   m_currentPicture = nullptr;
+  m_lastShown = -1;
   m_suspended = false;
   SetBool(kActiveAnimationFieldActive, true, kQuiet);
   if (m_dataAnimation.GetBool(kAnimationFieldRandomPauses)) {
@@ -205,6 +206,7 @@ void TCAnimation::Update() {
   }
   // Time beyond the delay is dropped: one step per call at most.
   m_stopwatch.Restart();
+  m_lastShown = frame;
   if (frame == -1) {
     SetFirstFrame();
   } else {
@@ -247,7 +249,11 @@ void TCAnimation::SetFirstFrame() {
       index = last - 1;
     } else {
       // Never the last frame of the range: a run starts at first-1 .. last-2.
-      index = std::rand() % (last - first) + first - 1;
+      // Nor the frame shown last, where there is another to choose, so that
+      // no frame shows twice in a row across runs either.
+      do {
+        index = std::rand() % (last - first) + first - 1;
+      } while (index == m_lastShown && last - first >= 2);
     }
     SetInt(kActiveAnimationFieldRandomFrameCount, 0, kQuiet);
   } else {

@@ -88,6 +88,8 @@ class TCAnimation : public TSAnimation {
   TPictureIO* m_currentPicture = nullptr;
   bool m_suspended = true;
   TStopwatch m_stopwatch;
+  // The frame index shown before the current step; -1 after a pause or start.
+  int32_t m_lastShown = -1;
 };
 
 // A running animation with its owners, the sounds and actions bound to its

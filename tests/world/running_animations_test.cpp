@@ -228,6 +228,8 @@ TEST_F(RunningAnimationsTest, RandomReplayNeverRepeatsAFrameAndRunsAsLongAsTheRa
       EXPECT_EQ(animation->GetInt(kActiveAnimationFieldRandomFrameCount), step);
     }
     animation->Update();  // the step that reaches the count starts the next run
+    // Nor across runs.
+    EXPECT_NE(Frame(animation), previous);
   }
 }
 

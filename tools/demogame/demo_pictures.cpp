@@ -71,6 +71,18 @@ void DrawLamp(TDemoCanvas& canvas) {
   canvas.FillRect(TRect(18, 2, 4, 5), kBronze);
 }
 
+// The lamp with its flame at a brightness: 0 dim to 255 bright; the halo
+// grows by halo pixels around the shade.
+void DrawLampFlame(TDemoCanvas& canvas, int32_t brightness, int32_t halo) {
+  canvas.FillRect(TRect(8, 62, 24, 8), kBronze);
+  canvas.FillRect(TRect(17, 40, 6, 22), kBronze);
+  canvas.FillEllipse(TRect(6 - halo, 14 - halo, 28 + 2 * halo, 30 + 2 * halo),
+                     {255, uint8_t(180 + brightness / 8), uint8_t(60 + brightness / 4)});
+  canvas.FillEllipse(TRect(12, 20, 16, 18), {255, uint8_t(200 + brightness / 6), uint8_t(120 + brightness / 3)});
+  canvas.FillPolygon({{8, 16}, {32, 16}, {26, 6}, {14, 6}}, kBronze);
+  canvas.FillRect(TRect(18, 2, 4, 5), kBronze);
+}
+
 // One picture of the character. phase 0 stands; walk phases 1 and 3 have
 // one leg lifted (seen from the front or back) or stepping (seen from the
 // side). A talking mouth is open. Facing left is drawn as facing right and
@@ -162,6 +174,10 @@ std::vector<wxString> GetDemoFramePaths(TDemoAnimation animation, TDemoDirection
   return paths;
 }
 
+wxString GetDemoFlickerFramePath(int32_t frame) { return wxString::Format("pictures/lamp_flicker_%d.png", frame); }
+
+wxString GetDemoGlowFramePath(int32_t frame) { return wxString::Format("pictures/lamp_glow_%d.png", frame); }
+
 bool WriteDemoPictures(const wxFileName& directory, TDemoFont& font, std::vector<wxString>& paths) {
   wxFileName pictures(directory.GetFullPath(), "");
   pictures.AppendDir("pictures");
@@ -183,6 +199,21 @@ bool WriteDemoPictures(const wxFileName& directory, TDemoFont& font, std::vector
       !Write(sheet, directory, kDemoFontPath, paths) ||
       !Write(subtitleSheet, directory, kDemoSubtitleFontPath, paths)) {
     return false;
+  }
+  const int32_t flicker[kDemoFlickerFrames] = {255, 150, 220, 90};
+  for (int32_t i = 0; i < kDemoFlickerFrames; ++i) {
+    TDemoCanvas frame(kDemoLampSize.width, kDemoLampSize.height);
+    DrawLampFlame(frame, flicker[i], 0);
+    if (!Write(frame, directory, GetDemoFlickerFramePath(i), paths)) {
+      return false;
+    }
+  }
+  for (int32_t i = 0; i < kDemoGlowFrames; ++i) {
+    TDemoCanvas frame(kDemoLampSize.width, kDemoLampSize.height);
+    DrawLampFlame(frame, 255, 2 * (i + 1));
+    if (!Write(frame, directory, GetDemoGlowFramePath(i), paths)) {
+      return false;
+    }
   }
   TDemoCanvas particles(2 * kDemoParticleCell, 2 * kDemoParticleCell);
   DrawDemoParticleSheet(particles);

@@ -20,6 +20,12 @@ inline const char kDemoSubtitleFontPath[] = "pictures/font_large.png";
 
 // Where the lamp picture stands in the scene.
 inline constexpr TPoint kDemoLampPosition{490, 232};
+// The lamp's own animations: a flickering flame of four frames and a glow of
+// three, drawn over the lamp's place.
+inline constexpr int32_t kDemoFlickerFrames = 4;
+inline constexpr int32_t kDemoGlowFrames = 3;
+wxString GetDemoFlickerFramePath(int32_t frame);
+wxString GetDemoGlowFramePath(int32_t frame);
 inline constexpr TSize kDemoLampSize{40, 70};
 
 // The character's animations and the four directions of each.

@@ -29,6 +29,7 @@ constexpr int32_t kPartIfValue = 69;
 constexpr int32_t kPartSetValue = 70;
 // Units of a wait part and operations of a 'Set value' part.
 constexpr int32_t kWaitSeconds = 1;
+constexpr int32_t kSetValueTo = 0;
 constexpr int32_t kSetValueAdd = 1;
 constexpr int32_t kIfValueEqual = 0;
 // Script types.
@@ -40,6 +41,7 @@ constexpr TPoint kResolution{640, 480};
 constexpr TPoint kFrameFootPoint{20, 78};
 constexpr int32_t kCharacterDirectionFront = 270;
 constexpr int32_t kLampDirection = 90;
+constexpr int32_t kReplayRandom = 2;
 
 const wxString kLanguageName = "English";
 
@@ -314,6 +316,64 @@ TNarravelleObject SetUpLamp(TNarravelleGame& game, TNarravelleObject& scene, con
   return lamp;
 }
 
+// An animation of the lamp drawn over its place, one frame per path.
+TNarravelleObject AddLampAnimation(TNarravelleGame& game, TNarravelleObject& lamp, const wxString& name,
+                                   const std::vector<wxString>& framePaths, int32_t loops, int32_t delay,
+                                   const TDemoPathMap& pathOf) {
+  TNarravelleObject animation = CreateNamed(game, kTableAnimations, lamp, kObjectFieldAnimations, name);
+  TSpriteList frames;
+  for (const wxString& path : framePaths) {
+    frames.push_back(MakeSprite(pathOf, path, kDemoLampPosition));
+  }
+  animation.SetSpriteList(kAnimationFieldFrames, frames, kSetModeChanged);
+  animation.SetInt(kAnimationFieldLoops, loops, kSetModeChanged);
+  animation.SetInt(kAnimationFieldFrameDelay, delay, kSetModeChanged);
+  return animation;
+}
+
+TNarravelleObject AddSetValuePart(TNarravelleGame& game, TNarravelleObject& action, const TNarravelleObject& value,
+                                  int32_t operation, int32_t operand) {
+  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  part.SetInt(kActionPartFieldCommand, kPartSetValue, kSetModeChanged);
+  part.SetLink(kActionPartFieldObject1, value, false);
+  part.SetInt(kActionPartFieldInt1, operation, kSetModeChanged);
+  part.SetInt(kActionPartFieldInt2, operand, kSetModeChanged);
+  return part;
+}
+
+// The lamp's own animation "Flicker" flickers endlessly, its frames in random
+// order; "Glow" plays once, counts in Glows at its second frame and sets
+// Glowed when it ends.
+void SetUpLampAnimations(TNarravelleGame& game, TNarravelleObject& lamp, const TDemoPathMap& pathOf) {
+  std::vector<wxString> flickerPaths;
+  for (int32_t i = 0; i < kDemoFlickerFrames; ++i) {
+    flickerPaths.push_back(GetDemoFlickerFramePath(i));
+  }
+  TNarravelleObject flicker = AddLampAnimation(game, lamp, "Flicker", flickerPaths, 0, 120, pathOf);
+  flicker.SetInt(kAnimationFieldReplayMode, kReplayRandom, kSetModeChanged);
+  lamp.SetLink(kObjectFieldAnimation, flicker, false);
+
+  std::vector<wxString> glowPaths;
+  for (int32_t i = 0; i < kDemoGlowFrames; ++i) {
+    glowPaths.push_back(GetDemoGlowFramePath(i));
+  }
+  TNarravelleObject glow = AddLampAnimation(game, lamp, "Glow", glowPaths, 1, 150, pathOf);
+  TNarravelleObject glows = CreateNamed(game, kTableValues, lamp, kObjectFieldValues, "Glows");
+  glows.SetInt(kValueFieldValue, 0, kSetModeChanged);
+  TNarravelleObject glowed = CreateNamed(game, kTableValues, lamp, kObjectFieldValues, "Glowed");
+  glowed.SetInt(kValueFieldValue, 0, kSetModeChanged);
+
+  TNarravelleObject count = CreateNamed(game, kTableActions, lamp, kObjectFieldActions, "Count a glow");
+  AddSetValuePart(game, count, glows, kSetValueAdd, 1);
+  TNarravelleObject frameRow = game.CreateObject(kTableAnimationFrames, glow, kAnimationFieldFrameRecords);
+  frameRow.SetInt(kAnimationFrameFieldIndex, 1, kSetModeChanged);
+  frameRow.SetLink(kAnimationFrameFieldAction, count, false);
+
+  TNarravelleObject ended = CreateNamed(game, kTableActions, lamp, kObjectFieldActions, "Glow ended");
+  AddSetValuePart(game, ended, glowed, kSetValueTo, 1);
+  glow.SetLink(kAnimationFieldEndAction, ended, false);
+}
+
 }  // namespace
 
 void AddDemoWaySystem(TNarravelleGame& game, TNarravelleObject& scene, const wxString& name, const TPointList& outline,
@@ -380,6 +440,7 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   AddDemoWaySystem(game, scene, "Floor", kFloorOutline, kWayPoints, kWayLinks);
   TNarravelleObject entrance = SetUpStartObject(game, scene);
   TNarravelleObject lamp = SetUpLamp(game, scene, language, pathOf);
+  SetUpLampAnimations(game, lamp, pathOf);
   gameObject.SetLink(kGameFieldStartScene, scene, false);
 
   TNarravelleObject character = CreateNamed(game, kTableCharacters, gameObject, kGameFieldCharacters, "Wanderer");
