@@ -82,7 +82,7 @@ void ExpectEveryPictureOpens(const TNarravelleGame& game) {
       }
     }
   });
-  EXPECT_EQ(pictures.size(), 34u);
+  EXPECT_EQ(pictures.size(), 41u);
   for (const TSprite& picture : pictures) {
     TFile file;
     EXPECT_TRUE(TComposedFileManager::Open(file, picture.GetPathRef())) << picture.GetPathRef().GetFullPath();

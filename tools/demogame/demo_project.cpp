@@ -440,7 +440,6 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   AddDemoWaySystem(game, scene, "Floor", kFloorOutline, kWayPoints, kWayLinks);
   TNarravelleObject entrance = SetUpStartObject(game, scene);
   TNarravelleObject lamp = SetUpLamp(game, scene, language, pathOf);
-  SetUpLampAnimations(game, lamp, pathOf);
   gameObject.SetLink(kGameFieldStartScene, scene, false);
 
   TNarravelleObject character = CreateNamed(game, kTableCharacters, gameObject, kGameFieldCharacters, "Wanderer");
@@ -453,6 +452,8 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
 
   const TNarravelleObject lookScript = SetUpScripts(game, gameObject);
   SetUpLampAction(game, lamp, character, language, lookScript, pathOf);
+  // After the look, which stays the lamp's first action.
+  SetUpLampAnimations(game, lamp, pathOf);
   SetUpArrival(game, gameObject, character, language);
 
   scene.SetPath(kSceneFieldMusic, pathOf(kDemoMusicPath), kSetModeChanged);
