@@ -26,6 +26,7 @@
 #include "picture_test_support.h"
 #include "platform/game_path.h"
 #include "schema/narravelle_game.h"
+#include "support/demo_game.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -121,16 +122,10 @@ class TInGameDirectory {
 // The path codes of every picture the packed game's project names (sprites
 // and picture paths), each once.
 std::set<wxString> PackedPicturePathCodes() {
-  const wxFileName packed(kDemoDirectory.string(), "demo.nar");
-  if (!TComposedFileManager::InitMainContainer(packed, kDefaultPackedGamePassword)) {
-    return {};
-  }
-  wxFileName project = packed;
-  project.SetExt(wxString::Format("nar#q#-01#%05d#", TComposedFileManager::GetMainContainer().GetEntryCount() - 1));
+  const wxFileName project =
+      OpenPackedGameProject(wxFileName(kDemoDirectory.string(), "demo.nar"), kDefaultPackedGamePassword);
   TNarravelleGame game;
-  int32_t version = -1;
-  if (!game.Load(project, kDefaultPackedGamePassword, false, kLoadQuick, &version, nullptr, nullptr) ||
-      !game.LoadProject(project, kDefaultPackedGamePassword, kLoadRest, false, nullptr, nullptr)) {
+  if (!project.IsOk() || !LoadGameAsThePlayer(game, project, kDefaultPackedGamePassword)) {
     return {};
   }
   std::set<wxString> codes;

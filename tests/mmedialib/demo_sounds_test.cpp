@@ -7,6 +7,7 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+#include "support/demo_game.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 
@@ -22,12 +23,6 @@ namespace {
 
 const std::string kDemoDirectory = NAR_DEMO_DIR;
 constexpr int32_t kRate = 44100;
-
-bool LoadAsThePlayer(TNarravelleGame& game, const wxFileName& projectFile, const wxString& password) {
-  int32_t version = -1;
-  return game.Load(projectFile, password, false, kLoadQuick, &version, nullptr, nullptr) &&
-         game.LoadProject(projectFile, password, kLoadRest, false, nullptr, nullptr);
-}
 
 struct TDemoSound {
   const char* what;
@@ -83,19 +78,17 @@ void ExpectEverySoundPlays(const TNarravelleGame& game) {
 TEST(DemoSounds, PlayFromThePlainProject) {
   TWorkingDirectory inGame(kDemoDirectory);
   TNarravelleGame game;
-  ASSERT_TRUE(LoadAsThePlayer(game, wxFileName(kDemoDirectory, "demo.ned"), ""));
+  ASSERT_TRUE(LoadGameAsThePlayer(game, wxFileName(kDemoDirectory, "demo.ned"), ""));
   ExpectEverySoundPlays(game);
 }
 
 TEST(DemoSounds, PlayFromThePackedGame) {
   TWorkingDirectory inGame(kDemoDirectory);
-  const wxFileName packed(kDemoDirectory, "demo.nar");
-  ASSERT_TRUE(TComposedFileManager::InitMainContainer(packed, kDefaultPackedGamePassword));
-  wxFileName projectFile = packed;
-  const int32_t last = TComposedFileManager::GetMainContainer().GetEntryCount() - 1;
-  projectFile.SetExt(wxString::Format("nar#q#-01#%05d#", last));
+  const wxFileName projectFile =
+      OpenPackedGameProject(wxFileName(kDemoDirectory, "demo.nar"), kDefaultPackedGamePassword);
+  ASSERT_TRUE(projectFile.IsOk());
   TNarravelleGame game;
-  ASSERT_TRUE(LoadAsThePlayer(game, projectFile, kDefaultPackedGamePassword));
+  ASSERT_TRUE(LoadGameAsThePlayer(game, projectFile, kDefaultPackedGamePassword));
   std::vector<TDemoSound> sounds = FindDemoSounds(game);
   for (const TDemoSound& sound : sounds) {
     EXPECT_NE(sound.file.GetFullPath().Find("#q#-01#"), wxNOT_FOUND) << sound.what;

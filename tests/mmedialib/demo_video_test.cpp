@@ -9,6 +9,7 @@
 #include "mmedialib/movie_ffmpeg.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
+#include "support/demo_game.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 
@@ -25,12 +26,6 @@
 namespace {
 
 const std::string kDemoDirectory = NAR_DEMO_DIR;
-
-bool LoadAsThePlayer(TNarravelleGame& game, const wxFileName& projectFile, const wxString& password) {
-  int32_t version = -1;
-  return game.Load(projectFile, password, false, kLoadQuick, &version, nullptr, nullptr) &&
-         game.LoadProject(projectFile, password, kLoadRest, false, nullptr, nullptr);
-}
 
 // Counts the pictures shown and the subtitle texts drawn.
 class TCountingRenderer : public TRecordingRenderer {
@@ -99,20 +94,18 @@ class DemoVideo : public testing::Test {
 TEST_F(DemoVideo, IntroPlaysFromThePlainProject) {
   TWorkingDirectory inGame(kDemoDirectory);
   TNarravelleGame game;
-  ASSERT_TRUE(LoadAsThePlayer(game, wxFileName(kDemoDirectory, "demo.ned"), ""));
+  ASSERT_TRUE(LoadGameAsThePlayer(game, wxFileName(kDemoDirectory, "demo.ned"), ""));
   EXPECT_FALSE(game.GetGameObject().GetBool(kGameFieldVideosScrambled));
   ExpectIntroPlays(game);
 }
 
 TEST_F(DemoVideo, IntroPlaysFromThePackedGameAndItsFileStaysScrambled) {
   TWorkingDirectory inGame(kDemoDirectory);
-  const wxFileName packed(kDemoDirectory, "demo.nar");
-  ASSERT_TRUE(TComposedFileManager::InitMainContainer(packed, kDefaultPackedGamePassword));
-  wxFileName projectFile = packed;
-  const int32_t last = TComposedFileManager::GetMainContainer().GetEntryCount() - 1;
-  projectFile.SetExt(wxString::Format("nar#q#-01#%05d#", last));
+  const wxFileName projectFile =
+      OpenPackedGameProject(wxFileName(kDemoDirectory, "demo.nar"), kDefaultPackedGamePassword);
+  ASSERT_TRUE(projectFile.IsOk());
   TNarravelleGame game;
-  ASSERT_TRUE(LoadAsThePlayer(game, projectFile, kDefaultPackedGamePassword));
+  ASSERT_TRUE(LoadGameAsThePlayer(game, projectFile, kDefaultPackedGamePassword));
   const TNarravelleObject settings = game.GetGameObject();
   EXPECT_TRUE(settings.GetBool(kGameFieldVideosScrambled));
   TComposedFileManager::InitContainers(kDefaultPackedGamePassword, 0, wxFileName(), 0, wxFileName(), 0, wxFileName(), 0,

@@ -20,6 +20,7 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+#include "support/demo_game.h"
 #include "support/log_capture.h"
 
 // The demo game the build makes: its plain project and its packed game load
@@ -31,9 +32,7 @@ const std::string kDemoDirectory = NAR_DEMO_DIR;
 // Loads the game in two passes, as the player's start-up does.
 bool LoadAsThePlayer(TNarravelleGame& game, const wxFileName& projectFile, const wxString& password) {
   int32_t version = -1;
-  return game.Load(projectFile, password, false, kLoadQuick, &version, nullptr, nullptr) &&
-         version == TNarravelleGame::kCurrentVersion &&
-         game.LoadProject(projectFile, password, kLoadRest, false, nullptr, nullptr);
+  return LoadGameAsThePlayer(game, projectFile, password, &version) && version == TNarravelleGame::kCurrentVersion;
 }
 
 // Applies check to the game record and every record of every table.
@@ -149,12 +148,10 @@ TEST(DemoGame, PlainProjectLoadsWithEveryLinkResolved) {
 
 TEST(DemoGame, PackedGameLoadsWithEveryLinkResolved) {
   TWorkingDirectory inGameDirectory(kDemoDirectory);
-  const wxFileName packed(kDemoDirectory, "demo.nar");
-  ASSERT_TRUE(TComposedFileManager::InitMainContainer(packed, kDefaultPackedGamePassword));
-  // The project is the container's last entry.
-  wxFileName projectFile = packed;
+  const wxFileName projectFile =
+      OpenPackedGameProject(wxFileName(kDemoDirectory, "demo.nar"), kDefaultPackedGamePassword);
+  ASSERT_TRUE(projectFile.IsOk());
   const int32_t last = TComposedFileManager::GetMainContainer().GetEntryCount() - 1;
-  projectFile.SetExt(wxString::Format("nar#q#-01#%05d#", last));
   EXPECT_EQ(TComposedFileManager::GetMainContainer().GetEntry(last)->flags, kEntryFlagChunked | kEntryFlagScrambled);
 
   TNarravelleGame game;
