@@ -183,11 +183,16 @@ Window FindWindow(Display* display, Window window, const std::string& caption, p
   return found;
 }
 
+// Other tests' windows on the same display may go while the tree is walked;
+// Xlib's default handler would end this process on the BadWindow that follows.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 bool CloseWindowByCaption(const std::string& caption, pid_t pid) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
+  XErrorHandler previous = XSetErrorHandler(IgnoreXError);
   const Window window = FindWindow(display, DefaultRootWindow(display), caption, pid);
   if (window != 0) {
     XEvent event{};
@@ -200,6 +205,8 @@ bool CloseWindowByCaption(const std::string& caption, pid_t pid) {
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
   }
+  XSync(display, False);
   XCloseDisplay(display);
+  XSetErrorHandler(previous);
   return window != 0;
 }
