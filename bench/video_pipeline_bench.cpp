@@ -2,8 +2,13 @@
 // decoder threads, picture slot, SDL's dummy audio output, and a main loop
 // that shows each picture when it is due), against the reference of decoding
 // and converting the same pictures to RGB in a plain FFmpeg loop. Both count
-// the process's CPU time; the playback reports the ratio to the reference
-// measured in the same run as "cpu_ratio".
+// the process's CPU time; the playback reports the ratio to the reference,
+// run once after each playback so that both meet the same load of the
+// machine, as "cpu_ratio", and how late the loop showed the pictures on
+// average as "late_ms". A third loop decodes and converts in one thread but
+// sleeps until each picture's time: its ratio to the same reference is the
+// part of the playback's that showing pictures on time costs by itself on
+// this machine (a wake-up per picture, caches gone cold in between).
 #include "common/video_encoder.h"
 #include "mmedialib/ffmpeg_log.h"
 #include "mmedialib/video_byte_source.h"
@@ -76,9 +81,11 @@ struct TMemoryInput {
   }
 };
 
-// Decodes every picture of the clip and converts it to RGB; the pictures
-// converted.
-int DecodeAndConvert() {
+// Decodes every picture of the clip and converts it to RGB, when paced not
+// before the picture's time in the clip; the pictures converted.
+int DecodeAndConvert(bool paced = false) {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
   TMemoryInput input{&Clip()};
   AVIOContext* io = avio_alloc_context(static_cast<uint8_t*>(av_malloc(32768)), 32768, 0, &input, &TMemoryInput::Read,
                                        nullptr, nullptr);
@@ -102,6 +109,11 @@ int DecodeAndConvert() {
                                       frame->height, AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
         uint8_t* planes[4] = {rgb.data()};
         int strides[4] = {frame->width * 3};
+        if (paced) {
+          const int64_t due = int64_t(start.tv_nsec) + int64_t(pictures) * 1000000000 / kFramesPerSecond;
+          const timespec until{start.tv_sec + time_t(due / 1000000000), long(due % 1000000000)};
+          clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+        }
         sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
         ++pictures;
       }
@@ -125,16 +137,21 @@ int DecodeAndConvert() {
   return pictures;
 }
 
-// Plays the clip in real time, as the player's main thread drives it; the
-// pictures shown.
-int Play() {
+struct TPlayed {
+  int shown = 0;
+  // Summed over the pictures shown: seconds past their target clock.
+  double lateness = 0.0;
+};
+
+// Plays the clip in real time, as the player's main thread drives it.
+TPlayed Play() {
+  TPlayed played;
   TVideoState state("clip.mkv", std::make_unique<TVideoMemorySource>(Clip().data(), Clip().size()), {});
   if (!state.Start()) {
-    return 0;
+    return played;
   }
-  int shown = 0;
   SDL_Event event;
-  while (SDL_WaitEvent(&event) != 0) {
+  while (state.WaitEvent(event)) {
     if (event.user.data1 != &state) {
       continue;
     }
@@ -154,18 +171,19 @@ int Play() {
         due = picture.full && now >= picture.targetClock;
         timeStamp = picture.timeStamp;
         if (due) {
+          played.lateness += now - picture.targetClock;
           benchmark::DoNotOptimize(picture.pixels.data());
         }
       });
       if (due) {
         state.SetCurrentPicture(timeStamp, now);
         state.ReleasePicture();
-        ++shown;
+        ++played.shown;
       }
     }
   }
   state.Stop();
-  return shown;
+  return played;
 }
 
 bool InitSdl() {
@@ -185,6 +203,23 @@ void BM_PlainDecodeAndConvertReference(benchmark::State& state) {
   }
 }
 
+void BM_PacedDecodeAndConvert(benchmark::State& state) {
+  Clip();
+  double pacedCpu = 0.0;
+  double referenceCpu = 0.0;
+  for (auto _ : state) {
+    const double before = ProcessCpuSeconds();
+    DecodeAndConvert(true);
+    pacedCpu += ProcessCpuSeconds() - before;
+    state.PauseTiming();
+    const double referenceBefore = ProcessCpuSeconds();
+    DecodeAndConvert();
+    referenceCpu += ProcessCpuSeconds() - referenceBefore;
+    state.ResumeTiming();
+  }
+  state.counters["cpu_ratio"] = referenceCpu > 0.0 ? pacedCpu / referenceCpu : 0.0;
+}
+
 void BM_RealTimePlayback(benchmark::State& state) {
   if (!InitSdl()) {
     state.SkipWithError("SDL could not start");
@@ -195,23 +230,29 @@ void BM_RealTimePlayback(benchmark::State& state) {
   // allocations.
   Play();
   double playbackCpu = 0.0;
-  int shown = 0;
+  double referenceCpu = 0.0;
+  TPlayed played;
   for (auto _ : state) {
     const double before = ProcessCpuSeconds();
-    shown = Play();
+    played = Play();
     playbackCpu += ProcessCpuSeconds() - before;
-  }
-  // The reference over the same pictures, after the timed loop.
-  const double before = ProcessCpuSeconds();
-  for (int64_t i = 0; i < state.iterations(); ++i) {
+    state.PauseTiming();
+    const double referenceBefore = ProcessCpuSeconds();
     DecodeAndConvert();
+    referenceCpu += ProcessCpuSeconds() - referenceBefore;
+    state.ResumeTiming();
   }
-  const double referenceCpu = ProcessCpuSeconds() - before;
-  state.counters["pictures_shown"] = shown;
+  state.counters["pictures_shown"] = played.shown;
+  state.counters["late_ms"] = played.shown > 0 ? played.lateness * 1000.0 / played.shown : 0.0;
   state.counters["cpu_ratio"] = referenceCpu > 0.0 ? playbackCpu / referenceCpu : 0.0;
 }
 
 }  // namespace
 
 BENCHMARK(BM_PlainDecodeAndConvertReference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_RealTimePlayback)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PacedDecodeAndConvert)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_RealTimePlayback)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(5);

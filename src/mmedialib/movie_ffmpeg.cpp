@@ -112,7 +112,7 @@ class TVideoPlayback {
 
 void TVideoPlayback::Run() {
   SDL_Event event;
-  while (SDL_WaitEvent(&event) != 0) {
+  while (m_state.WaitEvent(event)) {
     switch (event.type) {
       case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_ESCAPE) {

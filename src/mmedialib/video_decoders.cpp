@@ -56,9 +56,11 @@ void TVideoState::RunVideoDecoder() {
   AVFrame* frame = av_frame_alloc();
   bool drained = false;
   while (packet != nullptr && frame != nullptr) {
+    SDL_LockMutex(m_pictureMutex);
     while (m_paused && !m_abort && !m_videoClosing) {
-      SleepMs(10);
+      SDL_CondWait(m_pictureCond, m_pictureMutex);
     }
+    SDL_UnlockMutex(m_pictureMutex);
     bool flush = false;
     if (m_videoQueue.Get(packet, flush) < 0) {
       break;
@@ -111,6 +113,7 @@ void TVideoState::RunVideoDecoder() {
       }
       SDL_UnlockMutex(m_pictureMutex);
       m_videoDrained = true;
+      m_readerWakeup.Notify();
     }
   }
   av_frame_free(&frame);
@@ -171,8 +174,14 @@ bool TVideoState::QueuePicture(AVFrame* frame, double timeStamp) {
   m_picture.targetClock = ComputeTargetClock(timeStamp);
   m_picture.videoClock = m_videoDecoderClock;
   m_picture.full = true;
-  SDL_CondSignal(m_pictureCond);
+  ++m_pictureSerial;
+  // The player sleeps until its next refresh or input; a picture due
+  // earlier wakes it.
+  const bool wakePlayer = m_picture.targetClock < m_playerWakeAt;
   SDL_UnlockMutex(m_pictureMutex);
+  if (wakePlayer) {
+    m_eventWakeup.Notify();
+  }
   return true;
 }
 
@@ -209,9 +218,11 @@ int TVideoState::SubtitleDecoderMain(void* opaque) {
 void TVideoState::RunSubtitleDecoder() {
   AVPacket* packet = av_packet_alloc();
   while (packet != nullptr) {
+    SDL_LockMutex(m_subpictureMutex);
     while (m_paused && !m_abort && !m_subtitleClosing) {
-      SleepMs(10);
+      SDL_CondWait(m_subpictureCond, m_subpictureMutex);
     }
+    SDL_UnlockMutex(m_subpictureMutex);
     bool flush = false;
     if (m_subtitleQueue.Get(packet, flush) < 0) {
       break;

@@ -1,12 +1,19 @@
 #include "mmedialib/video_packet_queue.h"
 
+#include "mmedialib/video_wakeup.h"
+
 #include <SDL.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-TVideoPacketQueue::TVideoPacketQueue() : m_mutex(SDL_CreateMutex()), m_cond(SDL_CreateCond()) {}
+TVideoPacketQueue::TVideoPacketQueue(int32_t maxPackets, int64_t maxBytes, TVideoWakeup* writerWakeup)
+    : m_maxPackets(maxPackets),
+      m_maxBytes(maxBytes),
+      m_writerWakeup(writerWakeup),
+      m_mutex(SDL_CreateMutex()),
+      m_cond(SDL_CreateCond()) {}
 
 TVideoPacketQueue::~TVideoPacketQueue() {
   Flush();
@@ -52,6 +59,7 @@ int TVideoPacketQueue::Get(AVPacket* packet, bool& flush, bool block) {
     SDL_UnlockMutex(m_mutex);
     return result;
   }
+  const bool wasFull = IsFullLocked();
   TNode* node = m_first;
   m_first = node->next;
   if (m_first == nullptr) {
@@ -59,7 +67,11 @@ int TVideoPacketQueue::Get(AVPacket* packet, bool& flush, bool block) {
   }
   --m_count;
   m_size -= (node->packet != nullptr ? node->packet->size : 0) + kPacketOverhead;
+  const bool wakeWriter = m_first == nullptr || (wasFull && !IsFullLocked());
   SDL_UnlockMutex(m_mutex);
+  if (wakeWriter && m_writerWakeup != nullptr) {
+    m_writerWakeup->Notify();
+  }
 
   flush = node->packet == nullptr;
   av_packet_unref(packet);
@@ -99,6 +111,13 @@ int32_t TVideoPacketQueue::GetCount() const {
   int32_t count = m_count;
   SDL_UnlockMutex(m_mutex);
   return count;
+}
+
+bool TVideoPacketQueue::IsFull() const {
+  SDL_LockMutex(m_mutex);
+  const bool full = IsFullLocked();
+  SDL_UnlockMutex(m_mutex);
+  return full;
 }
 
 int64_t TVideoPacketQueue::GetSize() const {

@@ -3,6 +3,7 @@
 #include "data/signal_slot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <SDL.h>
 #include <wx/log.h>
@@ -30,9 +31,7 @@ TVideoState::TVideoState(const std::string& fileName, std::unique_ptr<TVideoByte
       m_pictureMutex(SDL_CreateMutex()),
       m_pictureCond(SDL_CreateCond()),
       m_subpictureMutex(SDL_CreateMutex()),
-      m_subpictureCond(SDL_CreateCond()),
-      m_refreshMutex(SDL_CreateMutex()),
-      m_refreshCond(SDL_CreateCond()) {}
+      m_subpictureCond(SDL_CreateCond()) {}
 
 TVideoState::~TVideoState() {
   Stop();
@@ -42,8 +41,6 @@ TVideoState::~TVideoState() {
       av_freep(&subpicture.subtitle);
     }
   }
-  SDL_DestroyCond(m_refreshCond);
-  SDL_DestroyMutex(m_refreshMutex);
   SDL_DestroyCond(m_subpictureCond);
   SDL_DestroyMutex(m_subpictureMutex);
   SDL_DestroyCond(m_pictureCond);
@@ -66,10 +63,6 @@ void TVideoState::Stop() {
     SDL_WaitThread(m_readerThread, nullptr);
     m_readerThread = nullptr;
   }
-  if (m_refreshThread != nullptr) {
-    SDL_WaitThread(m_refreshThread, nullptr);
-    m_refreshThread = nullptr;
-  }
   // What the pipeline's threads logged is held until the main thread
   // flushes it.
   wxLog::FlushActive();
@@ -85,9 +78,7 @@ void TVideoState::RequestAbort() {
   SDL_LockMutex(m_subpictureMutex);
   SDL_CondBroadcast(m_subpictureCond);
   SDL_UnlockMutex(m_subpictureMutex);
-  SDL_LockMutex(m_refreshMutex);
-  SDL_CondBroadcast(m_refreshCond);
-  SDL_UnlockMutex(m_refreshMutex);
+  m_readerWakeup.Notify();
   m_audioQueue.Abort();
   m_videoQueue.Abort();
   m_subtitleQueue.Abort();
@@ -95,16 +86,25 @@ void TVideoState::RequestAbort() {
 
 void TVideoState::SleepMs(uint32_t ms) const { SDL_Delay(ms); }
 
-void TVideoState::PushEvent(int type) {
+SDL_Event TVideoState::MakeEvent(int type) {
   SDL_Event event{};
   event.type = Uint8(type);
   event.user.type = Uint8(type);
   event.user.data1 = this;
+  return event;
+}
+
+void TVideoState::PushEvent(int type) {
+  SDL_Event event = MakeEvent(type);
   // SDL's queue holds 128 events; a lost allocation or quit event would
   // leave the player waiting, so a full queue is tried again.
-  while (SDL_PushEvent(&event) < 0 && !m_abort) {
+  while (SDL_PushEvent(&event) < 0) {
+    if (m_abort) {
+      return;
+    }
     SleepMs(10);
   }
+  m_eventWakeup.Notify();
 }
 
 void TVideoState::PushQuit() { PushEvent(kVideoQuitEvent); }
@@ -112,6 +112,55 @@ void TVideoState::PushQuit() { PushEvent(kVideoQuitEvent); }
 int TVideoState::InterruptCheck(void* opaque) { return static_cast<TVideoState*>(opaque)->m_abort ? 1 : 0; }
 
 // --- Main thread ---
+
+bool TVideoState::WaitEvent(SDL_Event& event) {
+  while (true) {
+    // Read before looking, so that an event pushed or a picture queued after
+    // the look cuts the sleep short.
+    const uint64_t pushed = m_eventWakeup.GetCount();
+    const double now = Now();
+    double wakeAt = now + kInputPollMs / 1000.0;
+    bool refresh = false;
+    uint64_t announced = m_announcedPicture;
+    SDL_LockMutex(m_pictureMutex);
+    if (!m_refreshPending) {
+      const bool fresh = m_picture.full && m_pictureSerial != m_announcedPicture;
+      double due = m_lastRefresh + kIdleRefreshSeconds;
+      if (fresh) {
+        due = std::min(due, m_picture.targetClock);
+      } else if (m_nextPictureGuess > now) {
+        // Sleeping until the next picture is likely due spares a wake-up
+        // when the decoder queues it; one due earlier still wakes the wait.
+        due = std::min(due, m_nextPictureGuess);
+      }
+      if (now >= due) {
+        refresh = true;
+        if (fresh && now >= m_picture.targetClock) {
+          announced = m_pictureSerial;
+          m_nextPictureGuess = m_picture.targetClock + (m_picture.videoClock - m_picture.timeStamp);
+        }
+      } else {
+        wakeAt = std::min(wakeAt, due);
+      }
+    }
+    m_playerWakeAt = wakeAt;
+    SDL_UnlockMutex(m_pictureMutex);
+    // Pushed once: only this thread empties SDL's queue, so a full one is
+    // left to drain and the refresh is tried again on the next call.
+    SDL_Event refreshEvent = MakeEvent(kVideoRefreshEvent);
+    if (refresh && SDL_PushEvent(&refreshEvent) == 0) {
+      m_refreshPending = true;
+      m_lastRefresh = now;
+      m_announcedPicture = announced;
+    }
+    SDL_PumpEvents();
+    const int got = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS);
+    if (got != 0) {
+      return got > 0;
+    }
+    m_eventWakeup.Wait(pushed, std::max(1, int32_t(std::ceil((wakeAt - now) * 1000.0))));
+  }
+}
 
 bool TVideoState::AllocatePicture(int32_t& width, int32_t& height) {
   SDL_LockMutex(m_pictureMutex);
@@ -125,9 +174,11 @@ bool TVideoState::AllocatePicture(int32_t& width, int32_t& height) {
     m_picture.allocated = true;
     width = m_picture.width;
     height = m_picture.height;
-    SDL_CondSignal(m_pictureCond);
   }
   SDL_UnlockMutex(m_pictureMutex);
+  if (asked) {
+    SDL_CondSignal(m_pictureCond);
+  }
   return asked;
 }
 
@@ -147,8 +198,9 @@ void TVideoState::SetCurrentPicture(double timeStamp, double now) {
 void TVideoState::ReleasePicture() {
   SDL_LockMutex(m_pictureMutex);
   m_picture.full = false;
-  SDL_CondSignal(m_pictureCond);
   SDL_UnlockMutex(m_pictureMutex);
+  // Outside the lock, so the decoder does not wake into a held mutex.
+  SDL_CondSignal(m_pictureCond);
 }
 
 void TVideoState::TogglePause() {
@@ -162,7 +214,13 @@ void TVideoState::TogglePause() {
     m_currentDrift = m_currentTimeStamp - now;
   }
   m_paused = !m_paused;
+  // The decoders sleep while paused; the reader pauses the input.
+  SDL_CondBroadcast(m_pictureCond);
   SDL_UnlockMutex(m_pictureMutex);
+  SDL_LockMutex(m_subpictureMutex);
+  SDL_CondBroadcast(m_subpictureCond);
+  SDL_UnlockMutex(m_subpictureMutex);
+  m_readerWakeup.Notify();
 }
 
 void TVideoState::WithSubpictures(
@@ -243,7 +301,6 @@ TVideoState::TReaderEnd TVideoState::RunReader() {
   }
   OpenStream(choice.audio);
   OpenStream(choice.video);
-  m_refreshThread = SDL_CreateThread(&TVideoState::RefreshTimerMain, this);
   OpenStream(choice.subtitle);
   if (m_abort) {
     return TReaderEnd::eAbort;
@@ -261,13 +318,14 @@ TVideoState::TReaderEnd TVideoState::RunReader() {
   return ReadLoop();
 }
 
-bool TVideoState::QueuesFull() const {
-  if (m_audioQueue.GetSize() + m_videoQueue.GetSize() + m_subtitleQueue.GetSize() > kMaxQueueBytes) {
+bool TVideoState::QueuesFull(bool& overTotal) const {
+  overTotal = m_audioQueue.GetSize() + m_videoQueue.GetSize() + m_subtitleQueue.GetSize() > kMaxQueueBytes;
+  if (overTotal) {
     return true;
   }
-  const bool audioFull = m_audioStream < 0 || m_audioQueue.GetSize() > kMaxAudioQueueBytes;
-  const bool videoFull = m_videoStream < 0 || m_videoQueue.GetCount() > kMaxQueuePackets;
-  const bool subtitleFull = m_subtitleStream < 0 || m_subtitleQueue.GetCount() > kMaxQueuePackets;
+  const bool audioFull = m_audioStream < 0 || m_audioQueue.IsFull();
+  const bool videoFull = m_videoStream < 0 || m_videoQueue.IsFull();
+  const bool subtitleFull = m_subtitleStream < 0 || m_subtitleQueue.IsFull();
   return audioFull && videoFull && subtitleFull;
 }
 
@@ -282,6 +340,9 @@ TVideoState::TReaderEnd TVideoState::ReadLoop() {
   int failures = 0;
   TReaderEnd end = TReaderEnd::eAbort;
   while (!m_abort) {
+    // Read before checking, so that what changes after the check cuts the
+    // wait below short.
+    const uint64_t wakeups = m_readerWakeup.GetCount();
     const bool paused = m_paused;
     if (paused != m_lastPaused) {
       m_lastPaused = paused;
@@ -291,8 +352,12 @@ TVideoState::TReaderEnd TVideoState::ReadLoop() {
         av_read_play(context);
       }
     }
-    if (QueuesFull()) {
-      SleepMs(10);
+    bool overTotal = false;
+    if (QueuesFull(overTotal)) {
+      // A take that gives a queue room wakes the reader; the total of all
+      // queues has no one queue to tell when it drops, so it is looked at
+      // again every 10 ms.
+      m_readerWakeup.Wait(wakeups, overTotal ? 10 : -1);
       continue;
     }
     if (endOfInput) {
@@ -301,28 +366,33 @@ TVideoState::TReaderEnd TVideoState::ReadLoop() {
         m_videoQueue.Put(packet);
         drainQueued = true;
       }
-      SleepMs(10);
       if (m_audioQueue.GetCount() == 0 && m_videoQueue.GetCount() == 0 && m_subtitleQueue.GetCount() == 0 &&
           m_videoDrained) {
         end = TReaderEnd::eEndOfFile;
         break;
       }
+      // The take that empties a queue and the decoder's last picture wake
+      // the reader.
+      m_readerWakeup.Wait(wakeups);
       continue;
     }
     const int result = av_read_frame(context, packet);
     if (result < 0) {
       if (m_input.HasIoError()) {
-        while (!m_abort) {
-          SleepMs(100);
+        while (true) {
+          const uint64_t seen = m_readerWakeup.GetCount();
+          if (m_abort) {
+            break;
+          }
+          m_readerWakeup.Wait(seen);
         }
         end = TReaderEnd::eIoError;
         break;
       }
       if (result == AVERROR_EOF || m_input.AtEnd() || ++failures >= kMaxReadFailures) {
         endOfInput = true;
-      }
-      if (!m_abort) {
-        SleepMs(endOfInput ? 10 : 100);
+      } else if (!m_abort) {
+        SleepMs(100);
       }
       continue;
     }
@@ -460,27 +530,4 @@ void TVideoState::CloseStreams() {
   }
 }
 
-int TVideoState::RefreshTimerMain(void* opaque) {
-  auto* self = static_cast<TVideoState*>(opaque);
-  while (!self->m_abort) {
-    if (!self->m_refreshPending.exchange(true)) {
-      self->PushEvent(kVideoRefreshEvent);
-    }
-    // While an event is pending the timer has nothing to do: it sleeps
-    // until the player handled it (or the abort), not in 2 ms steps.
-    SDL_LockMutex(self->m_refreshMutex);
-    while (self->m_refreshPending && !self->m_abort) {
-      SDL_CondWait(self->m_refreshCond, self->m_refreshMutex);
-    }
-    SDL_UnlockMutex(self->m_refreshMutex);
-    self->SleepMs(2);
-  }
-  return 0;
-}
-
-void TVideoState::ClearRefreshPending() {
-  SDL_LockMutex(m_refreshMutex);
-  m_refreshPending = false;
-  SDL_CondSignal(m_refreshCond);
-  SDL_UnlockMutex(m_refreshMutex);
-}
+void TVideoState::ClearRefreshPending() { m_refreshPending = false; }

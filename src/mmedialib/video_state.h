@@ -3,10 +3,12 @@
 #include "mmedialib/video_byte_source.h"
 #include "mmedialib/video_media.h"
 #include "mmedialib/video_packet_queue.h"
+#include "mmedialib/video_wakeup.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +18,11 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVSubtitle;
 struct SDL_Thread;
+union SDL_Event;
 
-// SDL user events of video playback, pushed by the pipeline's threads to the
-// player's main thread with the state in data1.
+// SDL user events of video playback for the player's main thread, with the
+// state in data1: the decoder asks for a picture buffer (24), the player's
+// wait announces a refresh (25), the reader ends playback (26).
 constexpr int kVideoAllocateEvent = 24;
 constexpr int kVideoRefreshEvent = 25;
 constexpr int kVideoQuitEvent = 26;
@@ -73,8 +77,10 @@ struct TVideoSubpicture {
 
 // The state of one playback: created by the player, which starts it, answers
 // its allocation requests, shows its pictures and stops it; the reader thread
-// it starts owns the demultiplexer and starts the decoders, the refresh timer
-// and SDL's audio output. Destroying the state stops it first.
+// it starts owns the demultiplexer and starts the decoders and SDL's audio
+// output. The player's own wait (WaitEvent) times the refresh events: no
+// thread wakes only to look at the clock. Destroying the state stops it
+// first.
 class TVideoState {
  public:
   static constexpr int kSubpictureCount = 4;
@@ -84,6 +90,13 @@ class TVideoState {
   static constexpr int32_t kMaxQueuePackets = 5;
   // The decode buffer of the sound, in bytes.
   static constexpr size_t kAudioBufferBytes = 288000;
+  // The player reads the window's input at least this often (milliseconds)
+  // while it waits for the pipeline.
+  static constexpr int32_t kInputPollMs = 50;
+  // Without a picture coming due, a refresh still comes this often
+  // (seconds), so the player follows the window focus and looks again at a
+  // picture it left in the slot.
+  static constexpr double kIdleRefreshSeconds = 0.05;
 
   // fileName is the UTF-8 name used in messages (cut to 1023 bytes); source
   // is read from, or, when null, the plain file of that name.
@@ -94,12 +107,19 @@ class TVideoState {
 
   // Starts the reader thread; false when it cannot be made.
   bool Start();
-  // Sets the abort request and waits for the reader and the refresh timer;
-  // every other thread has ended when it returns. Main thread: it also
-  // flushes the messages the pipeline's threads logged.
+  // Sets the abort request and waits for the reader; every other thread
+  // has ended when it returns. Main thread: it also flushes the messages the
+  // pipeline's threads logged.
   void Stop();
 
   // --- Main thread (the player) ---
+  // The next SDL event, as SDL_WaitEvent gives it, but asleep (instead of
+  // polling) until a pipeline thread pushes an event, a refresh is due or
+  // the input is due to be read again (kInputPollMs). While no refresh is
+  // pending it pushes one when the picture in the slot comes due (once per
+  // picture) or kIdleRefreshSeconds after the last. false on an error of
+  // SDL's.
+  bool WaitEvent(SDL_Event& event);
   // Answers the allocation event: makes the picture buffer at the size the
   // decoder asks for (also when it replaces an earlier one) and wakes the
   // decoder. width and height tell the player the size of its texture; false
@@ -121,7 +141,7 @@ class TVideoState {
   void PopSubpicture();
   // The player found a picture late: decode fewer pictures.
   void GrowSkipRatio();
-  // The refresh event has been handled; the timer may push the next one.
+  // The refresh event has been handled; WaitEvent may push the next one.
   void ClearRefreshPending();
   bool IsPaused() const { return m_paused; }
   // The video clock now: the current picture's time stamp while paused, else
@@ -149,13 +169,12 @@ class TVideoState {
   static int ReaderMain(void* opaque);
   static int VideoDecoderMain(void* opaque);
   static int SubtitleDecoderMain(void* opaque);
-  static int RefreshTimerMain(void* opaque);
   static void AudioCallback(void* opaque, uint8_t* stream, int length);
   static int InterruptCheck(void* opaque);
 
   TReaderEnd RunReader();
   TReaderEnd ReadLoop();
-  bool QueuesFull() const;
+  bool QueuesFull(bool& overTotal) const;
   bool OpenStream(int streamIndex);
   void CloseStreams();
   void RunVideoDecoder();
@@ -165,6 +184,9 @@ class TVideoState {
   double VideoClockLocked(double now) const;
   void ResetVideoTiming();
   int32_t DecodeAudio();
+  SDL_Event MakeEvent(int type);
+  // From the pipeline's threads, never the main thread: a full SDL queue is
+  // tried again until the player drains it or the abort.
   void PushEvent(int type);
   void PushQuit();
   void SleepMs(uint32_t ms) const;
@@ -184,13 +206,26 @@ class TVideoState {
   bool m_lastPaused = false;
   std::atomic<bool> m_pauseFailed{false};
 
-  TVideoPacketQueue m_audioQueue;
-  TVideoPacketQueue m_videoQueue;
-  TVideoPacketQueue m_subtitleQueue;
+  // Wakes the reader when a queue has room again or is empty, the video
+  // decoder has given out its last picture, the pause changes, or on abort.
+  TVideoWakeup m_readerWakeup;
+  // Wakes the player's event wait when a thread pushed an event or queued a
+  // picture due before the wait would end by itself.
+  TVideoWakeup m_eventWakeup;
+
+  TVideoPacketQueue m_audioQueue{std::numeric_limits<int32_t>::max(), kMaxAudioQueueBytes, &m_readerWakeup};
+  TVideoPacketQueue m_videoQueue{kMaxQueuePackets, std::numeric_limits<int64_t>::max(), &m_readerWakeup};
+  TVideoPacketQueue m_subtitleQueue{kMaxQueuePackets, std::numeric_limits<int64_t>::max(), &m_readerWakeup};
 
   std::atomic<bool> m_abort{false};
   std::atomic<bool> m_paused{false};
   std::atomic<bool> m_refreshPending{false};
+  // Main thread only: when the last refresh was pushed, the serial of the
+  // last picture announced, and when the next one is likely due (one frame
+  // after it).
+  double m_lastRefresh = 0.0;
+  uint64_t m_announcedPicture = 0;
+  double m_nextPictureGuess = 0.0;
   // Set by the video decoder once it gave out every picture after the last
   // packet (or has no more to give), so the reader ends no earlier.
   std::atomic<bool> m_videoDrained{false};
@@ -240,6 +275,12 @@ class TVideoState {
   TPictureConverter m_pictureConverter;
 
   TVideoPicture m_picture;
+  // Counts the pictures put into the slot (under the slot's mutex), so each
+  // is announced once when it comes due.
+  uint64_t m_pictureSerial = 0;
+  // When the player's wait ends by itself, in seconds of Now() (under the
+  // slot's mutex); a picture due earlier wakes it.
+  double m_playerWakeAt = 0.0;
   SDL_mutex* m_pictureMutex;
   SDL_cond* m_pictureCond;
 
@@ -251,12 +292,7 @@ class TVideoState {
   SDL_mutex* m_subpictureMutex;
   SDL_cond* m_subpictureCond;
 
-  // Wakes the refresh timer when the player handled its event.
-  SDL_mutex* m_refreshMutex;
-  SDL_cond* m_refreshCond;
-
   SDL_Thread* m_readerThread = nullptr;
   SDL_Thread* m_videoThread = nullptr;
   SDL_Thread* m_subtitleThread = nullptr;
-  SDL_Thread* m_refreshThread = nullptr;
 };

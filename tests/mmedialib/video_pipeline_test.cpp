@@ -44,6 +44,8 @@ struct TShownPicture {
   // When the pipeline made it due, and when the loop showed it.
   double targetClock;
   double shownAt;
+  // The sound clock when the loop showed it.
+  double audioClock;
   uint32_t colour;
   int32_t width;
   int32_t height;
@@ -77,7 +79,7 @@ TPlayback RunPlayer(TVideoState& state, std::optional<double> showUntil = std::n
     playback.maxSubtitlePackets = std::max(playback.maxSubtitlePackets, state.GetSubtitleQueue().GetCount());
     playback.maxAudioBytes = std::max(playback.maxAudioBytes, state.GetAudioQueue().GetSize());
     playback.sound = playback.sound || state.HasAudio();
-    if (SDL_WaitEvent(&event) == 0 || event.user.data1 != &state) {
+    if (!state.WaitEvent(event) || event.user.data1 != &state) {
       continue;
     }
     if (event.type == kVideoQuitEvent) {
@@ -106,7 +108,8 @@ TPlayback RunPlayer(TVideoState& state, std::optional<double> showUntil = std::n
         const size_t centre = (size_t(picture.height / 2) * size_t(picture.width) + size_t(picture.width / 2)) * 3;
         const uint32_t colour = (uint32_t(picture.pixels[centre]) << 16) | (uint32_t(picture.pixels[centre + 1]) << 8) |
                                 picture.pixels[centre + 2];
-        shown = TShownPicture{picture.timeStamp, picture.targetClock, now, colour, picture.width, picture.height};
+        shown = TShownPicture{picture.timeStamp, picture.targetClock, now, state.GetAudioClock(), colour,
+                              picture.width,     picture.height};
       }
     });
     if (!shown) {
@@ -243,7 +246,18 @@ TEST_F(VideoPipeline, ShowsEveryPictureOnTimeToTheLastOne) {
       EXPECT_GE(picture.shownAt, picture.targetClock) << c.name;
     }
     EXPECT_NEAR(Median(intervals), 0.1, 0.02) << c.name;
-    EXPECT_NEAR(playback.pictures.back().targetClock - playback.pictures.front().targetClock, 1.9, 0.3) << c.name;
+    if (c.sound) {
+      // With sound the pictures follow the sound clock, so the bound is on
+      // the sound played by the time each picture shows, not on the wall
+      // clock: a sound thread starved on a busy machine stretches the due
+      // times of both alike. A picture pace off by a sixth drifts past this
+      // by the last picture.
+      for (const TShownPicture& picture : playback.pictures) {
+        EXPECT_NEAR(picture.audioClock, picture.timeStamp, 0.3) << c.name << " picture at " << picture.timeStamp;
+      }
+    } else {
+      EXPECT_NEAR(playback.pictures.back().targetClock - playback.pictures.front().targetClock, 1.9, 0.3) << c.name;
+    }
     ASSERT_EQ(playback.subtitles.size(), 1u) << c.name;
     EXPECT_NE(playback.subtitles[0].find("Hello {\\i1}big{\\i0} world\\Nline two"), std::string::npos)
         << playback.subtitles[0];
@@ -412,7 +426,7 @@ TEST_F(VideoPipeline, ReadErrorWaitsForTheAbortWithoutQuitEvent) {
   SDL_Event event;
   // Keep answering allocations and taking pictures until the source failed.
   while (!failed && TVideoState::Now() - start < kGuardSeconds) {
-    if (SDL_WaitEvent(&event) != 0 && event.user.data1 == state.get()) {
+    if (state->WaitEvent(event) && event.user.data1 == state.get()) {
       quit = quit || event.type == kVideoQuitEvent;
       int32_t width = 0;
       int32_t height = 0;
