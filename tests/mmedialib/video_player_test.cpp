@@ -30,6 +30,9 @@ constexpr TSize kRenderSize{1024, 768};
 // One picture the renderer was given.
 struct TDrawnFrame {
   double shownAt;
+  // Seconds of sound the disk audio driver had written when it came (0
+  // without a sound file).
+  double soundAt;
   uint64_t hash;
   // The centre pixel, 0xRRGGBB.
   uint32_t colour;
@@ -81,13 +84,24 @@ class TVideoRecordingRenderer : public TRecordingRenderer {
     const size_t centre = (size_t(m_height / 2) * size_t(m_width) + size_t(m_width / 2)) * 3;
     const uint32_t colour =
         bytes == 0 ? 0 : (uint32_t(rgb[centre]) << 16) | (uint32_t(rgb[centre + 1]) << 8) | rgb[centre + 2];
-    frames.push_back({TVideoState::Now(), hash, colour, m_width, m_height});
+    frames.push_back({TVideoState::Now(), SoundWritten(), hash, colour, m_width, m_height});
+  }
+
+  // Seconds of 44.1 kHz mono 16-bit sound in the disk audio driver's file.
+  double SoundWritten() const {
+    struct stat info {};
+    if (soundFile.empty() || stat(soundFile.c_str(), &info) != 0) {
+      return 0.0;
+    }
+    return double(info.st_size) / (44100.0 * 2.0);
   }
 
   std::vector<std::string> calls;
   std::vector<TVideoTextureCall> textures;
   std::vector<TDrawnFrame> frames;
   std::function<void(size_t)> onEndFrame;
+  // The disk audio driver's output, when the test plays sound through it.
+  std::string soundFile;
 
  private:
   int32_t m_width = 0;
@@ -237,9 +251,11 @@ TEST_F(VideoPlayer, PlaysPicturesSoundAndSubtitlesThenClearsTheScreen) {
   setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "23", 1);
   TVideoRecordingRenderer renderer;
+  renderer.soundFile = output;
   TSoundReceiver sound(50);
   TFontReceiver font;
   const double seconds = Play(wxFileName(Files().main), &sound, &font, -1, -1, "German");
+  const double soundSeconds = renderer.SoundWritten();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 
@@ -250,8 +266,15 @@ TEST_F(VideoPlayer, PlaysPicturesSoundAndSubtitlesThenClearsTheScreen) {
   EXPECT_TRUE(NearColour(frames.front().colour, kRed));
   EXPECT_TRUE(NearColour(frames.back().colour, kBlue));
   EXPECT_NEAR(Median(Intervals(frames)), 0.1, 0.02);
-  EXPECT_NEAR(frames.back().shownAt - frames.front().shownAt, 1.9, 0.3);
-  EXPECT_NEAR(seconds, 2.0, 0.5);
+  // The pictures follow the sound clock, so their spread and the length of
+  // the playback are bounded in the sound the driver wrote meanwhile, not in
+  // wall time: on a busy machine a starved sound thread stretches both alike.
+  // A picture pace off by a sixth, or a player that plays on after the end
+  // with its sound open, still falls outside. It never ends before the video
+  // has played.
+  EXPECT_NEAR(frames.back().soundAt - frames.front().soundAt, 1.9, 0.3);
+  EXPECT_LT(soundSeconds, 2.5);
+  EXPECT_GT(seconds, 1.5);
   ASSERT_EQ(renderer.textures.size(), 1u);
   EXPECT_EQ(renderer.textures[0].width, 64);
   EXPECT_EQ(renderer.textures[0].height, 48);
@@ -281,9 +304,9 @@ TEST_F(VideoPlayer, PlaysPicturesSoundAndSubtitlesThenClearsTheScreen) {
     crossings += (*(it - 1) < 0 && *it >= 0) ? 1 : 0;
     peak = std::max(peak, std::abs(int(*it)));
   }
-  const double soundSeconds = double(last - first) / 44100.0;
-  EXPECT_NEAR(soundSeconds, 2.0, 0.1);
-  EXPECT_NEAR(crossings / soundSeconds, 880.0, 10.0);
+  const double trackSeconds = double(last - first) / 44100.0;
+  EXPECT_NEAR(trackSeconds, 2.0, 0.1);
+  EXPECT_NEAR(crossings / trackSeconds, 880.0, 10.0);
   EXPECT_NEAR(peak, 16383 * 64 / 128, 200);
 }
 
