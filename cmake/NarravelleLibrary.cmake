@@ -27,8 +27,22 @@ function(nar_add_test_suite name)
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE nar_${name} nar_test_support)
   nar_use_pch(${name}_tests REUSE nar_test_support)
+  # NAR_TEST_SERIAL_<library>: a GoogleTest filter of tests that ctest runs
+  # with no other test beside them.
+  set(serial "${NAR_TEST_SERIAL_${name}}")
+  if(serial)
+    gtest_discover_tests(${name}_tests
+      WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+      TEST_FILTER "${serial}"
+      PROPERTIES LABELS ${name} ENVIRONMENT "${environment}" RUN_SERIAL TRUE
+      DISCOVERY_TIMEOUT 60)
+    set(filter "-${serial}")
+  else()
+    set(filter "*")
+  endif()
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+    TEST_FILTER "${filter}"
     PROPERTIES LABELS ${name} ENVIRONMENT "${environment}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
