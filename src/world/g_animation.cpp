@@ -46,8 +46,14 @@ int32_t ClampToInt(int64_t value) { return int32_t(std::clamp<int64_t>(value, IN
 // script; entries removed meanwhile are freed when the last one ends, so no
 // caller up the stack holds a freed animation.
 int32_t g_listUsers = 0;
+// Whether an entry was marked since the last sweep: most walks remove none.
+bool g_removalPending = false;
 
 void SweepRemoved() {
+  if (!g_removalPending) {
+    return;
+  }
+  g_removalPending = false;
   auto& animations = RunningAnimations();
   // Destructors may release owners, which must not see a half-erased list:
   // take the removed entries out first, then free them.
@@ -125,7 +131,7 @@ TCAnimation::TCAnimation(const TNarravelleObject& activeRow, const TNarravelleOb
 }
 
 TCAnimation::~TCAnimation() {
-  m_currentPicture = nullptr;
+  m_currentFrame = -1;
   m_framePictures.clear();
   // A savegame load may have removed the row already; the empty handle then
   // deletes nothing.
@@ -151,7 +157,7 @@ void TCAnimation::Start(bool reverse, int16_t sizePercent) {
   SetPoint(kActiveAnimationFieldPosition, m_dataAnimation.GetPoint(kAnimationFieldPosition), kQuiet);
   SetInt(kActiveAnimationFieldSize, sizePercent, kQuiet);
   SetInt(kActiveAnimationFieldFrame, -1, kQuiet);
-  m_currentPicture = nullptr;
+  m_currentFrame = -1;
   m_lastShown = -1;
   m_suspended = false;
   SetBool(kActiveAnimationFieldActive, true, kQuiet);
@@ -174,15 +180,15 @@ bool TCAnimation::IsLastLoop() const {
 
 int32_t TCAnimation::GetLoopsLeft() const { return GetInt(kActiveAnimationFieldLoopsLeft); }
 
-void TCAnimation::Update() {
+bool TCAnimation::Update() {
   if (!GetBool(kActiveAnimationFieldActive)) {
-    return;
+    return false;
   }
   if (m_dataAnimation.GetBool(kAnimationFieldRandomPauses) && IsRandomPauseEnabled() &&
       GetBool(kActiveAnimationFieldPausing)) {
     if (m_stopwatch.GetElapsed() < GetInt(kActiveAnimationFieldPause)) {
-      m_currentPicture = nullptr;
-      return;
+      m_currentFrame = -1;
+      return true;
     }
     SetBool(kActiveAnimationFieldPausing, false, kQuiet);
     m_stopwatch.Restart();
@@ -196,23 +202,28 @@ void TCAnimation::Update() {
   } else {
     delay = m_dataAnimation.GetInt(kAnimationFieldFrameDelay);
   }
-  if (frame != -1 && (delay < 0 || m_stopwatch.GetElapsed() < delay)) {
-    return;
+  // A delay of 0 steps on every call.
+  if (frame != -1 && (delay < 0 || (delay > 0 && m_stopwatch.GetElapsed() < delay))) {
+    return true;
   }
   const int32_t loops = GetLoopsLeft();
-  if (IsLastLoop() && m_currentPicture != nullptr) {
+  // Every kind of last loop has one loop left; the test on the count first
+  // spares the other reads in the common case.
+  if (m_currentFrame >= 0 && loops == 1 && IsLastLoop()) {
     // The last loop releases each frame as soon as it has been shown.
-    m_currentPicture->Unload();
+    GetCurrentPicture()->Unload();
   }
   // Time beyond the delay is dropped: one step per call at most.
   m_stopwatch.Restart();
   m_lastShown = frame;
-  if (frame == -1) {
-    SetFirstFrame();
-  } else {
-    SetNextFrame();
+  TStepRange range = GetStepRange();
+  const bool changed = frame == -1 ? SetFirstFrame(range) : SetNextFrame(range, frame);
+  if (changed) {
+    range = GetStepRange();
   }
-  if (IsPastEnd()) {
+  const int32_t position = GetInt(range.random ? kActiveAnimationFieldRandomFrameCount : kActiveAnimationFieldFrame);
+  const bool pastEnd = IsPastEnd(range, position);
+  if (pastEnd) {
     // A negative count left in a row is endless, as a negative count of the
     // data animation is.
     if (loops != 1) {
@@ -222,7 +233,7 @@ void TCAnimation::Update() {
         SetBool(kActiveAnimationFieldPausing, true, kQuiet);
         m_stopwatch.Restart();
       } else {
-        SetFirstFrame();
+        SetFirstFrame(range);
       }
       if (loops > 1) {
         SetInt(kActiveAnimationFieldLoopsLeft, loops - 1, kQuiet);
@@ -231,18 +242,32 @@ void TCAnimation::Update() {
       SetBool(kActiveAnimationFieldActive, false, kQuiet);
     }
   }
-  if (GetBool(kActiveAnimationFieldActive) && HasFramePicture()) {
-    m_currentPicture = m_framePictures[size_t(GetInt(kActiveAnimationFieldFrame))].get();
+  // Unless the end was reached or an action ran, the row still holds what
+  // was read and written above.
+  const bool active = !(pastEnd || changed) || GetBool(kActiveAnimationFieldActive);
+  const int32_t shown = pastEnd || range.random ? GetInt(kActiveAnimationFieldFrame) : position;
+  if (active && shown >= 0 && shown < GetFrameCount()) {
+    m_currentFrame = shown;
   } else {
-    m_currentPicture = nullptr;
+    m_currentFrame = -1;
   }
+  return active;
 }
 
-void TCAnimation::SetFirstFrame() {
-  int64_t first = 0, last = 0;
-  GetRange(first, last);
+TCAnimation::TStepRange TCAnimation::GetStepRange() const {
+  TStepRange range;
+  GetRange(range.first, range.last);
+  range.random = m_dataAnimation.GetInt(kAnimationFieldReplayMode) == 2;
+  return range;
+}
+
+void TCAnimation::SetFirstFrame() { SetFirstFrame(GetStepRange()); }
+
+bool TCAnimation::SetFirstFrame(const TStepRange& range) {
+  const int64_t first = range.first;
+  const int64_t last = range.last;
   int64_t index = 0;
-  if (m_dataAnimation.GetInt(kAnimationFieldReplayMode) == 2) {
+  if (range.random) {
     if (m_framePictures.empty()) {
       index = -1;
     } else if (first >= last) {
@@ -259,16 +284,18 @@ void TCAnimation::SetFirstFrame() {
   } else {
     index = GetBool(kActiveAnimationFieldBackwards) ? last - 1 : first - 1;
   }
-  SetInt(kActiveAnimationFieldFrame, index < 0 ? -1 : ClampToInt(index), kQuiet);
-  OnFrameChanged();
+  const int32_t frame = index < 0 ? -1 : ClampToInt(index);
+  SetInt(kActiveAnimationFieldFrame, frame, kQuiet);
+  return OnFrameChanged(frame);
 }
 
-void TCAnimation::SetNextFrame() {
-  int64_t first = 0, last = 0;
-  GetRange(first, last);
-  const int64_t current = GetInt(kActiveAnimationFieldFrame);
+void TCAnimation::SetNextFrame() { SetNextFrame(GetStepRange(), GetInt(kActiveAnimationFieldFrame)); }
+
+bool TCAnimation::SetNextFrame(const TStepRange& range, int32_t current) {
+  const int64_t first = range.first;
+  const int64_t last = range.last;
   int64_t index = 0;
-  if (m_dataAnimation.GetInt(kAnimationFieldReplayMode) == 2) {
+  if (range.random) {
     const int64_t count = last - first + 1;
     if (count > 1) {
       do {
@@ -280,21 +307,24 @@ void TCAnimation::SetNextFrame() {
     SetInt(kActiveAnimationFieldRandomFrameCount,
            ClampToInt(int64_t(GetInt(kActiveAnimationFieldRandomFrameCount)) + 1), kQuiet);
   } else {
-    index = GetBool(kActiveAnimationFieldBackwards) ? current - 1 : current + 1;
+    index = GetBool(kActiveAnimationFieldBackwards) ? int64_t(current) - 1 : int64_t(current) + 1;
   }
-  SetInt(kActiveAnimationFieldFrame, ClampToInt(index), kQuiet);
-  OnFrameChanged();
+  const int32_t frame = ClampToInt(index);
+  SetInt(kActiveAnimationFieldFrame, frame, kQuiet);
+  return OnFrameChanged(frame);
 }
 
 bool TCAnimation::IsPastEnd() const {
-  int64_t first = 0, last = 0;
-  GetRange(first, last);
-  if (m_dataAnimation.GetInt(kAnimationFieldReplayMode) == 2) {
+  const TStepRange range = GetStepRange();
+  return IsPastEnd(range, GetInt(range.random ? kActiveAnimationFieldRandomFrameCount : kActiveAnimationFieldFrame));
+}
+
+bool TCAnimation::IsPastEnd(const TStepRange& range, int64_t position) {
+  if (range.random) {
     // At or beyond the count, so that a count stored beyond it still ends.
-    return int64_t(GetInt(kActiveAnimationFieldRandomFrameCount)) >= last - first + 1;
+    return position >= range.last - range.first + 1;
   }
-  const int64_t frame = GetInt(kActiveAnimationFieldFrame);
-  return frame >= last || frame < first - 1;
+  return position >= range.last || position < range.first - 1;
 }
 
 bool TCAnimation::HasFramePicture() const {
@@ -310,15 +340,16 @@ void TCAnimation::SetPositionAndSize(const TPoint& position, int16_t sizePercent
 }
 
 TPoint TCAnimation::GetDrawPosition() {
-  if (m_currentPicture == nullptr) {
+  TPictureIO* current = GetCurrentPicture();
+  if (current == nullptr) {
     return TPoint(0, 0);
   }
-  m_currentPicture->EnsureTexture(false);
+  current->EnsureTexture(false);
   const TPoint offset = m_dataAnimation.GetPoint(kAnimationFieldOffset);
-  const TPoint picture = m_currentPicture->GetPosition();
+  const TPoint picture = current->GetPosition();
   int64_t x = 0, y = 0;
-  if (m_currentPicture->IsMirrored()) {
-    x = int64_t(offset.x) - picture.x - m_currentPicture->GetWidth();
+  if (current->IsMirrored()) {
+    x = int64_t(offset.x) - picture.x - current->GetWidth();
     y = int64_t(picture.y) - offset.y;
   } else {
     x = int64_t(picture.x) - offset.x;
@@ -383,6 +414,11 @@ TGAnimation::~TGAnimation() {
   ReleaseOwners();
 }
 
+void TGAnimation::MarkRemoved() {
+  m_removed = true;
+  g_removalPending = true;
+}
+
 void TGAnimation::Start(bool reverse, int16_t sizePercent) {
   TCAnimation::Start(reverse, sizePercent);
   CallHandler(StartedHandler(), this);
@@ -393,10 +429,22 @@ bool TGAnimation::IsLastLoop() const {
          !HasRandomPause();
 }
 
-void TGAnimation::OnFrameChanged() {
-  const int32_t frame = GetInt(kActiveAnimationFieldFrame);
+bool TGAnimation::OnFrameChanged(int32_t frame) {
   if (frame == -1) {
-    return;
+    return false;
+  }
+  // Most frames have no rows: the scene lookup and the copy are paid only
+  // when one matches. A copy, since a started action may change the data
+  // model.
+  std::vector<TNarravelleObject> rows;
+  for (const auto& rowEntry : m_frameRows) {
+    const TNarravelleObject& row = *rowEntry;
+    if (row.GetInt(kAnimationFrameFieldIndex) == frame) {
+      rows.push_back(row);
+    }
+  }
+  if (rows.empty()) {
+    return false;
   }
   TNarravelleGame* game = g_GameControl != nullptr ? g_GameControl->GetGame() : nullptr;
   const TNarravelleObject currentScene =
@@ -408,14 +456,7 @@ void TGAnimation::OnFrameChanged() {
     const TNarravelleObject parent = m_ownerObject.GetParent();
     play = parent.GetId().tableId != kTableScenes || parent == currentScene;
   }
-  // A copy: a started action may change the data model.
-  std::vector<TNarravelleObject> rows;
-  for (const auto& rowEntry : m_frameRows) {
-    const TNarravelleObject& row = *rowEntry;
-    if (row.GetInt(kAnimationFrameFieldIndex) == frame) {
-      rows.push_back(row);
-    }
-  }
+  bool started = false;
   for (const TNarravelleObject& row : rows) {
     const wxFileName& sound = row.GetPath(kAnimationFrameFieldSound);
     TSoundInterface* soundInterface = g_GameControl != nullptr ? g_GameControl->GetSoundInterface() : nullptr;
@@ -427,21 +468,24 @@ void TGAnimation::OnFrameChanged() {
     if (!action.IsEmpty()) {
       action.SetName(wxString::Format("%s: Frame #%d", GetName(), frame + 1));
       StartAction(action);
+      started = true;
     }
   }
+  return started;
 }
 
 void TGAnimation::Draw(float alpha, uint32_t colour, int32_t) {
-  if (m_currentPicture == nullptr) {
+  TPictureIO* current = GetCurrentPicture();
+  if (current == nullptr) {
     return;
   }
-  const TPoint saved = m_currentPicture->GetPosition();
+  const TPoint saved = current->GetPosition();
   const TPoint position = GetDrawPosition();
   const int16_t size = int16_t(std::clamp<int32_t>(GetInt(kActiveAnimationFieldSize), INT16_MIN, INT16_MAX));
-  m_currentPicture->SetPosition(position, size);
-  m_currentPicture->Draw(alpha, colour);
+  current->SetPosition(position, size);
+  current->Draw(alpha, colour);
   // The position goes back; the scale stays at the size percent.
-  m_currentPicture->SetPosition(saved, -1);
+  current->SetPosition(saved, -1);
 }
 
 void TGAnimation::PrepareForSave() {
@@ -469,9 +513,9 @@ void TGAnimation::RestoreAfterLoad() {
     }
   }
   if (HasFramePicture()) {
-    m_currentPicture = m_framePictures[size_t(GetInt(kActiveAnimationFieldFrame))].get();
+    m_currentFrame = GetInt(kActiveAnimationFieldFrame);
   } else {
-    m_currentPicture = nullptr;
+    m_currentFrame = -1;
     SetInt(kActiveAnimationFieldFrame, -1, kQuiet);
   }
   if (m_ownerObject.GetId().tableId == kTableCursors) {
@@ -762,8 +806,7 @@ void UpdateRunningAnimations() {
     if (animation->IsRemoved() || animation->IsSuspended() || !animation->GetBool(kActiveAnimationFieldActive)) {
       continue;
     }
-    animation->Update();
-    if (animation->GetBool(kActiveAnimationFieldActive)) {
+    if (animation->Update()) {
       continue;
     }
     if (animation->IsPreloaded()) {
@@ -778,7 +821,7 @@ void UpdateRunningAnimations() {
     animation->SetStopping(false);
   }
   for (const auto& animation : animations) {
-    if (!animation->IsRemoved() && !animation->GetBool(kActiveAnimationFieldActive) && !animation->IsPreloaded()) {
+    if (!animation->GetBool(kActiveAnimationFieldActive) && !animation->IsRemoved() && !animation->IsPreloaded()) {
       animation->MarkRemoved();
     }
   }

@@ -45,19 +45,24 @@ class TCAnimation : public TSAnimation {
 
   virtual void Start(bool reverse, int16_t sizePercent);
   virtual bool IsLastLoop() const;
-  // After every change of the frame index by the stepping.
-  virtual void OnFrameChanged() {}
+  // After every change of the frame index by the stepping, with the new
+  // index; answers whether it started something that may have changed the
+  // row (an action), so that the step reads the row again.
+  virtual bool OnFrameChanged(int32_t) { return false; }
   virtual int32_t GetLoopsLeft() const;
   virtual bool IsRandomPauseEnabled() const { return true; }
 
-  // Advances by the time elapsed: at most one frame step per call.
-  void Update();
+  // Advances by the time elapsed: at most one frame step per call. Answers
+  // whether the animation is active afterwards.
+  bool Update();
   void SetFirstFrame();
   void SetNextFrame();
   bool IsPastEnd() const;
 
   const TTAnimation& GetDataAnimation() const { return m_dataAnimation; }
-  TPictureIO* GetCurrentPicture() const { return m_currentPicture; }
+  TPictureIO* GetCurrentPicture() const {
+    return m_currentFrame < 0 ? nullptr : m_framePictures[size_t(m_currentFrame)].get();
+  }
   bool HasFramePicture() const;
   // 3D models join through the model cache; until then no animation has one.
   bool IsModelAnimation() const { return false; }
@@ -83,9 +88,25 @@ class TCAnimation : public TSAnimation {
   // cannot overflow: first := min(644, 645), last := 645.
   void GetRange(int64_t& first, int64_t& last) const;
 
+  // What a step reads of the range and the replay mode: a step reads them
+  // once and again only after a frame's action may have changed them.
+  struct TStepRange {
+    int64_t first = 0;
+    int64_t last = 0;
+    bool random = false;
+  };
+  TStepRange GetStepRange() const;
+  // The steps on a known range; each answers what OnFrameChanged answered.
+  bool SetFirstFrame(const TStepRange& range);
+  bool SetNextFrame(const TStepRange& range, int32_t current);
+  // `position` is the frame index, or the frames shown in a random run.
+  static bool IsPastEnd(const TStepRange& range, int64_t position);
+
   TTAnimation m_dataAnimation;
   std::vector<std::unique_ptr<TPictureIO>> m_framePictures;
-  TPictureIO* m_currentPicture = nullptr;
+  // The index of the picture shown, -1 for none; an index rather than the
+  // picture, so that stepping does not touch the picture list.
+  int32_t m_currentFrame = -1;
   bool m_suspended = true;
   TStopwatch m_stopwatch;
   // The frame index shown before the current step; -1 after a pause or start.
@@ -103,7 +124,7 @@ class TGAnimation : public TCAnimation {
   // Starts and sends "animationStarted".
   void Start(bool reverse, int16_t sizePercent) override;
   bool IsLastLoop() const override;
-  void OnFrameChanged() override;
+  bool OnFrameChanged(int32_t frame) override;
 
   void Draw(float alpha, uint32_t colour, int32_t modelDirection);
   void PrepareForSave();
@@ -120,17 +141,18 @@ class TGAnimation : public TCAnimation {
 
   // Taken out of the list: it is freed when no walk over the list holds it.
   bool IsRemoved() const { return m_removed; }
-  void MarkRemoved() { m_removed = true; }
+  void MarkRemoved();
   // Its "animationStopped" handler runs: stopping it again does nothing.
   bool IsStopping() const { return m_stopping; }
   void SetStopping(bool stopping) { m_stopping = stopping; }
 
  private:
-  std::vector<TAnimationOwner*> m_owners;
+  // What every step reads first, side by side: the frame rows and the flags.
   TObjectList m_frameRows;
-  TNarravelleObject m_ownerObject;
   bool m_removed = false;
   bool m_stopping = false;
+  std::vector<TAnimationOwner*> m_owners;
+  TNarravelleObject m_ownerObject;
 };
 
 // A running animation that reacts to changes of its row made by scripts,

@@ -13,6 +13,7 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+#include "support/game_records.h"
 #include "world/animation_listings.h"
 #include "world/g_animation.h"
 
@@ -157,6 +158,35 @@ TEST_F(AnimationListingsTest, ObjectAnimationsAreFoundInTheSecondObjectOfTheSame
   EXPECT_TRUE(FindObjectAnimationByName(scene, "Window", "Creak").IsEmpty());
 }
 
+TEST_F(AnimationListingsTest, CharacterAnimationsAreFoundByOutfitThenKind) {
+  const TNarravelleObject hero = build.Character("Hero");
+  const TNarravelleObject coat = AddRecord(game.Game(), kTableOutfits, hero, kCharacterFieldOutfits, "Coat");
+  const TNarravelleObject cloak = AddRecord(game.Game(), kTableOutfits, hero, kCharacterFieldOutfits, "Cloak");
+  const TNarravelleObject coatWalk = Animation(coat, kOutfitFieldWalkAnimations, "Wave", 1, 0);
+  const TNarravelleObject coatTalk = Animation(coat, kOutfitFieldTalkAnimations, "Talk", 1, 0);
+  Animation(coat, kOutfitFieldStandingAnimations, "Stand", 1, 0);
+  const TNarravelleObject coatRandom = Animation(coat, kOutfitFieldRandomAnimations, "Stand", 1, 0);
+  Animation(cloak, kOutfitFieldRandomAnimations, "Wave", 1, 0);
+  const TNarravelleObject cloakWalk = Animation(cloak, kOutfitFieldWalkAnimations, "Run", 1, 0);
+  struct TCase {
+    TNarravelleObject character;
+    std::string name;
+    TNarravelleObject expected;
+  };
+  const TCase cases[] = {
+      {hero, "Wave", coatWalk},     // the first outfit before the kinds
+      {hero, "Stand", coatRandom},  // random before standing
+      {hero, "Talk", coatTalk},
+      {hero, "Run", cloakWalk},
+      {hero, "Missing", TNarravelleObject()},
+      {TNarravelleObject(), "Wave", TNarravelleObject()},
+  };
+  for (const TCase& c : cases) {
+    const TNarravelleObject found = FindCharacterAnimationByName(c.character, c.name);
+    EXPECT_EQ(found.GetId(), c.expected.GetId()) << c.name;
+  }
+}
+
 TEST_F(AnimationListingsTest, LookupsFindRunningEntriesByNameAndId) {
   const TNarravelleObject data = Animation(lamp, kObjectFieldAnimations, "Glow", 2, 0);
   TGAnimation* animation = StartAnimation(data, nullptr, false, 100);
@@ -190,14 +220,23 @@ TEST_F(AnimationListingsTest, DetailsDrawTheFrameSqueezedIntoItsBox) {
 TEST_F(AnimationListingsTest, ThePreloadedListingLeavesOutRunningOnes) {
   const TNarravelleObject running = Animation(lamp, kObjectFieldAnimations, "Running", 1, 0);
   const TNarravelleObject ready = Animation(lamp, kObjectFieldAnimations, "Ready", 1, 0);
+  const TNarravelleObject cursor = AddRecord(game.Game(), kTableCursors, build.GameRecord(), kGameFieldCursors, "Hand");
+  const TNarravelleObject pointer = Animation(cursor, kCursorFieldFirstAnimation, "Pointer", 1, 0);
   StartAnimation(running, nullptr, false, 100);
   PreloadAnimation(ready);
+  PreloadAnimation(pointer);
   wxArrayString lines;
   PrintRunningAnimations(lines, true);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Running Animations:");
   EXPECT_NE(lines[1].Find("\"Ready\""), wxNOT_FOUND);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), wxString()), 1);
+  // The full listing has the preloaded cursor animation.
+  lines.Clear();
+  PrintRunningAnimations(lines, false);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), wxString()), 3);
+  EXPECT_TRUE(
+      std::any_of(lines.begin(), lines.end(), [](const wxString& line) { return line.Contains("\"Pointer\""); }));
 }
 
 }  // namespace

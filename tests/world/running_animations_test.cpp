@@ -19,6 +19,7 @@
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
+#include "support/game_records.h"
 #include "support/log_capture.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
@@ -532,6 +533,26 @@ TEST_F(RunningAnimationsTest, FrameRowsPlayTheirSoundsAndStartTheirActionsInOrde
   awayRow.SetPath(kAnimationFrameFieldSound, wxFileName("away.wav"), kSetModeQuiet);
   StartAnimation(away, nullptr, false, 100);
   EXPECT_EQ(game.Sound().GetPlayRequests().size(), 2u);
+
+  // A character's animation sounds only while the character is in the
+  // current scene.
+  const TNarravelleObject hero = build.Character("Hero");
+  const TNarravelleObject outfit = AddRecord(game.Game(), kTableOutfits, hero, kCharacterFieldOutfits, "Coat");
+  TNarravelleObject step = build.Animation(outfit, kOutfitFieldStandingAnimations, "Step", {1, 2, 3}, 1, 1);
+  TObjectList stepRows;
+  step.GetLinkedObjects(kAnimationFieldFrameRecords, 0, stepRows);
+  TNarravelleObject(&stepRows[0]).SetPath(kAnimationFrameFieldSound, wxFileName("step.wav"), kSetModeQuiet);
+  const struct {
+    TNarravelleObject characterScene;
+    size_t requests;
+  } cases[] = {{otherScene, 2u}, {scene, 3u}};
+  for (const auto& c : cases) {
+    Edit(hero).SetLink(kCharacterFieldScene, c.characterScene, false);
+    StartAnimation(step, nullptr, false, 100);
+    EXPECT_EQ(game.Sound().GetPlayRequests().size(), c.requests) << c.characterScene.GetName();
+    StopAnimation(step);
+  }
+  EXPECT_EQ(wxFileName(game.Sound().GetPlayRequests().back().file).GetFullName(), "step.wav");
 }
 
 TEST_F(RunningAnimationsTest, AMenuFreezesAnimationsAndTheyGoOnWithTheRemainingDelay) {
@@ -563,8 +584,13 @@ TEST_F(RunningAnimationsTest, SavegamesKeepRequestedAndPreloadedAnimations) {
   const TNarravelleObject requested = Animation("Requested", 5, 0, 100);
   const TNarravelleObject preloaded = Animation("Preloaded", 5, 0, 100);
   const TNarravelleObject ended = Animation("Inactive", 5, 0, 100);
+  // The cursor control starts its animations itself after a load.
+  const TNarravelleObject cursor = AddRecord(game.Game(), kTableCursors, build.GameRecord(), kGameFieldCursors, "Hand");
+  const TNarravelleObject pointer =
+      build.Animation(cursor, kCursorFieldFirstAnimation, "Pointer", {1, 2, 3, 4, 5}, 1, 1);
   StartAnimation(element, nullptr, false, 100);
   StartAnimation(requested, nullptr, false, 100)->SetStartedOnRequest(true);
+  StartAnimation(pointer, nullptr, false, 100)->SetStartedOnRequest(true);
   TGAnimation* stopped = StartAnimation(ended, nullptr, false, 100);
   stopped->SetStartedOnRequest(true);
   stopped->SetBool(kActiveAnimationFieldActive, false, kSetModeQuiet);
@@ -578,7 +604,10 @@ TEST_F(RunningAnimationsTest, SavegamesKeepRequestedAndPreloadedAnimations) {
   for (TGAnimation* animation : GetRunningAnimations()) {
     names.push_back(animation->GetName().ToStdString());
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"Requested", "Preloaded"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Requested", "Pointer", "Preloaded"}));
+  TGAnimation* restoredPointer = FindRunningAnimation(pointer);
+  ASSERT_NE(restoredPointer, nullptr);
+  EXPECT_FALSE(Active(restoredPointer));
   TGAnimation* restored = FindRunningAnimation(requested);
   ASSERT_NE(restored, nullptr);
   EXPECT_EQ(Frame(restored), 1);
