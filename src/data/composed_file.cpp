@@ -287,7 +287,7 @@ bool TComposedFile::ScramblePNGSize(TFile& file, const TComposedFileEntry& entry
   return true;
 }
 
-bool TComposedFile::Write(const wxFileName& path, const wxString& password) {
+bool TComposedFile::Write(const wxFileName& path, const wxString& password, TEntryFailure onEntryFailure) {
   wxFileName target = GetWritePath(path);
   wxString containerPath = target.GetFullPath();
   if (m_writeHeader && m_entries.size() > kMaxContainerEntries) {
@@ -342,6 +342,9 @@ bool TComposedFile::Write(const wxFileName& path, const wxString& password) {
       entry.storedSize = static_cast<uint32_t>(end - start);
       entry.originalSize = addedSize;
     } else {
+      if (onEntryFailure == TEntryFailure::kKeepTarget) {
+        return false;  // the uncommitted file goes with `file`
+      }
       entry.storedSize = 0;
       entry.originalSize = 0;
       allEntries = false;

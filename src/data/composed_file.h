@@ -92,12 +92,23 @@ class TComposedFile {
   // Adds a caller's buffer; only the flags 0x01 and 0x02 apply to it, and with
   // them Write changes the buffer in place. Always true.
   bool AddBuffer(TMemoryBuffer& buffer, const wxFileName& name, wxFileName& outPathCode, uint32_t flags);
+  // What Write does when an entry cannot be stored.
+  enum class TEntryFailure {
+    // The container is still written: the entry is listed with sizes 0 and
+    // the others stay readable (the tools that build games).
+    kWriteOthers,
+    // Nothing replaces the target: a file that would lack an entry is worth
+    // less than the one it would overwrite (savegames).
+    kKeepTarget,
+  };
+
   // Writes the container. The extension comes from the kind (g keeps the
   // path's own). The bytes go to a new file beside the target, which replaces
   // the target only after a complete, checked write; a failed write leaves an
-  // existing file as it was. False also when any entry failed: such an entry
-  // is listed with sizes 0 and the others stay readable.
-  bool Write(const wxFileName& path, const wxString& password);
+  // existing file as it was and no new file behind. False also when any entry
+  // failed; what then reaches the disk is up to onEntryFailure.
+  bool Write(const wxFileName& path, const wxString& password,
+             TEntryFailure onEntryFailure = TEntryFailure::kWriteOthers);
 
  private:
   // Opens the window of an existing entry that the file holds whole.

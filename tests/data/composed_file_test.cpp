@@ -270,6 +270,36 @@ TEST(ComposedFile, MissingSourceIsListedEmptyAndLaterEntriesStayReadable) {
   EXPECT_EQ(decoded, first);
 }
 
+TEST(ComposedFile, AFailedEntryLeavesTheTargetAsItWasWhenAsked) {
+  TTempDir sources;
+  WriteFileBytes(sources.File("a.txt"), MakeBytes(300, 5));
+  WriteFileBytes(sources.File("b.txt"), MakeBytes(500, 7));
+  // The old file stays byte for byte, and a target that did not exist is
+  // not made; no new file is left beside it either way.
+  for (bool oldFileExists : {true, false}) {
+    SCOPED_TRACE(oldFileExists ? "over an old file" : "no old file");
+    TTempDir dir;
+    const std::string path = dir.File("savegame05.dat");
+    const TBytes old = MakeBytes(77, 10);
+    if (oldFileExists) {
+      WriteFileBytes(path, old);
+    }
+    TComposedFile built;
+    built.Init(-1, kContainerSavegame, true);
+    wxFileName code;
+    ASSERT_TRUE(built.AddFile(wxFileName(sources.File("a.txt")), code, 0x02, false));
+    ASSERT_TRUE(built.AddFile(wxFileName(sources.File("b.txt")), code, 0x00, false));
+    std::filesystem::rename(sources.File("b.txt"), sources.File("gone.txt"));
+
+    EXPECT_FALSE(built.Write(wxFileName(path), "pw", TComposedFile::TEntryFailure::kKeepTarget));
+    if (oldFileExists) {
+      EXPECT_EQ(ReadFileBytes(path), old);
+    }
+    EXPECT_EQ(FileCount(dir.Path()), oldFileExists ? 1u : 0u);
+    std::filesystem::rename(sources.File("gone.txt"), sources.File("b.txt"));
+  }
+}
+
 TEST(ComposedFile, AddFileOfAMissingFileIsRefused) {
   TTempDir dir;
   TLogCapture log;
