@@ -81,7 +81,8 @@ bool g_currentDescriptionsBuilt = false;
 
 }  // namespace
 
-TNarravelleGame::TNarravelleGame() : TNarravelle(&GetGameTableDescription(), kCurrentVersion) {
+TNarravelleGame::TNarravelleGame(TInstance instance)
+    : TNarravelle(&GetGameTableDescription(), kCurrentVersion), m_scratch(instance == TInstance::kScratch) {
   InitXMLNames();
   SetTableCount(kGameTableCount);
   for (const TTableEntry& table : kTables) {
@@ -120,6 +121,6 @@ bool TNarravelleGame::SetupTableDescriptions(int32_t fileVersion) {
 bool TNarravelleGame::InitNewProject() {
   Reset();
   TNarravelleObject game = GetGameObject();
-  InitNewGameObject(game);
+  InitNewGameObject(game, !m_scratch);
   return true;
 }

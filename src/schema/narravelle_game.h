@@ -19,7 +19,13 @@ class TNarravelleGame : public TNarravelle {
  public:
   static constexpr int32_t kCurrentVersion = 154;
 
-  TNarravelleGame();
+  // A running game's project, or a scratch one that only reads a file (a
+  // menu's savegame slot reading its title) beside the running game: making
+  // a scratch project leaves the C library's random sequence alone, so the
+  // running game's random choices do not change with each page of a menu.
+  enum class TInstance { kRunning, kScratch };
+
+  explicit TNarravelleGame(TInstance instance = TInstance::kRunning);
 
   // Registers the XML names of ids 1 to 744 unless the registry holds them.
   static void InitXMLNames();
@@ -29,7 +35,8 @@ class TNarravelleGame : public TNarravelle {
   bool SetupTableDescriptions(int32_t fileVersion) override;
 
   // Makes the container an empty project: a fresh game object with the start
-  // values of a new game. Always true.
+  // values of a new game (a scratch project draws no project number). Always
+  // true.
   bool InitNewProject();
 
   // Gives the animations of every outfit's walk, talk and standing lists sort
@@ -72,4 +79,6 @@ class TNarravelleGame : public TNarravelle {
   // Rebuilds the descriptions for the current version when a load left them
   // at another one, and drops the values of the older layout.
   void RestoreCurrentDescriptions();
+
+  bool m_scratch = false;
 };

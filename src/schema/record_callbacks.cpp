@@ -38,7 +38,9 @@ const wxString& GetActionDefaultName() {
 
 void IgnoreRecord(TNarravelleObject& /*record*/) {}
 
-void InitNewGameObject(TNarravelleObject& record) {
+void InitNewGameObject(TNarravelleObject& record) { InitNewGameObject(record, true); }
+
+void InitNewGameObject(TNarravelleObject& record, bool drawProjectNumber) {
   CreateChild(record, kTableLoadings, kGameFieldLoading);
   record.SetInt(kGameFieldSceneChangeDuration, 600, kSetModeQuiet);
   record.SetInt(kGameFieldSceneChangeEffect, 3, kSetModeQuiet);
@@ -86,6 +88,9 @@ void InitNewGameObject(TNarravelleObject& record) {
   record.SetInt(kGameFieldPreloadBufferSize, 16384, kSetModeQuiet);
   record.SetInt(kGameFieldPictureBufferSize, 40000, kSetModeQuiet);
 
+  if (!drawProjectNumber) {
+    return;
+  }
   // Seeded from the clock in whole seconds: two projects made within the
   // same second get the same number.
   std::srand(static_cast<unsigned>(wxGetLocalTime()));

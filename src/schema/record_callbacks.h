@@ -14,6 +14,10 @@ void IgnoreRecord(TNarravelleObject& record);
 
 // Create callbacks.
 void InitNewGameObject(TNarravelleObject& record);
+// The game record's start values; with drawProjectNumber the C library's
+// random generator is seeded from the clock to draw the project number (a
+// scratch project, which only reads a file, leaves the generator alone).
+void InitNewGameObject(TNarravelleObject& record, bool drawProjectNumber);
 void InitNewCharacter(TNarravelleObject& record);
 void InitNewInterface(TNarravelleObject& record);
 void InitNewButton(TNarravelleObject& record);

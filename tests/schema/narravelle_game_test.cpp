@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -47,6 +48,19 @@ TEST(NarravelleGame, SecondInstanceRegistersNoNamesAndRebuildsNothing) {
     EXPECT_FALSE(second.GetGameObject().IsEmpty());
   }
   first.SetupTableDescriptions(TNarravelleGame::kCurrentVersion);
+}
+
+TEST(NarravelleGame, AScratchProjectLeavesTheRandomSequenceAlone) {
+  // The sequence after srand(7) tells whether making a project reseeded it.
+  std::srand(7);
+  const int expected = std::rand();
+  std::srand(7);
+  {
+    TNarravelleGame scratch(TNarravelleGame::TInstance::kScratch);
+    EXPECT_FALSE(scratch.GetGameObject().IsEmpty());
+    EXPECT_EQ(scratch.GetGameObject().GetString(kGameFieldProjectNumber), "");
+  }
+  EXPECT_EQ(std::rand(), expected);
 }
 
 TEST(NarravelleGame, AddsTheTablesInOrderWithTheirNames) {
