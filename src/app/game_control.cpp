@@ -19,6 +19,7 @@
 #include "script/lua_glue.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
+#include "world/savegame_file.h"
 
 namespace {
 
@@ -73,7 +74,28 @@ TGameControl* GetGameControl() { return dynamic_cast<TGameControl*>(g_GameContro
 
 TGCharacter* TGameControl::GetCharacter(const TNarravelleObject&) const { return m_currentCharacter; }
 
-bool TGameControl::SavegameExists(int32_t) const { return false; }
+bool TGameControl::SavegameExists(int32_t slot) const {
+  switch (slot) {
+    case -1:
+    case -2:
+      // The menu scene's selected slot and the slot under the mouse join
+      // here with the scene control's savegame slots.
+      return false;
+    case -3:
+      return AnySavegameExists();
+    default:
+      return slot >= 0 && TSavegameFile(true, slot, 0, 0).FileExists();
+  }
+}
+
+bool TGameControl::DeleteSavegame(int32_t slot) {
+  if (slot == -1) {
+    // The selected slot's file goes, and the scene drops the slot, once the
+    // scene control offers savegame slots.
+    return false;
+  }
+  return TSavegameFile(true, slot, 0, 0).DeleteFile();
+}
 
 std::unique_ptr<TNarravelleGame> TGameControl::ReleaseGame() { return std::move(m_ownedGame); }
 
@@ -157,7 +179,7 @@ void TGameControl::HandleKeyRelease(int32_t character, int32_t key, int32_t modi
   HandleKey((character & 0xFFFF) != 0 ? character + 10000 : character, key != 0 ? key + 10000 : key, modifiers);
 }
 
-bool TGameControl::PreLoad(wxString& gameFile, wxString& password, bool /*useLocalDirectory*/) {
+bool TGameControl::PreLoad(wxString& gameFile, wxString& password, bool useLocalDirectory) {
   if (gameFile.empty()) {
     return false;
   }
@@ -194,10 +216,17 @@ bool TGameControl::PreLoad(wxString& gameFile, wxString& password, bool /*useLoc
     }
     return false;
   }
-  // The savegame directory (next to the game, or per user for a game with a
-  // title) and the loading screen of the Loadings table are set up here as
-  // savegames and loading screens join the player.
   const TNarravelleObject settings = m_game->GetGameObject();
+  SetUseLocalDataDir(useLocalDirectory);
+  const wxString& savegameTitle = settings.GetString(kGameFieldSavegameDirectorySecond);
+  if (savegameTitle.empty()) {
+    SetSavegameDirNextToGame(m_gameFile);
+  } else if (!SetSavegameDirPerUser(settings.GetString(kGameFieldSavegameDirectoryFirst), savegameTitle)) {
+    wxLogWarning("There is no per-user directory for the savegames; they are kept next to the game.");
+    SetSavegameDirNextToGame(m_gameFile);
+  }
+  // The loading screen of the Loadings table is set up here as loading
+  // screens join the player.
   TComposedFileManager::InitContainers(
       kDefaultPackedGamePassword, settings.GetInt(kGameFieldOContainerCount),
       settings.GetPath(kGameFieldOContainerPath), settings.GetInt(kGameFieldSContainerCount),

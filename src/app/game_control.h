@@ -51,8 +51,13 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // No run-time characters exist yet: always the current character.
   TGCharacter* GetCharacter(const TNarravelleObject& character) const override;
   void RequestQuit() override { TMasterControl::RequestQuit(); }
-  // False until savegames join the player.
+  // A bookmark slot's file, any savegame (-3); the menu scene's selected
+  // slot (-1) and the slot under the mouse (-2) are none until the scene
+  // control offers savegame slots.
   bool SavegameExists(int32_t slot) const override;
+  // Removes a bookmark slot's file (never a savegame's of that number); the
+  // selected slot (-1) is none until the scene control offers slots.
+  bool DeleteSavegame(int32_t slot) override;
 
   // Runs the steps of TUpdateStep in order.
   void Update() override;
@@ -73,7 +78,8 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // Finds the game file (relative names next to the executable; a packed game
   // is opened with its password and its last entry becomes the game file),
   // makes its directory the working directory, reads the game record and
-  // registers the savegame directory and the side containers. The password
+  // registers the savegame directory (per user for a game whose string 701
+  // is set, else next to the game) and the side containers. The password
   // of a packed game comes back in password and is never logged.
   bool PreLoad(wxString& gameFile, wxString& password, bool useLocalDirectory);
   // Reads the whole project and sets the game up. False after logging why.

@@ -11,6 +11,10 @@
 // The password of a packed game (".nar", ".exe") and of its side containers.
 inline constexpr char kDefaultPackedGamePassword[] = "QRT958KX";
 
+// The password of savegame and bookmark files: their directory and the
+// savegame document inside them are scrambled with it.
+inline constexpr char kDefaultSavegamePassword[] = "TORVELANQUE58";
+
 // The password with which the first 300 bytes of a packed game's numbered
 // video files are scrambled.
 inline constexpr char kDefaultVideoPassword[] = "VM4T27QD";

@@ -28,6 +28,9 @@ class TGameControlInterface {
   // slot: -1 the savegame selected on the menu scene, -2 the one under the
   // mouse, -3 any savegame, other numbers a bookmark slot.
   virtual bool SavegameExists(int32_t slot) const = 0;
+  // slot: -1 the savegame selected on the menu scene, other numbers a
+  // bookmark slot. True when a file was removed.
+  virtual bool DeleteSavegame(int32_t slot) = 0;
 };
 
 // The one game control, from its construction until shut-down clears it.

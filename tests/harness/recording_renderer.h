@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/graphics_interface.h"
+#include "graphics/picture_io.h"
 
 // One back-end call the recording renderer recorded.
 struct TRenderCall {
@@ -74,6 +76,9 @@ class TRecordingRenderer : public TGraphicsInterface {
   void ClearCalls() { m_calls.clear(); }
   // Textures created and not deleted.
   int32_t LiveTextureCount() const { return m_liveTextures; }
+  // The picture GetCapturedPicture gives (the last captured screen); null,
+  // as at the start, is no capture.
+  void SetCapturedPicture(std::unique_ptr<TPictureIO> picture) { m_captured = std::move(picture); }
 
   void* CreateCanvas(void*) override { return nullptr; }
   void SetWindow(void*, void*) override {}
@@ -106,7 +111,7 @@ class TRecordingRenderer : public TGraphicsInterface {
   void DrawPolygons(const TPointList&, uint32_t, float) override {}
   void CaptureScreen(bool keep) override;
   bool TakeScreenshot(TPictureMEM&) override { return false; }
-  TPictureIO* GetCapturedPicture() override { return nullptr; }
+  TPictureIO* GetCapturedPicture() override { return m_captured.get(); }
   void ReleaseCapturedPicture(bool) override {}
   void DrawVideoFrame(const uint8_t*) override {}
   void CreateVideoTexture(int32_t, int32_t, bool) override {}
@@ -120,4 +125,5 @@ class TRecordingRenderer : public TGraphicsInterface {
   int32_t m_liveTextures = 0;
   int32_t m_frames = 0;
   bool m_clearCache = true;
+  std::unique_ptr<TPictureIO> m_captured;
 };

@@ -1,0 +1,315 @@
+#include "world/savegame_file.h"
+
+#include <algorithm>
+#include <string>
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+
+#include "data/composed_file.h"
+#include "data/composed_file_manager.h"
+#include "data/memory_buffer.h"
+#include "data/player_settings.h"
+#include "data/xml_writer.h"
+#include "graphics/graphics_interface.h"
+#include "graphics/picture_io.h"
+#include "platform/user_directory.h"
+#include "platform/user_environment.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/record_classes.h"
+
+namespace {
+
+// The names the player writes its savegames under; matched case-sensitively.
+const char kSavegameFilter[] = "savegame*.*";
+constexpr size_t kSavegamePrefixLength = 8;  // "savegame"
+
+constexpr int kSavegamePasswordIndex = 0;
+constexpr int kNoPasswordIndex = 1;
+
+wxString g_savegameDirectory;
+bool g_useLocalDataDir = true;
+
+bool ReadSystemLocalTime(std::tm& now) {
+  const std::time_t seconds = std::time(nullptr);
+  return seconds != std::time_t(-1) && localtime_r(&seconds, &now) != nullptr;
+}
+
+TLocalTimeSource g_clock = ReadSystemLocalTime;
+
+// The slot of a listed name: the part between "savegame" and the first dot,
+// when it is digits only and fits an int32.
+bool ParseSlotNumber(const wxString& name, int32_t& number) {
+  wxString digits = name.Mid(kSavegamePrefixLength);
+  const int dot = digits.Find('.');
+  if (dot != wxNOT_FOUND) {
+    digits.Truncate(size_t(dot));
+  }
+  if (digits.empty()) {
+    return false;
+  }
+  int64_t value = 0;
+  for (wxUniChar c : digits) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    value = value * 10 + (c.GetValue() - '0');
+    if (value > INT32_MAX) {
+      return false;
+    }
+  }
+  number = int32_t(value);
+  return true;
+}
+
+// Calls visit with every entry matching the filter until it returns false;
+// false when the directory cannot be read.
+template <typename TVisit>
+bool VisitSavegameEntries(TVisit visit) {
+  if (g_savegameDirectory.empty() || !wxDirExists(g_savegameDirectory)) {
+    return false;
+  }
+  wxLogNull quiet;  // an unreadable directory is no savegame, not an error
+  wxDir dir(g_savegameDirectory);
+  if (!dir.IsOpened()) {
+    return false;
+  }
+  wxString name;
+  for (bool found = dir.GetFirst(&name, kSavegameFilter, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN); found;
+       found = dir.GetNext(&name)) {
+    if (!visit(name)) {
+      break;
+    }
+  }
+  return true;
+}
+
+const wxString& PasswordOf(int passwordIndex) {
+  static const wxString savegamePassword(kDefaultSavegamePassword);
+  static const wxString none;
+  return passwordIndex == kSavegamePasswordIndex ? savegamePassword : none;
+}
+
+}  // namespace
+
+void SetUseLocalDataDir(bool local) { g_useLocalDataDir = local; }
+
+bool IsLocalDataDirUsed() { return g_useLocalDataDir; }
+
+bool SetSavegameDirPerUser(const TUserEnvironment& environment, const wxString& first, const wxString& second) {
+  const std::string directory =
+      BuildUserDirectory(environment, std::string(first.utf8_str()), std::string(second.utf8_str()));
+  if (directory.empty()) {
+    return false;
+  }
+  g_savegameDirectory = wxString::FromUTF8(directory.c_str()) + "Savegames";
+  return true;
+}
+
+bool SetSavegameDirPerUser(const wxString& first, const wxString& second) {
+  return SetSavegameDirPerUser(TUserEnvironment::FromProcess(), first, second);
+}
+
+void SetSavegameDirNextToGame(const wxFileName& gameFile) {
+  wxFileName directory(gameFile);
+  directory.MakeAbsolute();
+  g_savegameDirectory = directory.GetPathWithSep() + "Savegames";
+}
+
+const wxString& GetSavegameDirectory() { return g_savegameDirectory; }
+
+bool ListSavegames(std::vector<int32_t>& numbers) {
+  numbers.clear();
+  VisitSavegameEntries([&numbers](const wxString& name) {
+    int32_t number;
+    if (ParseSlotNumber(name, number)) {
+      numbers.push_back(number);
+    }
+    return true;
+  });
+  std::sort(numbers.begin(), numbers.end());
+  return !numbers.empty();
+}
+
+bool AnySavegameExists() {
+  bool any = false;
+  VisitSavegameEntries([&any](const wxString&) {
+    any = true;
+    return false;
+  });
+  return any;
+}
+
+void SetSavegameClock(TLocalTimeSource source) { g_clock = source != nullptr ? source : ReadSystemLocalTime; }
+
+wxString BuildSavegameTitle(const TNarravelleObject& scene) {
+  wxString title = TTScene(&scene).GetNameText();
+  std::tm now{};
+  if (g_clock(now)) {
+    title += wxString::Format(" %d.%d.%d, %d:%02dh", now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, now.tm_hour,
+                              now.tm_min);
+  }
+  return title;
+}
+
+TSavegameFile::TSavegameFile(bool bookmark, int32_t slot, int32_t snapshotWidth, int32_t snapshotHeight)
+    : m_snapshot(std::make_unique<TPictureIO>()),
+      m_slot(slot),
+      m_snapshotWidth(snapshotWidth),
+      m_snapshotHeight(snapshotHeight),
+      m_bookmark(bookmark) {
+  m_snapshot->SetPath(GetSnapshotPathCode());
+  m_snapshot->SetTransparency(eTransparencyNone);
+}
+
+TSavegameFile::~TSavegameFile() = default;
+
+wxFileName TSavegameFile::GetFileName() const {
+  const wxString name =
+      wxString(m_bookmark ? "bookmark" : "savegame") + (m_slot < 10 ? "0" : "") + wxString::Format("%d.dat", m_slot);
+  return wxFileName(g_savegameDirectory, name);
+}
+
+wxFileName TSavegameFile::GetDocumentPathCode() const {
+  return wxFileName(wxString::Format("ntp_savedata%d.xml#g#-01#00000#", m_slot));
+}
+
+wxFileName TSavegameFile::GetSnapshotPathCode() const {
+  return wxFileName(wxString::Format("ntp_savepic%d.png#g#-01#00001#", m_slot));
+}
+
+bool TSavegameFile::FileExists() const { return GetFileName().FileExists(); }
+
+bool TSavegameFile::DeleteFile() const {
+  const wxString path = GetFileName().GetFullPath();
+  wxLogNull quiet;  // a missing file is an answer, not an error
+  return wxRemoveFile(path);
+}
+
+bool TSavegameFile::SaveSnapshot(const wxFileName& file) const {
+  TGraphicsInterface* graphics = GetGraphicsInterface();
+  TPictureIO* captured = graphics != nullptr ? graphics->GetCapturedPicture() : nullptr;
+  if (captured == nullptr || captured->GetWidth() <= 0 || captured->GetHeight() <= 0 || !captured->HasPixels()) {
+    return false;
+  }
+  TPictureIO resized;
+  resized.SetExternalBuffer(graphics->GetPictureBuffer());
+  if (!resized.ResizeImage(*captured, TPoint(m_snapshotWidth, m_snapshotHeight), false, false)) {
+    return false;
+  }
+  return resized.SavePNG(file);
+}
+
+bool TSavegameFile::SaveGame(TBufferedProjectFileWriter& writer) {
+  wxFileName snapshotFile;
+  if (!m_bookmark) {
+    snapshotFile = MakeTempFileName(wxString::Format("ntp_savepic%d", m_slot), "png");
+    if (!snapshotFile.IsOk() || !SaveSnapshot(snapshotFile)) {
+      wxLogWarning("SaveGame: Saving snapshot failed");
+      DeleteTempFiles();
+      return false;
+    }
+  }
+  TComposedFile container;
+  container.Init(-1, kContainerSavegame, true);
+  wxFileName code;
+  container.AddBuffer(writer.GetBuffer(), writer.GetFileName(), code, kEntryFlagScrambled);
+  bool written = m_bookmark || container.AddFile(snapshotFile, code, 0, true);
+  const wxFileName target = GetFileName();
+  if (written && !wxDirExists(target.GetPath())) {
+    wxLogNull quiet;  // the write below reports the failure
+    wxFileName::Mkdir(target.GetPath(), 0777, wxPATH_MKDIR_FULL);
+  }
+  written = written && container.Write(target, kDefaultSavegamePassword, TComposedFile::TEntryFailure::kKeepTarget);
+  if (!written) {
+    wxLogWarning("SaveGame: Write to disk failed");
+  }
+  DeleteTempFiles();
+  if (written) {
+    // The new file's snapshot must not come from the old one's cached
+    // textures; a shown slot reads the new title and picture.
+    if (TGraphicsInterface* graphics = GetGraphicsInterface()) {
+      graphics->ReleaseCachedSprite(m_snapshot->GetCacheKey());
+    }
+    const bool shown = m_shown;
+    Hide();
+    ResetReading();
+    if (shown) {
+      Show(m_titleAsked);
+    }
+  }
+  return written;
+}
+
+bool TSavegameFile::OpenContainer(int passwordIndex) {
+  if (m_openFailed[passwordIndex]) {
+    return false;
+  }
+  if (!TComposedFileManager::OpenSavegameContainer(GetFileName(), PasswordOf(passwordIndex))) {
+    m_openFailed[passwordIndex] = true;
+    return false;
+  }
+  return true;
+}
+
+void TSavegameFile::ReadTitle() {
+  // A separate project, so that the running game's tables, random sequence
+  // and language stay as they are.
+  TNarravelleGame scratch(TNarravelleGame::TInstance::kScratch);
+  if (!scratch.LoadSavegame(GetDocumentPathCode(), PasswordOf(kSavegamePasswordIndex))) {
+    wxLogWarning("The title of the savegame '%s' could not be read.", GetFileName().GetFullPath());
+    return;
+  }
+  m_title = scratch.GetGameObject().GetString(kGameFieldSavegameTitle);
+}
+
+void TSavegameFile::ResetReading() {
+  m_title.clear();
+  m_openFailed[kSavegamePasswordIndex] = false;
+  m_openFailed[kNoPasswordIndex] = false;
+  m_loadFailed = false;
+  m_snapshot->Clear();
+  m_snapshot->SetPath(GetSnapshotPathCode());
+}
+
+void TSavegameFile::Show(bool readTitle) {
+  if (m_bookmark) {
+    return;
+  }
+  m_shown = true;
+  m_titleAsked = readTitle;
+  if (!OpenContainer(kSavegamePasswordIndex)) {
+    return;
+  }
+  if (readTitle) {
+    m_title.clear();
+    ReadTitle();
+  }
+  if (!m_loadFailed && !m_snapshot->EnsureTexture(false)) {
+    m_loadFailed = true;
+  }
+}
+
+void TSavegameFile::Hide() {
+  m_shown = false;
+  m_snapshot->Unload();
+}
+
+bool TSavegameFile::EnsureSnapshot() {
+  if (m_snapshot->GetTextures() != nullptr) {
+    return true;
+  }
+  if (m_loadFailed || m_bookmark) {
+    return false;
+  }
+  for (int passwordIndex : {kSavegamePasswordIndex, kNoPasswordIndex}) {
+    if (OpenContainer(passwordIndex)) {
+      m_loadFailed = !m_snapshot->Load(GetSnapshotPathCode(), eLoadDraw);
+      return !m_loadFailed;
+    }
+  }
+  m_loadFailed = true;
+  return false;
+}
