@@ -169,6 +169,12 @@ void TGameControl::OnMouseDown(const TPoint&, int32_t) {}
 
 void TGameControl::OnMouseMove(const TPoint& point) { m_lastMousePosition = point; }
 
+void TGameControl::RefreshMouseMove() {
+  if (m_lastMousePosition != TPoint(-1, -1)) {
+    OnMouseMove(m_lastMousePosition);
+  }
+}
+
 void TGameControl::OnMouseClick(const TPoint&, int32_t) {}
 
 void TGameControl::OnMouseHolding(const TPoint&) {}

@@ -58,6 +58,15 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // Removes a bookmark slot's file (never a savegame's of that number); the
   // selected slot (-1) is none until the scene control offers slots.
   bool DeleteSavegame(int32_t slot) override;
+  TCommandState& GetCommandState() override { return TMasterControl::GetCommandState(); }
+  void GetGameSize(int32_t& width, int32_t& height) const override { TMasterControl::GetGameSize(width, height); }
+  // A new scene control's values until the scene control joins the game:
+  // full brightness, no effect fade, not scrolled.
+  float GetSceneBrightness() const override { return 1.0f; }
+  float GetSceneEffectFadeValue() const override { return 0.0f; }
+  TPoint GetSceneScrollPosition() const override { return TPoint(0, 0); }
+  // OnMouseMove at the last mouse position, unless none was recorded.
+  void RefreshMouseMove() override;
 
   // Runs the steps of TUpdateStep in order.
   void Update() override;
@@ -114,7 +123,7 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   TGCharacter* m_currentCharacter = nullptr;
   TGCharacter* m_layoutCharacter = nullptr;
   // Stored by OnMouseMove; (-1, -1) means none.
-  TPoint m_lastMousePosition;
+  TPoint m_lastMousePosition{-1, -1};
   wxString m_mainLoopHandler;
   wxFileName m_gameFile;
   bool m_loadingSavegame = false;

@@ -10,6 +10,7 @@
 #include "data/signal_slot.h"
 #include "graphics/paint_control.h"
 #include "mmedialib/sound_interface.h"
+#include "world/command_state.h"
 
 class TFontManager;
 class TNarravelleGame;
@@ -89,6 +90,7 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
     y = m_mousePosition.y;
   }
   TPaintControl* GetScenePaintControl() const { return m_scenePaintControl; }
+  TCommandState& GetCommandState() { return m_commandState; }
 
   void RequestQuit() { m_quitRequested = true; }
   bool IsQuitRequested() const { return m_quitRequested; }
@@ -125,4 +127,5 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   bool m_discardNextMouseEvent = false;
   TPoint m_mousePosition;
   bool m_videosEnabled = true;
+  TCommandState m_commandState;
 };

@@ -18,6 +18,7 @@
 #include "script/lua_glue.h"
 #include "world/g_action.h"
 #include "world/game_control_interface.h"
+#include "world/managed_object.h"
 
 namespace {
 
@@ -918,6 +919,24 @@ TGAnimation* FindRunningAnimation(const TNarravelleObject& dataAnimation) { retu
 bool IsAnimationRunning(const TNarravelleObject& dataAnimation) {
   const TGAnimation* animation = FindEntry(dataAnimation);
   return animation != nullptr && animation->GetBool(kActiveAnimationFieldActive);
+}
+
+void AttachRunningAnimationsToOwner(TManagedObject* element) {
+  if (element == nullptr || element->IsEmpty()) {
+    return;
+  }
+  TListUse use;
+  auto& animations = RunningAnimations();
+  // By index: attaching may hide the element's former animation.
+  for (size_t i = 0; i < animations.size(); ++i) {
+    TGAnimation* animation = animations[i].get();
+    if (animation == nullptr || animation->IsRemoved() || !animation->GetBool(kActiveAnimationFieldActive) ||
+        animation->GetOwnerObject() != *element || animation->HasOwner(element)) {
+      continue;
+    }
+    animation->AddOwner(element);
+    element->AttachAnimation(animation);
+  }
 }
 
 void SetAnimationStartedHandler(const wxString& name) { StartedHandler() = name; }

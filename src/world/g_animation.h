@@ -14,6 +14,7 @@
 #include "schema/record_classes.h"
 
 class TGAnimation;
+class TManagedObject;
 class TPictureIO;
 
 // What shows an animation: a managed element or the cursor control. The
@@ -188,5 +189,8 @@ void LoadRunningAnimations();
 void ClearRunningAnimations();
 TGAnimation* FindRunningAnimation(const TNarravelleObject& dataAnimation);
 bool IsAnimationRunning(const TNarravelleObject& dataAnimation);
+// An element built while animations of its row already play: it becomes
+// their owner (unless it is one already) and attaches each of them.
+void AttachRunningAnimationsToOwner(TManagedObject* element);
 void SetAnimationStartedHandler(const wxString& name);
 void SetAnimationStoppedHandler(const wxString& name);

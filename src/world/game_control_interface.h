@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "data/geometry.h"
+
+class TCommandState;
 class TGCharacter;
 class TNarravelleGame;
 class TNarravelleObject;
@@ -31,10 +34,24 @@ class TGameControlInterface {
   // slot: -1 the savegame selected on the menu scene, other numbers a
   // bookmark slot. True when a file was removed.
   virtual bool DeleteSavegame(int32_t slot) = 0;
+  virtual TCommandState& GetCommandState() = 0;
+  // The game's resolution in pixels.
+  virtual void GetGameSize(int32_t& width, int32_t& height) const = 0;
+  // The shown scene's brightness (0.0 to 1.0), the value of its effect fade
+  // (0.0 to 1.0) and its scroll position.
+  virtual float GetSceneBrightness() const = 0;
+  virtual float GetSceneEffectFadeValue() const = 0;
+  virtual TPoint GetSceneScrollPosition() const = 0;
+  // Repeats the mouse-over test at the last mouse position, so that hover
+  // states follow elements that appeared or vanished under a resting mouse.
+  virtual void RefreshMouseMove() = 0;
 };
 
 // The one game control, from its construction until shut-down clears it.
 extern TGameControlInterface* g_GameControl;
+
+// The game record of the game control's game; an empty handle without one.
+TNarravelleObject GetControlGameRecord();
 
 // Measures the time spent in menu scenes, restarted when a menu scene is
 // opened over the playable scene and after a savegame is loaded, so that

@@ -98,7 +98,7 @@ TEST(GameControl, ConstructionSetsTheGlobalAndOwnsTheGivenServices) {
     int32_t w = -1, h = -1;
     control.GetGameSize(w, h);
     EXPECT_EQ(TPoint(w, h), TPoint(0, 0));
-    EXPECT_EQ(control.GetLastMousePosition(), TPoint(0, 0));
+    EXPECT_EQ(control.GetLastMousePosition(), TPoint(-1, -1));
   }
   EXPECT_EQ(g_GameControl, nullptr);
 }
