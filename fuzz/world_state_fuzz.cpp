@@ -1,14 +1,17 @@
-// The running actions and animations of a downloaded game or savegame: the
-// input is loaded into a test game, its actions and animations are started (a
-// project) or restored (a savegame state of a small fixed project), and 100
-// frames run, the animations drawn in each. The first
+// The running actions and animations and the scene objects of a downloaded
+// game or savegame: the input is loaded into a test game, its actions and
+// animations are started (a project) or restored (a savegame state of a small
+// fixed project), a scene object is built for every Objects row, and 100
+// frames run, the animations and objects drawn and hit-tested in each. The first
 // byte chooses: even, a project document whose every action starts; odd, a
 // savegame state document. With NAR_WORLD_STATE_SEEDS naming a directory, the
 // target writes seeds of both kinds there and ends.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -18,6 +21,7 @@
 #include "data/xml_writer.h"
 #include "discard_log.h"
 #include "fuzz_input_file.h"
+#include "graphics/paint_control.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
@@ -25,6 +29,7 @@
 #include "schema/table_ids.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
+#include "world/m_object.h"
 
 namespace {
 
@@ -34,6 +39,10 @@ constexpr int32_t kFrames = 100;
 constexpr int64_t kFrameMs = 700;
 // More started actions add time, not paths.
 constexpr size_t kMaxStartedActions = 64;
+// The same for built objects, whose particle effects step with the frames.
+constexpr size_t kMaxObjects = 16;
+// Hit-tested points, spread over and around a small game.
+const TPoint kHitPoints[] = {{0, 0}, {5, 5}, {50, 40}, {-3, 7}, {320, 240}, {1000, -1000}};
 
 TFuzzInputFile* g_project = nullptr;
 
@@ -64,6 +73,12 @@ void BuildFixedProject(TTestGame& game) {
   // Animations that step forward, backward and at random, with frame rows
   // that start actions and an end action.
   const TNarravelleObject lamp = build.Object(scene, "Lamp");
+  // A clickable lamp with scroll factors, shown by a combined condition.
+  TNarravelleObject lampRow = lamp;
+  lampRow.SetPointList(kObjectFieldPolygons, {{0, 0}, {40, 0}, {40, 30}, kDividingPoint, {5, 5}, {9, 5}, {9, 9}},
+                       kSetModeQuiet);
+  lampRow.SetLink(kObjectFieldCondition, build.CombinedCondition(scene, "Shown", condition, condition, 1), false);
+  lampRow.SetInt(kObjectFieldScrollFactorX, 50, kSetModeQuiet);
   for (int32_t mode = 0; mode < 3; ++mode) {
     TNarravelleObject animation =
         build.Animation(lamp, kObjectFieldAnimations, wxString::Format("Mode%d", mode), {0xFF, 0xFF00, 0xFF0000}, 2, 2);
@@ -104,10 +119,34 @@ void StartEveryAction(TTestGame& game) {
   game.Control().StartGameAction();
 }
 
-void RunFrames(TTestGame& game) {
+// A scene object for every Objects row, as the scene builds them.
+std::vector<std::unique_ptr<THObject>> BuildObjects(TTestGame& game) {
+  std::vector<std::unique_ptr<THObject>> objects;
+  TObjectList rows;
+  game.Game().GetObjects(kTableObjects, rows, false);
+  for (size_t i = 0; i < rows.size() && i < kMaxObjects; ++i) {
+    objects.push_back(std::make_unique<THObject>(rows[i]));
+    AttachRunningAnimationsToOwner(objects.back().get());
+  }
+  return objects;
+}
+
+void RunFrames(TTestGame& game, const std::vector<std::unique_ptr<THObject>>& objects) {
+  TPaintControl view;
+  view.Reset(640, 480);
+  view.MakeCurrent();
+  TCommandTargetFilter filter;
+  filter.objects = true;
   for (int32_t frame = 0; frame < kFrames; ++frame) {
     game.RunFrame(kFrameMs);
     DrawAnimations();
+    for (const auto& object : objects) {
+      object->Draw();
+      object->IsHit(kHitPoints[size_t(frame) % std::size(kHitPoints)], filter);
+      if (frame == kFrames / 2) {
+        object->ShowSceneEffectAnimation(true);
+      }
+    }
   }
 }
 
@@ -157,18 +196,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   TTestGame game;
+  std::vector<std::unique_ptr<THObject>> objects;
   if ((data[0] & 1) == 0) {
     if (!g_project->Write(data + 1, size - 1) || !game.LoadProject(g_project->GetPath())) {
       return 0;
     }
     StartEveryAction(game);
     StartEveryAnimation(game);
+    objects = BuildObjects(game);
   } else {
     BuildFixedProject(game);
     if (!game.LoadState(std::string(reinterpret_cast<const char*>(data + 1), size - 1))) {
       return 0;
     }
   }
-  RunFrames(game);
+  RunFrames(game, objects);
+  // The objects go before the game, as the scene's go before the project.
+  objects.clear();
   return 0;
 }

@@ -81,7 +81,7 @@ void ExpectEveryPictureOpens(const TNarravelleGame& game) {
       }
     }
   });
-  EXPECT_EQ(pictures.size(), 41u);
+  EXPECT_EQ(pictures.size(), 44u);
   for (const TSprite& picture : pictures) {
     TFile file;
     EXPECT_TRUE(TComposedFileManager::Open(file, picture.GetPathRef())) << picture.GetPathRef().GetFullPath();
@@ -112,8 +112,9 @@ void ExpectLoadedDemo(const TNarravelleGame& game) {
   }
 }
 
-// The garden behind the workshop: a JPEG background, its own way system and
-// a door with a picture and a hit polygon; scene changes cross-fade.
+// The garden behind the workshop: a JPEG background, its own way system, a
+// door with a picture and a hit polygon, and a chest whose lid shows while
+// its condition holds; scene changes cross-fade.
 void ExpectGarden(const TNarravelleGame& game) {
   TNarravelleObject garden;
   ASSERT_TRUE(game.GetObjectByName("Garden", kTableScenes, garden));
@@ -123,9 +124,11 @@ void ExpectGarden(const TNarravelleGame& game) {
   EXPECT_EQ(garden.GetLinkedObject(kSceneFieldWaySystem).GetName(), "Lawn");
   TObjectList objects;
   garden.GetLinkedObjects(kSceneFieldObjects, kSortStored, objects);
-  ASSERT_EQ(objects.size(), 1u);
+  ASSERT_EQ(objects.size(), 3u);
   const TNarravelleObject& door = objects[0];
   EXPECT_EQ(door.GetName(), "Door");
+  EXPECT_EQ(objects[1].GetName(), "Chest");
+  EXPECT_EQ(objects[2].GetLinkedObject(kObjectFieldCondition).GetName(), "Chest open");
   EXPECT_FALSE(door.GetLinkedObject(kObjectFieldSprite).GetSprite(kSpriteFieldSprite).IsEmpty());
   TPointList polygon;
   EXPECT_EQ(door.GetPointList(kObjectFieldPolygons, polygon), 7);

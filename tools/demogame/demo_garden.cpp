@@ -24,6 +24,15 @@ constexpr int32_t kSceneChangeMs = 600;
 
 constexpr int32_t kDoorDirection = 90;
 
+// The chest's action: a dropped item, at once (execution type 20), sets its
+// condition true (action part 139 with 0).
+constexpr int32_t kExecutionTypeItemDroppedImmediate = 20;
+constexpr int32_t kPartSetCondition = 139;
+constexpr int32_t kSetConditionTrue = 0;
+// The lid is drawn above the chest.
+constexpr int32_t kChestDrawOrder = 10;
+constexpr int32_t kLidDrawOrder = 11;
+
 const TDemoColour kStone{150, 140, 125};
 const TDemoColour kDarkStone{115, 105, 95};
 const TDemoColour kRoof{140, 70, 50};
@@ -33,6 +42,9 @@ const TDemoColour kSoil{100, 70, 45};
 const TDemoColour kDoorWood{125, 80, 45};
 const TDemoColour kDoorFrame{80, 50, 30};
 const TDemoColour kBrass{200, 170, 80};
+const TDemoColour kChestWood{150, 95, 50};
+const TDemoColour kChestDark{90, 55, 30};
+const TDemoColour kChestInside{60, 40, 25};
 
 // The lawn with the flower bed's block cut out of it, and the way points on
 // it: from the door across the lawn to the front, and behind the bed.
@@ -85,6 +97,35 @@ void DrawDoor(TDemoCanvas& canvas) {
     canvas.FillRect(TRect(x, 8, 1, h - 8), kDoorFrame);
   }
   canvas.FillEllipse(TRect(w - 16, 60, 7, 7), kBrass);
+}
+
+// A wooden chest with iron bands and a brass lock.
+void DrawChest(TDemoCanvas& canvas) {
+  const int32_t w = kDemoChestSize.width;
+  const int32_t h = kDemoChestSize.height;
+  canvas.FillRect(TRect(0, 0, w, h), kChestDark);
+  canvas.FillRect(TRect(2, 2, w - 4, h - 4), kChestWood);
+  canvas.FillRect(TRect(10, 0, 4, h), kChestDark);
+  canvas.FillRect(TRect(w - 14, 0, 4, h), kChestDark);
+  canvas.FillRect(TRect(w / 2 - 4, 4, 8, 10), kBrass);
+}
+
+// The open lid seen from the front: its dark inside with the wooden rim.
+void DrawChestLid(TDemoCanvas& canvas) {
+  const int32_t w = kDemoChestLidSize.width;
+  const int32_t h = kDemoChestLidSize.height;
+  canvas.FillEllipse(TRect(0, 0, w, 20), kChestDark);
+  canvas.FillRect(TRect(0, 10, w, h - 10), kChestDark);
+  canvas.FillRect(TRect(3, 10, w - 6, h - 12), kChestInside);
+}
+
+// A brass key: a ring, the shaft and two teeth; the rest is transparent.
+void DrawKey(TDemoCanvas& canvas) {
+  canvas.FillEllipse(TRect(0, 0, 12, 12), kBrass);
+  canvas.FillEllipse(TRect(4, 4, 4, 4), TDemoColour{0, 0, 0, 0});
+  canvas.FillRect(TRect(11, 5, 17, 3), kBrass);
+  canvas.FillRect(TRect(21, 8, 2, 4), kBrass);
+  canvas.FillRect(TRect(25, 8, 2, 3), kBrass);
 }
 
 // Writes the canvas as a baseline RGB JPEG; its transparency is dropped.
@@ -152,6 +193,56 @@ void SetUpDoor(TNarravelleGame& game, TNarravelleObject& scene, const TNarravell
   door.SetInt(kObjectFieldDirection, kDoorDirection, kSetModeChanged);
 }
 
+// The key the player carries: an item of the game, not of a scene.
+TNarravelleObject SetUpKey(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& language,
+                           const TDemoPathMap& pathOf) {
+  TNarravelleObject key = CreateNamed(game, kTableObjects, gameObject, kGameFieldObjects, "Key");
+  SetText(key.GetLinkedObject(kObjectFieldNameText), language, "key");
+  key.SetBool(kObjectFieldIsItem, true, kSetModeChanged);
+  key.GetLinkedObject(kObjectFieldSprite)
+      .SetSprite(kSpriteFieldSprite, MakeSprite(pathOf, kDemoKeyPath, TPoint(0, 0)), kSetModeChanged);
+  return key;
+}
+
+// The chest, and its open lid shown while the condition "Chest open" holds;
+// dropping the key on the chest opens it.
+void SetUpChest(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& key,
+                const TNarravelleObject& language, const TDemoPathMap& pathOf) {
+  TNarravelleObject open = CreateNamed(game, kTableConditions, scene, kSceneFieldConditions, "Chest open");
+  open.SetBool(kConditionFieldPlain, true, kSetModeChanged);
+  open.SetBool(kConditionFieldValue, false, kSetModeChanged);
+
+  TNarravelleObject chest = CreateNamed(game, kTableObjects, scene, kSceneFieldObjects, "Chest");
+  SetText(chest.GetLinkedObject(kObjectFieldNameText), language, "chest");
+  chest.GetLinkedObject(kObjectFieldSprite)
+      .SetSprite(kSpriteFieldSprite, MakeSprite(pathOf, kDemoChestPath, kDemoChestPosition), kSetModeChanged);
+  const int32_t x = kDemoChestPosition.x;
+  const int32_t y = kDemoChestPosition.y;
+  chest.SetPointList(kObjectFieldPolygons,
+                     {{x, y},
+                      {x + kDemoChestSize.width, y},
+                      {x + kDemoChestSize.width, y + kDemoChestSize.height},
+                      {x, y + kDemoChestSize.height}},
+                     kSetModeChanged);
+  chest.SetPoint(kObjectFieldPosition, kWayPoints[1].position, kSetModeChanged);
+  chest.SetInt(kObjectFieldDrawOrder, kChestDrawOrder, kSetModeChanged);
+
+  TNarravelleObject lid = CreateNamed(game, kTableObjects, scene, kSceneFieldObjects, "Open lid");
+  lid.GetLinkedObject(kObjectFieldSprite)
+      .SetSprite(kSpriteFieldSprite, MakeSprite(pathOf, kDemoChestLidPath, kDemoChestLidPosition), kSetModeChanged);
+  lid.SetLink(kObjectFieldCondition, open, false);
+  lid.SetBool(kObjectFieldVisibleWhenConditionFalse, false, kSetModeChanged);
+  lid.SetInt(kObjectFieldDrawOrder, kLidDrawOrder, kSetModeChanged);
+
+  TNarravelleObject action = CreateNamed(game, kTableActions, chest, kObjectFieldActions, "Open the chest");
+  action.SetInt(kActionFieldExecutionType, kExecutionTypeItemDroppedImmediate, kSetModeChanged);
+  action.SetLink(kActionFieldObject, key, false);
+  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  part.SetInt(kActionPartFieldCommand, kPartSetCondition, kSetModeChanged);
+  part.SetLink(kActionPartFieldObject1, open, false);
+  part.SetInt(kActionPartFieldInt1, kSetConditionTrue, kSetModeChanged);
+}
+
 }  // namespace
 
 bool WriteDemoGardenPictures(const wxFileName& directory, std::vector<wxString>& paths) {
@@ -167,6 +258,24 @@ bool WriteDemoGardenPictures(const wxFileName& directory, std::vector<wxString>&
     return false;
   }
   paths.push_back(kDemoDoorPath);
+  struct TPicture {
+    const char* path;
+    TSize size;
+    void (*draw)(TDemoCanvas&);
+  };
+  const TPicture pictures[] = {
+      {kDemoChestPath, kDemoChestSize, DrawChest},
+      {kDemoChestLidPath, kDemoChestLidSize, DrawChestLid},
+      {kDemoKeyPath, kDemoKeySize, DrawKey},
+  };
+  for (const TPicture& picture : pictures) {
+    TDemoCanvas canvas(picture.size.width, picture.size.height);
+    picture.draw(canvas);
+    if (!canvas.WritePNG(InDirectory(directory, picture.path))) {
+      return false;
+    }
+    paths.push_back(picture.path);
+  }
   return true;
 }
 
@@ -177,6 +286,8 @@ void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const T
   scene.SetSprite(kSceneFieldBackground, MakeSprite(pathOf, kDemoGardenBackgroundPath, TPoint(0, 0)), kSetModeChanged);
   AddDemoWaySystem(game, scene, "Lawn", kLawnOutline, kWayPoints, kWayLinks);
   SetUpDoor(game, scene, language, pathOf);
+  const TNarravelleObject key = SetUpKey(game, gameObject, language, pathOf);
+  SetUpChest(game, scene, key, language, pathOf);
   gameObject.SetInt(kGameFieldSceneChangeEffect, kSceneChangeCrossFade, kSetModeChanged);
   gameObject.SetInt(kGameFieldSceneChangeDuration, kSceneChangeMs, kSetModeChanged);
 }
