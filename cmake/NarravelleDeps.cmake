@@ -33,6 +33,12 @@ pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
 pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)
 
+# 3D models: Assimp imports them (its C interface), glm places them.
+pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
+find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
+add_library(nar_glm INTERFACE)
+target_include_directories(nar_glm INTERFACE "${GLM_INCLUDE_DIR}")
+
 # Sound and video: FFmpeg decodes (and, for test and demo media, encodes), OpenAL
 # Soft plays sounds, SDL 1.2 the sound of videos.
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample libswscale)

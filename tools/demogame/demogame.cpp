@@ -13,6 +13,7 @@
 #include "data/utilities.h"
 #include "data/xml_writer.h"
 #include "demo_garden.h"
+#include "demo_model.h"
 #include "demo_pictures.h"
 #include "demo_project.h"
 #include "demo_sounds.h"
@@ -72,7 +73,8 @@ bool WritePlainGame(const wxFileName& directory, const TDemoFont& font) {
 // Runs in the output directory, so that the picture entries keep the
 // relative paths of the plain game in their path codes.
 bool WritePackedGame(const wxFileName& directory, const TDemoFont& font, const std::vector<wxString>& pictures,
-                     const std::vector<wxString>& sounds, const wxString& password) {
+                     const std::vector<wxString>& sounds, const std::vector<wxString>& models,
+                     const wxString& password) {
   TComposedFile container;
   container.Init(-1, kContainerMain, true);
   std::map<wxString, wxFileName> pathCodes;
@@ -83,6 +85,12 @@ bool WritePackedGame(const wxFileName& directory, const TDemoFont& font, const s
   }
   for (const wxString& sound : sounds) {
     if (!container.AddFile(wxFileName(sound), pathCodes[sound], 0, false)) {
+      return false;
+    }
+  }
+  // The 3D figure and its texture, read whole by the model importer.
+  for (const wxString& model : models) {
+    if (!container.AddFile(wxFileName(model), pathCodes[model], 0, false)) {
       return false;
     }
   }
@@ -125,9 +133,11 @@ int main(int argc, char** argv) {
   TDemoFont font;
   std::vector<wxString> pictures;
   std::vector<wxString> sounds;
+  std::vector<wxString> models;
   if (!WriteDemoPictures(directory, font, pictures) || !WriteDemoGardenPictures(directory, pictures) ||
-      !WriteDemoSounds(directory, sounds) || !WriteDemoVideo(directory) || !WritePlainGame(directory, font) ||
-      !WritePackedGame(directory, font, pictures, sounds, arguments.password)) {
+      !WriteDemoSounds(directory, sounds) || !WriteDemoModel(directory, models) || !WriteDemoVideo(directory) ||
+      !WritePlainGame(directory, font) ||
+      !WritePackedGame(directory, font, pictures, sounds, models, arguments.password)) {
     std::fprintf(stderr, "demogame: the demo game could not be written\n");
     return 1;
   }
