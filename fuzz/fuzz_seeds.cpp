@@ -8,6 +8,7 @@
 #include "data/xml_names.h"
 #include "schema/narravelle_game.h"
 #include "common/audio_encoder.h"
+#include "common/gltf_writer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -397,6 +398,26 @@ void MakeAudioSeeds(const fs::path& out) {
   WriteBytes(out / "tone.mod", MakeTrackerModule(1));
 }
 
+// glTF models behind the control byte 0 (the "gltf" hint): the demo figure,
+// a plain box and a skinned, animated box.
+void MakeModelSeeds(const fs::path& demo, const fs::path& out) {
+  const auto withHint = [](const std::string& text) {
+    TBytes bytes{0};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+  };
+  const TBytes figure = ReadBytes(demo / "models" / "figure.gltf");
+  TBytes seed{0};
+  seed.insert(seed.end(), figure.begin(), figure.end());
+  WriteBytes(out / "figure.gltf", seed);
+  TGltfModel box;
+  box.boxes.emplace_back();
+  WriteBytes(out / "box.gltf", withHint(WriteGltf(box)));
+  box.skeleton = true;
+  box.animation = true;
+  WriteBytes(out / "skinned.gltf", withHint(WriteGltf(box)));
+}
+
 // Script text of the kinds games define: functions, tables, errors and the
 // objects of the project.
 void MakeScriptSeeds(const fs::path& out) {
@@ -439,7 +460,7 @@ int main(int argc, char** argv) {
   std::sort(pictures.begin(), pictures.end());
 
   for (const char* target : {"project_file_reader_fuzz", "composed_file_fuzz", "path_code_fuzz", "config_file_fuzz",
-                             "audio_decoder_fuzz", "script_fuzz"}) {
+                             "audio_decoder_fuzz", "script_fuzz", "model_import_fuzz"}) {
     fs::create_directories(out / target);
   }
   MakeReaderSeeds({demo / "demo.ned", testData / "test_container_project.ned"},
@@ -453,5 +474,6 @@ int main(int argc, char** argv) {
   MakeConfigSeeds(out / "config_file_fuzz");
   MakeAudioSeeds(out / "audio_decoder_fuzz");
   MakeScriptSeeds(out / "script_fuzz");
+  MakeModelSeeds(demo, out / "model_import_fuzz");
   return 0;
 }
