@@ -5,13 +5,13 @@
 #include "data/player_settings.h"
 #include "data/signal_slot.h"
 #include "harness/recording_renderer.h"
-#include "mmedialib/ffmpeg_log.h"
 #include "mmedialib/movie_ffmpeg.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "support/demo_game.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
+#include "video_test_files.h"
 
 #include <cstdlib>
 #include <string>
@@ -61,10 +61,7 @@ class TTextRecorder : public TSignalSlot {
 class DemoVideo : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
-    InstallFfmpegLog();
+    ASSERT_TRUE(StartSdlForVideoTests()) << SDL_GetError();
   }
   static void TearDownTestSuite() { SDL_Quit(); }
 

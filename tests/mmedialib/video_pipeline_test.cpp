@@ -1,5 +1,4 @@
 #include "data/signal_slot.h"
-#include "mmedialib/ffmpeg_log.h"
 #include "mmedialib/video_state.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
@@ -142,10 +141,7 @@ TPlayback RunPlayer(TVideoState& state, std::optional<double> showUntil = std::n
 class VideoPipeline : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
-    InstallFfmpegLog();
+    ASSERT_TRUE(StartSdlForVideoTests()) << SDL_GetError();
     Files();
   }
   static void TearDownTestSuite() { SDL_Quit(); }

@@ -4,7 +4,6 @@
 #include "data/player_settings.h"
 #include "data/signal_slot.h"
 #include "harness/recording_renderer.h"
-#include "mmedialib/ffmpeg_log.h"
 #include "mmedialib/movie_ffmpeg.h"
 #include "mmedialib/video_state.h"
 #include "mmedialib/video_subtitle_text.h"
@@ -222,10 +221,7 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 class VideoPlayer : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
-    InstallFfmpegLog();
+    ASSERT_TRUE(StartSdlForVideoTests()) << SDL_GetError();
     Files();
   }
   static void TearDownTestSuite() { SDL_Quit(); }

@@ -1,5 +1,7 @@
 #include "video_test_files.h"
 
+#include "mmedialib/ffmpeg_log.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <iterator>
 
 extern "C" {
+#include <SDL.h>
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
@@ -148,4 +151,14 @@ bool NearColour(uint32_t colour, uint32_t expected) {
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+bool StartSdlForVideoTests() {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) {
+    return false;
+  }
+  InstallFfmpegLog();
+  return true;
 }

@@ -44,6 +44,11 @@ struct TVideoFiles {
 
 const TVideoFiles& Files();
 
+// SDL's video without a window and its dummy sound driver (unless the
+// environment names others), with FFmpeg's log in ours: what every video test
+// suite starts with. False when SDL could not start (SDL_GetError says why).
+bool StartSdlForVideoTests();
+
 // Nearly exact colours (0xRRGGBB): the codecs round.
 bool NearColour(uint32_t colour, uint32_t expected);
 double Median(std::vector<double> values);
