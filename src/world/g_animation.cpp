@@ -9,6 +9,7 @@
 
 #include "data/trace_flags.h"
 #include "graphics/graphics_interface.h"
+#include "graphics/model.h"
 #include "graphics/picture_io.h"
 #include "graphics/preload_queue.h"
 #include "mmedialib/sound_interface.h"
@@ -120,6 +121,23 @@ TCAnimation::TCAnimation(const TNarravelleObject& activeRow, const TNarravelleOb
   if (outfit && m_dataAnimation.HasModel()) {
     // A model animation needs the model cache; without one it has neither
     // frames nor model and shows nothing.
+    TModelCache* cache = GetModelCache();
+    if (cache == nullptr) {
+      return;
+    }
+    m_modelName = owner.GetPath(kOutfitFieldModelFile).GetFullPath();
+    if (!cache->HasModel(m_modelName)) {
+      TPathList textures;
+      owner.GetPathList(kOutfitFieldModelTextures, textures);
+      if (TModel* model = cache->LoadModel(owner, m_modelName)) {
+        model->SetTextures(textures);
+      }
+    }
+    if (cache->HasModel(m_modelName)) {
+      m_modelInstance = cache->CreateInstance(m_modelName, m_dataAnimation.GetInt(kAnimationFieldModelAnimation));
+      m_modelInstance->SetTicksPerSecond(double(m_dataAnimation.GetInt(kAnimationFieldTicksPerSecond)));
+      m_modelPicture = m_modelInstance->GetPicture();
+    }
     return;
   }
   TSpriteList sprites;
@@ -137,6 +155,12 @@ TCAnimation::~TCAnimation() {
   // A savegame load may have removed the row already; the empty handle then
   // deletes nothing.
   Delete();
+  // After the cache went at shut-down the instance is gone with its model.
+  if (m_modelInstance != nullptr && HasModelCache()) {
+    GetModelCache()->ReleaseInstance(m_modelInstance);
+  }
+  m_modelInstance = nullptr;
+  m_modelPicture = nullptr;
 }
 
 void TCAnimation::GetRange(int64_t& first, int64_t& last) const {
@@ -171,7 +195,13 @@ void TCAnimation::Start(bool reverse, int16_t sizePercent) {
   SetInt(kActiveAnimationFieldRandomFrameCount, 0, kQuiet);
   SetInt(kActiveAnimationFieldFirstFrame, 1, kQuiet);
   SetInt(kActiveAnimationFieldLastFrame, GetFrameCount(), kQuiet);
-  m_stopwatch.Restart();
+  if (m_modelInstance == nullptr) {
+    m_stopwatch.Restart();
+  } else if (!m_modelInstance->IsActive()) {
+    m_stopwatch.Restart();
+    m_modelInstance->Activate();
+  }
+  // A model already playing this animation goes on where it is.
 }
 
 bool TCAnimation::IsLastLoop() const {
@@ -202,6 +232,11 @@ bool TCAnimation::Update() {
     }
   } else {
     delay = m_dataAnimation.GetInt(kAnimationFieldFrameDelay);
+  }
+  if (m_modelInstance != nullptr) {
+    // A model is rendered from the stopwatch at draw time and never ends by
+    // itself.
+    return true;
   }
   // A delay of 0 steps on every call.
   if (frame != -1 && (delay < 0 || (delay > 0 && m_stopwatch.GetElapsed() < delay))) {
@@ -265,6 +300,10 @@ TCAnimation::TStepRange TCAnimation::GetStepRange() const {
 void TCAnimation::SetFirstFrame() { SetFirstFrame(GetStepRange()); }
 
 bool TCAnimation::SetFirstFrame(const TStepRange& range) {
+  if (m_modelInstance != nullptr) {
+    // A model has no frames to pick; only the frame's events run.
+    return OnFrameChanged(GetInt(kActiveAnimationFieldFrame));
+  }
   const int64_t first = range.first;
   const int64_t last = range.last;
   int64_t index = 0;
@@ -293,6 +332,9 @@ bool TCAnimation::SetFirstFrame(const TStepRange& range) {
 void TCAnimation::SetNextFrame() { SetNextFrame(GetStepRange(), GetInt(kActiveAnimationFieldFrame)); }
 
 bool TCAnimation::SetNextFrame(const TStepRange& range, int32_t current) {
+  if (m_modelInstance != nullptr) {
+    return OnFrameChanged(GetInt(kActiveAnimationFieldFrame));
+  }
   const int64_t first = range.first;
   const int64_t last = range.last;
   int64_t index = 0;
@@ -329,6 +371,9 @@ bool TCAnimation::IsPastEnd(const TStepRange& range, int64_t position) {
 }
 
 bool TCAnimation::HasFramePicture() const {
+  if (m_modelInstance != nullptr) {
+    return false;
+  }
   const int32_t frame = GetInt(kActiveAnimationFieldFrame);
   return frame >= 0 && frame < GetFrameCount();
 }
@@ -353,8 +398,10 @@ TPoint TCAnimation::GetDrawPosition() {
     x = int64_t(offset.x) - picture.x - current->GetWidth();
     y = int64_t(picture.y) - offset.y;
   } else {
-    x = int64_t(picture.x) - offset.x;
-    y = int64_t(picture.y) - offset.y;
+    // A model picture hangs at the model's origin.
+    const TPoint base = m_modelInstance != nullptr ? m_modelInstance->GetAnchorPoint() : offset;
+    x = int64_t(picture.x) - base.x;
+    y = int64_t(picture.y) - base.y;
   }
   const int32_t size = GetInt(kActiveAnimationFieldSize);
   if (size != 100) {
@@ -475,7 +522,12 @@ bool TGAnimation::OnFrameChanged(int32_t frame) {
   return started;
 }
 
-void TGAnimation::Draw(float alpha, uint32_t colour, int32_t) {
+void TGAnimation::Draw(float alpha, uint32_t colour, int32_t modelDirection) {
+  if (m_modelInstance != nullptr) {
+    m_modelInstance->SetDirection(float(modelDirection));
+    m_modelInstance->Render(double(m_stopwatch.GetElapsed()));
+    m_currentFrame = kModelPictureShown;
+  }
   TPictureIO* current = GetCurrentPicture();
   if (current == nullptr) {
     return;

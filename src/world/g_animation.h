@@ -15,6 +15,7 @@
 
 class TGAnimation;
 class TManagedObject;
+class TModelInstance;
 class TPictureIO;
 
 // What shows an animation: a managed element or the cursor control. The
@@ -62,11 +63,16 @@ class TCAnimation : public TSAnimation {
 
   const TTAnimation& GetDataAnimation() const { return m_dataAnimation; }
   TPictureIO* GetCurrentPicture() const {
-    return m_currentFrame < 0 ? nullptr : m_framePictures[size_t(m_currentFrame)].get();
+    if (m_currentFrame < 0) {
+      return nullptr;
+    }
+    return m_modelInstance != nullptr ? m_modelPicture : m_framePictures[size_t(m_currentFrame)].get();
   }
   bool HasFramePicture() const;
-  // 3D models join through the model cache; until then no animation has one.
-  bool IsModelAnimation() const { return false; }
+  // An outfit animation played by a 3D model: no frames, no stepping; the
+  // model is rendered into its picture at draw time.
+  bool IsModelAnimation() const { return m_modelInstance != nullptr; }
+  TModelInstance* GetModelInstance() const { return m_modelInstance; }
   void SetPositionAndSize(const TPoint& position, int16_t sizePercent);
   // The top-left corner of the current picture; (0, 0) without one.
   TPoint GetDrawPosition();
@@ -103,11 +109,20 @@ class TCAnimation : public TSAnimation {
   // `position` is the frame index, or the frames shown in a random run.
   static bool IsPastEnd(const TStepRange& range, int64_t position);
 
+  // The current index of a model animation that shows its picture: it has
+  // no frame pictures, so any index at or above 0 means the model picture.
+  static constexpr int32_t kModelPictureShown = 0;
+
   TTAnimation m_dataAnimation;
   std::vector<std::unique_ptr<TPictureIO>> m_framePictures;
   // The index of the picture shown, -1 for none; an index rather than the
   // picture, so that stepping does not touch the picture list.
   int32_t m_currentFrame = -1;
+  // The picture the model instance renders into; both belong to the model
+  // cache, which the destructor gives the instance back to.
+  TPictureIO* m_modelPicture = nullptr;
+  TModelInstance* m_modelInstance = nullptr;
+  wxString m_modelName;
   bool m_suspended = true;
   TStopwatch m_stopwatch;
   // The frame index shown before the current step; -1 after a pause or start.

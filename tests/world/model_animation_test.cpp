@@ -1,0 +1,142 @@
+// An outfit animation played by a 3D model, through the test game with a
+// real OpenGL renderer (the model draws into its picture with OpenGL): the
+// model is loaded with the outfit's textures, the animation's instance plays
+// the model animation it names at its speed, and the picture is drawn at the
+// model's anchor point.
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "common/gltf_writer.h"
+#include "data/value.h"
+#include "graphics/graphics_ogl.h"
+#include "graphics/model.h"
+#include "graphics/model_animator.h"
+#include "graphics/picture_io.h"
+#include "harness/test_game.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+#include "support/log_capture.h"
+#include "world/g_animation.h"
+
+namespace {
+
+// The process's OpenGL window for this suite; false without a display.
+bool OpenWindow() {
+  static const bool opened = [] {
+    if (std::getenv("DISPLAY") == nullptr || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) {
+      return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    return SDL_SetVideoMode(320, 200, 0, SDL_OPENGL) != nullptr;
+  }();
+  return opened;
+}
+
+class ModelAnimationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(OpenWindow()) << "no OpenGL window: the model tests need a display (./test.sh starts Xvfb)";
+    m_renderer = std::make_unique<TGraphicsOGL>(nullptr, false, false, 0, 0, 4096, 1, 1024);
+    SetGraphicsInterface(m_renderer.get());
+    TRect viewport;
+    ASSERT_TRUE(m_renderer->Initialize(TSize(320, 200), TSize(320, 200), viewport));
+
+    TNarravelleGame& project = m_game.Game();
+    const TNarravelleObject character =
+        project.CreateObject(kTableCharacters, project.GetGameObject(), kGameFieldCharacters);
+    m_outfit = project.CreateObject(kTableOutfits, character, kCharacterFieldOutfits);
+    TGltfModel cube;
+    cube.boxes.emplace_back();
+    cube.skeleton = true;
+    cube.animation = true;
+    m_modelPath = m_game.Directory().File("cube.gltf");
+    std::ofstream(m_modelPath, std::ios::binary) << WriteGltf(cube);
+    m_outfit.SetPath(kOutfitFieldModelFile, wxFileName(m_modelPath), kSetModeQuiet);
+    m_outfit.SetInt(kOutfitFieldModelScale, 100, kSetModeQuiet);
+    const TPathList textures = {wxFileName(m_game.Directory().File("absent.png"))};
+    m_outfit.SetValue(kOutfitFieldModelTextures, &textures, eValuePathList, kSetModeQuiet);
+    m_animation = project.CreateObject(kTableAnimations, m_outfit, kOutfitFieldCharacterAnimations);
+    m_animation.SetInt(kAnimationFieldModelAnimation, 0, kSetModeQuiet);
+    m_animation.SetInt(kAnimationFieldTicksPerSecond, 1000, kSetModeQuiet);
+  }
+
+  void TearDown() override {
+    StopAnimation(m_animation);
+    m_game.RunFrame(0);
+    DestroyModelCache();
+    SetGraphicsInterface(&m_game.Renderer());
+    m_renderer.reset();
+  }
+
+  TTestGame m_game;
+  std::unique_ptr<TGraphicsOGL> m_renderer;
+  TNarravelleObject m_outfit;
+  TNarravelleObject m_animation;
+  std::string m_modelPath;
+};
+
+TEST_F(ModelAnimationTest, OutfitAnimationDrawsTheModelPictureAtItsAnchor) {
+  TLogCapture log;
+  TGAnimation* animation = StartAnimation(m_animation, nullptr, false, 100);
+  ASSERT_NE(animation, nullptr);
+  ASSERT_TRUE(animation->IsModelAnimation()) << testing::PrintToString(log.Warnings());
+  const wxString name = wxFileName(m_modelPath).GetFullPath();
+  // The outfit's texture list was given to the freshly loaded model.
+  EXPECT_TRUE(log.Contains("The texture file \"absent\" of model \"" + name.ToStdString() + "\" was not found."));
+  TModelInstance* instance = animation->GetModelInstance();
+  EXPECT_EQ(instance->GetAnimationName(), "Wave");
+  EXPECT_EQ(instance->GetTicksPerSecond(), 1000.0);
+  EXPECT_EQ(instance->GetDurationMs(), 1000);
+  EXPECT_TRUE(instance->IsActive());
+  EXPECT_EQ(animation->GetFrameCount(), 0);
+  EXPECT_FALSE(animation->HasFramePicture());
+
+  // No frame stepping: the model is rendered from the stopwatch.
+  m_game.Clock().Advance(300);
+  animation->Update();
+  EXPECT_EQ(animation->GetInt(kActiveAnimationFieldFrame), -1);
+  EXPECT_TRUE(animation->GetBool(kActiveAnimationFieldActive));
+
+  animation->SetPositionAndSize(TPoint(600, 400), -1);
+  animation->Draw(1.0f, 0xFFFFFFFF, -90);
+  ASSERT_EQ(animation->GetCurrentPicture(), instance->GetPicture());
+  const TPoint anchor = instance->GetAnchorPoint();
+  EXPECT_EQ(animation->GetDrawPosition(), TPoint(600 - anchor.x, 400 - anchor.y));
+  EXPECT_EQ(animation->GetCurrentPicture()->GetWidth(), kModelPictureSize);
+  // Drawn at the stopwatch's time: 300 ms at 1000 ticks per second.
+  const TModelAnimator* animator = instance->GetModel()->GetAnimator();
+  ASSERT_NE(animator, nullptr);
+  EXPECT_DOUBLE_EQ(animator->GetLastTime(), 300.0);
+
+  // Starting it again while the model plays this animation goes on where it
+  // is instead of starting over.
+  animation->Start(false, 100);
+  m_game.Clock().Advance(100);
+  animation->Draw(1.0f, 0xFFFFFFFF, -90);
+  EXPECT_DOUBLE_EQ(animator->GetLastTime(), 400.0);
+
+  // The model goes with its last animation.
+  StopAnimation(m_animation);
+  m_game.RunFrame(0);
+  EXPECT_FALSE(GetModelCache()->HasModel(name));
+}
+
+TEST_F(ModelAnimationTest, ModelThatCannotLoadLeavesAnAnimationWithoutPicture) {
+  std::ofstream(m_modelPath, std::ios::binary) << "not a model";
+  TLogCapture log;
+  TGAnimation* animation = StartAnimation(m_animation, nullptr, false, 100);
+  ASSERT_NE(animation, nullptr);
+  EXPECT_FALSE(animation->IsModelAnimation());
+  EXPECT_TRUE(log.Contains("Loading of model \"" + wxFileName(m_modelPath).GetFullPath().ToStdString() + "\" failed."));
+  animation->Update();
+  animation->Draw(1.0f, 0xFFFFFFFF, -90);
+  EXPECT_EQ(animation->GetCurrentPicture(), nullptr);
+}
+
+}  // namespace
