@@ -53,6 +53,8 @@ TGameControl::TGameControl(std::unique_ptr<TSoundInterface> sound)
     : TMasterControl(std::move(sound)), m_ownedGame(std::make_unique<TNarravelleGame>()) {
   m_game = m_ownedGame.get();
   g_GameControl = this;
+  m_scene = std::make_unique<THScene>();
+  m_scenePaintControl = m_scene.get();
 }
 
 TGameControl::~TGameControl() {
@@ -64,6 +66,8 @@ TGameControl::~TGameControl() {
   // order, as each joins the game.
   ClearRunningAnimations();
   ClearRunningActions();
+  m_scenePaintControl = nullptr;
+  m_scene.reset();
   TComposedFileManager::FreeContainers();
   if (g_GameControl == this) {
     g_GameControl = nullptr;
@@ -116,6 +120,10 @@ void TGameControl::RunUpdateStep(TUpdateStep step) {
     case TUpdateStep::kRemoveStoppedActions:
       // Not while a scene is set up, once scenes join the game.
       RemoveStoppedActions();
+      break;
+    case TUpdateStep::kSceneOrderAndFade:
+      m_scene->UpdateDrawOrder();
+      m_scene->UpdateEffectFade();
       break;
     case TUpdateStep::kSoundFade:
       if (GetSoundInterface() != nullptr) {

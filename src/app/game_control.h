@@ -8,6 +8,7 @@
 
 #include "app/master_control.h"
 #include "data/data_group.h"
+#include "world/g_scene.h"
 #include "world/game_control_interface.h"
 
 class TGCharacter;
@@ -60,11 +61,9 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   bool DeleteSavegame(int32_t slot) override;
   TCommandState& GetCommandState() override { return TMasterControl::GetCommandState(); }
   void GetGameSize(int32_t& width, int32_t& height) const override { TMasterControl::GetGameSize(width, height); }
-  // A new scene control's values until the scene control joins the game:
-  // full brightness, no effect fade, not scrolled.
-  float GetSceneBrightness() const override { return 1.0f; }
-  float GetSceneEffectFadeValue() const override { return 0.0f; }
-  TPoint GetSceneScrollPosition() const override { return TPoint(0, 0); }
+  float GetSceneBrightness() const override { return m_scene->GetBrightness(); }
+  float GetSceneEffectFadeValue() const override { return m_scene->GetEffectFadeValue(); }
+  TPoint GetSceneScrollPosition() const override { return m_scene->GetScrollPosition(); }
   // OnMouseMove at the last mouse position, unless none was recorded.
   void RefreshMouseMove() override;
 
@@ -97,6 +96,10 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // Hands the game project over to the caller, who deletes it after the
   // control; without this the control deletes it last.
   std::unique_ptr<TNarravelleGame> ReleaseGame();
+
+  // The one scene control, which the master control paints as the scene layer.
+  THScene& GetScene() { return *m_scene; }
+  const THScene& GetScene() const { return *m_scene; }
 
   void SetMainLoopHandler(const wxString& name) { m_mainLoopHandler = name; }
   const wxString& GetMainLoopHandler() const { return m_mainLoopHandler; }
@@ -135,6 +138,8 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   void PurgeSpriteCacheWhenChanged();
 
   std::unique_ptr<TNarravelleGame> m_ownedGame;
+  // Released in the destructor, while the game and the running lists exist.
+  std::unique_ptr<THScene> m_scene;
 };
 
 // The game control with its handler of the game record's field changes,

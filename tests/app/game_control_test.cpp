@@ -90,7 +90,7 @@ TEST(GameControl, ConstructionSetsTheGlobalAndOwnsTheGivenServices) {
     ASSERT_NE(control.GetFontManager(), nullptr);
     ASSERT_NE(control.GetGame(), nullptr);
     EXPECT_EQ(control.GetCurrentCharacter(), nullptr);
-    EXPECT_EQ(control.GetScenePaintControl(), nullptr);
+    EXPECT_EQ(control.GetScenePaintControl(), &control.GetScene());
     EXPECT_TRUE(control.IsBorderScrolling());
     EXPECT_TRUE(control.AreVideosEnabled());
     EXPECT_FALSE(control.IsLoadingSavegame());

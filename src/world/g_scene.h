@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "data/data_group.h"
+#include "data/geometry.h"
+#include "data/stopwatch.h"
+#include "graphics/paint_control.h"
+#include "schema/record_classes.h"
+
+class TGCharacter;
+class TGParticleSystem;
+class TManagedObject;
+class TPictureIO;
+
+// The scene control: shows one Scenes row as a paint control, holds the
+// run-time objects of that scene and the draw list (objects and characters in
+// paint order), paints background, draw list and particles, finds the element
+// under the mouse and gives brightness, light colour and the scene-effect fade.
+// The game control embeds exactly one. The scene owns every object of its
+// object list and its kept list (an object may be in both); deleting one takes
+// it out of every list at once, the draw list included.
+class TGScene : public TPaintControl, public TTScene {
+ public:
+  TGScene();
+  ~TGScene() override;
+
+  void Paint() override;
+
+  // Rebuilds the draw list: unmarked objects keep their list order, characters
+  // and objects with a marked animation are placed among them by draw-order
+  // key (on equal keys in front of the object, i.e. drawn before it; equal
+  // keys among themselves keep list order).
+  void UpdateDrawOrder();
+  // The topmost element of the draw list hit at the screen point that the
+  // active command may be used on; null when the scene is not visible.
+  TManagedObject* GetObjectAt(const TPoint& screenPoint);
+  // The first element of the draw list on the row; null when none.
+  TManagedObject* FindObject(const TNarravelleObject& row) const;
+  const std::vector<TGCharacter*>& GetCharacters() const { return m_characters; }
+  const std::vector<TManagedObject*>& GetDrawList() const { return m_drawList; }
+  const std::vector<TManagedObject*>& GetObjects() const { return m_objects; }
+  const std::vector<TManagedObject*>& GetKeptObjects() const { return m_keptObjects; }
+
+  // Builds the shown scene's objects from its object list, the last row
+  // first, reusing the first kept object of each row; runs the kept objects'
+  // countdowns down, rebuilds the draw list and clears the used item.
+  void BuildObjects();
+  // Deletes the scene objects that are not kept and empties the object list
+  // and the draw list.
+  void ReleaseObjects();
+  // kind 0 or 1: the scene objects stay loaded for count further scene
+  // set-ups; kind 0 or 2: the scene characters do. A count of 0 or less
+  // keeps nothing.
+  void KeepLoaded(int32_t kind, int32_t count);
+  // Drops the kept objects before a rebuild after a savegame was loaded; kept
+  // objects that are also scene objects go with the next ReleaseObjects.
+  void DeleteObjects();
+
+  bool IsInitializing() const { return m_initializing; }
+  bool IsMenuActive() const { return m_menuActive; }
+  void SetSavedScrollPosition(const TPoint& position) { m_savedScroll = position; }
+
+  float GetBrightness() const { return m_brightness; }
+  // Kept within 0.0 to 1.0: a larger value would wrap the grey byte.
+  void SetBrightness(float brightness);
+  float GetEffectFadeValue() const { return m_effectFadeValue; }
+  int32_t GetEffectFadeState() const { return m_effectFadeState; }
+  // The tint of a character standing at the scene point: the brightness map's
+  // pixel scaled by the brightness, or the brightness grey without a map.
+  uint32_t GetLightColour(const TPoint& point) const;
+  // Reads the picture at the brightness-map path of the scene row into memory.
+  // False (after the reader's log message) when it cannot be read, or when
+  // the background has no size to scale against; the scene then has no map.
+  bool LoadBrightnessMap();
+  bool HasBrightnessMap() const;
+  // The background sprite of the scene row (field 236).
+  void LoadBackground();
+  TPictureIO& GetBackground() { return *m_background; }
+
+  // fadeIn from state 0 or 3, fade-out from 1 or 2; any other start is ignored.
+  // A reversal starts from the value reached and takes the matching share of ms.
+  void StartEffectFade(bool fadeIn, int32_t ms);
+  void UpdateEffectFade();
+
+  // The particle system of the container row (empty: none).
+  void SetParticles(const TNarravelleObject& container);
+  bool HasParticles() const { return m_hasParticles; }
+  TGParticleSystem* GetParticleSystem() const { return m_particles.get(); }
+
+  // Takes over a run-time object of the shown scene, appended to the list.
+  void AddObject(std::unique_ptr<TManagedObject> object);
+  // Deletes the object; it leaves the object list and the draw list at once.
+  void DeleteObject(TManagedObject* object);
+  void AddCharacter(TGCharacter* character);
+  void RemoveCharacter(TGCharacter* character);
+
+ protected:
+  // The run-time object of a row of the scene's object list.
+  virtual std::unique_ptr<TManagedObject> CreateObject(const TNarravelleObject& row);
+  // Takes the object out of every list and deletes it.
+  void DestroyObject(TManagedObject* object);
+
+  // The grey of a brightness: opaque white at exactly 1.0.
+  static uint32_t BrightnessColour(float brightness);
+
+  float m_brightness = 1.0f;
+  std::unique_ptr<TPictureIO> m_background;
+  std::unique_ptr<TPictureIO> m_brightnessMap;
+  float m_mapRatioX = 0.0f;
+  float m_mapRatioY = 0.0f;
+  TPoint m_savedScroll{-1, -1};
+  bool m_hasParticles = false;
+  std::unique_ptr<TGParticleSystem> m_particles;
+  TStopwatch m_particleStopwatch;
+  bool m_menuActive = true;
+  TNarravelleObject m_playableScene;
+  TPoint m_playableScroll{0, 0};
+  std::vector<TManagedObject*> m_objects;
+  std::vector<TGCharacter*> m_characters;
+  std::vector<TManagedObject*> m_drawList;
+  std::vector<TManagedObject*> m_keptObjects;
+  bool m_initializing = false;
+  int32_t m_effectFadeState = 0;
+  int32_t m_effectFadeTime = 0;
+  TStopwatch m_effectFadeStopwatch;
+  float m_effectFadeValue = 0.0f;
+  float m_effectFadeStart = 0.0f;
+  float m_effectFadeTarget = 0.0f;
+};
+
+// The scene control with the reactions to changes of its scene row. Its
+// registration follows the shown row.
+class THScene : public TGScene, public TEventHandlerInterface {
+ public:
+  THScene() = default;
+  ~THScene() override;
+
+  // Moves the registration to the row and makes it the shown scene; an empty
+  // row does nothing.
+  void AttachSceneRow(const TNarravelleObject& scene);
+  void OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* relatedObject) override;
+
+  // Reads the brightness field, writing an out-of-range value back quietly.
+  void ReadBrightness();
+};
