@@ -95,6 +95,45 @@ void TGScene::Paint() {
   }
 }
 
+void TGScene::ShowScene(const TNarravelleObject& scene, bool /*transition*/) {
+  if (scene.IsEmpty()) {
+    return;
+  }
+  m_initializing = true;
+  if (!m_menuActive) {
+    m_playableScroll = GetScrollPosition();
+  }
+  Attach(&scene);
+  TNarravelleObject game = GetControlGameRecord();
+  if (!game.IsEmpty()) {
+    game.SetLink(kGameFieldCurrentScene, scene, false);
+  }
+  LoadBackground();
+  LoadBrightnessMap();
+  SetBrightness(static_cast<float>(GetInt(kSceneFieldBrightness)) / 100.0f);
+  int32_t width = 0;
+  int32_t height = 0;
+  if (g_GameControl != nullptr) {
+    g_GameControl->GetGameSize(width, height);
+  }
+  SetVisibleSize(width, height);
+  SetScrollArea(GetRect(kSceneFieldScrollArea), m_background->GetWidth(), m_background->GetHeight());
+  SetBorderScrolling(GetBool(kSceneFieldBorderScrolling));
+  m_menuActive = GetBool(kSceneFieldIsMenu);
+  if (!m_menuActive) {
+    m_playableScene = scene;
+  }
+  if (m_savedScroll != TPoint(-1, -1)) {
+    SetScrollX(static_cast<float>(m_savedScroll.x));
+    SetScrollY(static_cast<float>(m_savedScroll.y));
+    m_savedScroll = TPoint(-1, -1);
+  }
+  BuildObjects();
+  SetParticles(GetLinkedObject(kSceneFieldParticleContainer));
+  m_effectFadeState = 0;
+  m_initializing = false;
+}
+
 void TGScene::UpdateDrawOrder() {
   std::vector<TManagedObject*> sorted;
   sorted.reserve(m_characters.size());
@@ -416,6 +455,14 @@ void THScene::AttachSceneRow(const TNarravelleObject& scene) {
   }
   Attach(&scene);
   RegisterEventHandler(this, 1);
+}
+
+void THScene::ShowScene(const TNarravelleObject& scene, bool transition) {
+  if (scene.IsEmpty()) {
+    return;
+  }
+  AttachSceneRow(scene);
+  TGScene::ShowScene(scene, transition);
 }
 
 void THScene::ReadBrightness() {

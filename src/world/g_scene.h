@@ -29,6 +29,13 @@ class TGScene : public TPaintControl, public TTScene {
 
   void Paint() override;
 
+  // Shows the scene row: the game's current-scene link follows without
+  // notification; background, brightness map, brightness, visible size,
+  // scroll area and border scrolling are taken from the row; a row that is no
+  // menu becomes the playable scene; the objects are built and the particles
+  // loaded. An empty row does nothing.
+  virtual void ShowScene(const TNarravelleObject& scene, bool transition);
+
   // Rebuilds the draw list: unmarked objects keep their list order, characters
   // and objects with a marked animation are placed among them by draw-order
   // key (on equal keys in front of the object, i.e. drawn before it; equal
@@ -61,6 +68,7 @@ class TGScene : public TPaintControl, public TTScene {
 
   bool IsInitializing() const { return m_initializing; }
   bool IsMenuActive() const { return m_menuActive; }
+  const TNarravelleObject& GetPlayableScene() const { return m_playableScene; }
   void SetSavedScrollPosition(const TPoint& position) { m_savedScroll = position; }
 
   float GetBrightness() const { return m_brightness; }
@@ -141,6 +149,7 @@ class THScene : public TGScene, public TEventHandlerInterface {
   // Moves the registration to the row and makes it the shown scene; an empty
   // row does nothing.
   void AttachSceneRow(const TNarravelleObject& scene);
+  void ShowScene(const TNarravelleObject& scene, bool transition) override;
   void OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* relatedObject) override;
 
   // Reads the brightness field, writing an out-of-range value back quietly.

@@ -11,6 +11,7 @@
 #include "graphics/picture_io.h"
 #include "harness/element_test_control.h"
 #include "harness/project_builder.h"
+#include "support/recording_sound.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "support/log_capture.h"
@@ -264,6 +265,55 @@ TEST_F(SceneTest, EffectFadeCarriesTheReachedShareOver) {
 
   scene.StartEffectFade(false, 200);  // already off: ignored
   EXPECT_EQ(scene.GetEffectFadeState(), 0);
+}
+
+TEST_F(SceneTest, ShowingASceneTakesItsSettingsAndMovesTheRegistration) {
+  TNarravelleObject pond = build.Scene("Pond");
+  pond.SetSprite(kSceneFieldBackground, TSprite(wxFileName(build.Picture("Water", 32, 16, 0xFF))), kSetModeQuiet);
+  // A stored brightness above 100 comes in without notification.
+  pond.SetInt(kSceneFieldBrightness, 150, kSetModeQuiet);
+  pond.SetBool(kSceneFieldBorderScrolling, true, kSetModeQuiet);
+  build.Object(pond, "Duck");
+  game.Elements().SetGameSize(16, 16);
+
+  scene.ShowScene(pond, false);
+  EXPECT_EQ(game.Game().GetGameObject().GetLinkedObject(kGameFieldCurrentScene), pond);
+  EXPECT_FLOAT_EQ(scene.GetBrightness(), 1.0f);
+  EXPECT_TRUE(scene.HasBorderScrolling());
+  EXPECT_EQ(scene.GetScrollArea(), TRect(0, 0, 32, 16));
+  EXPECT_EQ(scene.GetVisibleSize(), TSize(16, 16));
+  ASSERT_EQ(scene.GetObjects().size(), 1u);
+  EXPECT_EQ(scene.GetObjects().front()->GetName(), "Duck");
+  EXPECT_FALSE(scene.IsMenuActive());
+  EXPECT_EQ(scene.GetPlayableScene(), pond);
+
+  // Only the shown row's changes reach the scene.
+  row.SetInt(kSceneFieldBrightness, 30, kSetModeChanged);
+  EXPECT_FLOAT_EQ(scene.GetBrightness(), 1.0f);
+  pond.SetInt(kSceneFieldBrightness, 40, kSetModeChanged);
+  EXPECT_FLOAT_EQ(scene.GetBrightness(), 0.4f);
+
+  // An empty row changes nothing.
+  scene.ShowScene(TNarravelleObject(), false);
+  EXPECT_EQ(game.Game().GetGameObject().GetLinkedObject(kGameFieldCurrentScene), pond);
+}
+
+TEST_F(SceneTest, RowChangesReachTheMusicAndTheScrolling) {
+  row.SetInt(kSceneFieldMusicVolume, 70, kSetModeQuiet);
+  row.SetInt(kSceneFieldMusicBalance, -20, kSetModeQuiet);
+  const wxString music = build.Picture("Tune", 1, 1, 0);  // any existing file
+  row.SetPath(kSceneFieldMusic, wxFileName(music), kSetModeChanged);
+  const std::vector<TPlayRequest> requests = game.Sound().GetPlayRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].loop);
+  EXPECT_TRUE(requests[0].fadeIn);
+  EXPECT_EQ(requests[0].volume, 70);
+  EXPECT_EQ(requests[0].balance, -20);
+
+  row.SetBool(kSceneFieldBorderScrolling, true, kSetModeChanged);
+  EXPECT_TRUE(scene.HasBorderScrolling());
+  row.SetRect(kSceneFieldScrollArea, TRect(10, 0, 300, 200), kSetModeChanged);
+  EXPECT_EQ(scene.GetScrollArea(), TRect(10, 0, 300, 200));
 }
 
 // A scene that records the rows it built objects for.
