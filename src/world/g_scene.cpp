@@ -13,6 +13,7 @@
 #include "world/command_state.h"
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
+#include "world/m_object.h"
 #include "world/managed_object.h"
 
 namespace {
@@ -317,6 +318,13 @@ void TGScene::SetParticles(const TNarravelleObject& container) {
   m_hasParticles = !container.IsEmpty();
   if (m_hasParticles) {
     m_particles->LoadFromData(container);
+    int32_t width = 0;
+    int32_t height = 0;
+    if (g_GameControl != nullptr) {
+      g_GameControl->GetGameSize(width, height);
+    }
+    m_particles->SetPixelScale(
+        TParticleSystem::ComputePixelScale(m_particles->GetCameraZ(), m_particles->GetViewTangent(), height));
     m_particleStopwatch.Restart();
   }
 }
@@ -343,7 +351,7 @@ void TGScene::DestroyObject(TManagedObject* object) {
 }
 
 std::unique_ptr<TManagedObject> TGScene::CreateObject(const TNarravelleObject& row) {
-  return std::make_unique<TManagedObject>(row);
+  return std::make_unique<THObject>(row);
 }
 
 void TGScene::ReleaseObjects() {

@@ -93,7 +93,8 @@ class TGScene : public TPaintControl, public TTScene {
   void StartEffectFade(bool fadeIn, int32_t ms);
   void UpdateEffectFade();
 
-  // The particle system of the container row (empty: none).
+  // The particle system of the container row (empty: none), scaled for the
+  // game height; its steps are counted from now.
   void SetParticles(const TNarravelleObject& container);
   bool HasParticles() const { return m_hasParticles; }
   TGParticleSystem* GetParticleSystem() const { return m_particles.get(); }
@@ -106,7 +107,8 @@ class TGScene : public TPaintControl, public TTScene {
   void RemoveCharacter(TGCharacter* character);
 
  protected:
-  // The run-time object of a row of the scene's object list.
+  // The run-time object of a row of the scene's object list (a THObject);
+  // tests give their own.
   virtual std::unique_ptr<TManagedObject> CreateObject(const TNarravelleObject& row);
   // Takes the object out of every list and deletes it.
   void DestroyObject(TManagedObject* object);
