@@ -81,7 +81,7 @@ void ExpectEveryPictureOpens(const TNarravelleGame& game) {
       }
     }
   });
-  EXPECT_EQ(pictures.size(), 44u);
+  EXPECT_EQ(pictures.size(), 48u);
   for (const TSprite& picture : pictures) {
     TFile file;
     EXPECT_TRUE(TComposedFileManager::Open(file, picture.GetPathRef())) << picture.GetPathRef().GetFullPath();
@@ -113,8 +113,9 @@ void ExpectLoadedDemo(const TNarravelleGame& game) {
 }
 
 // The garden behind the workshop: a JPEG background, its own way system, a
-// door with a picture and a hit polygon, and a chest whose lid shows while
-// its condition holds; scene changes cross-fade.
+// door with a picture and a hit polygon, a chest whose lid shows while its
+// condition holds, a bush, a tree with a marked animation and a brightness
+// map; scene changes cross-fade.
 void ExpectGarden(const TNarravelleGame& game) {
   TNarravelleObject garden;
   ASSERT_TRUE(game.GetObjectByName("Garden", kTableScenes, garden));
@@ -124,11 +125,21 @@ void ExpectGarden(const TNarravelleGame& game) {
   EXPECT_EQ(garden.GetLinkedObject(kSceneFieldWaySystem).GetName(), "Lawn");
   TObjectList objects;
   garden.GetLinkedObjects(kSceneFieldObjects, kSortStored, objects);
-  ASSERT_EQ(objects.size(), 3u);
+  ASSERT_EQ(objects.size(), 5u);
   const TNarravelleObject& door = objects[0];
   EXPECT_EQ(door.GetName(), "Door");
   EXPECT_EQ(objects[1].GetName(), "Chest");
   EXPECT_EQ(objects[2].GetLinkedObject(kObjectFieldCondition).GetName(), "Chest open");
+  EXPECT_EQ(objects[3].GetName(), "Bush");
+  EXPECT_EQ(objects[4].GetName(), "Tree");
+  EXPECT_TRUE(objects[4].GetLinkedObject(kObjectFieldAnimation).GetBool(kAnimationFieldMarked));
+  EXPECT_EQ(garden.GetPath(kSceneFieldBrightnessMap).GetName(), "garden_light");
+  TFile light;
+  EXPECT_TRUE(TComposedFileManager::Open(light, garden.GetPath(kSceneFieldBrightnessMap)));
+  TObjectList actions;
+  garden.GetLinkedObjects(kSceneFieldActions, kSortStored, actions);
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].GetName(), "Dusk");
   EXPECT_FALSE(door.GetLinkedObject(kObjectFieldSprite).GetSprite(kSpriteFieldSprite).IsEmpty());
   TPointList polygon;
   EXPECT_EQ(door.GetPointList(kObjectFieldPolygons, polygon), 7);

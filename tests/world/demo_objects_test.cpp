@@ -1,5 +1,6 @@
 // The demo game's garden objects built from its project file: dropping the
-// key on the chest opens its lid.
+// key on the chest opens its lid; the shown garden orders its objects and is
+// lit by its brightness map.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "schema/table_ids.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
+#include "app/game_control.h"
 #include "world/command_request.h"
+#include "world/g_scene.h"
 #include "world/m_object.h"
 
 namespace {
@@ -61,6 +64,43 @@ TEST(DemoObjects, TheKeyDroppedOnTheChestOpensItsLid) {
   chest->ExecuteCommand(request);
   game.RunFrame(16);
   EXPECT_TRUE(lid->IsVisible());
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST(DemoObjects, TheGardenMergesItsSwayingTreeAmongItsObjectsAndIsLitByItsMap) {
+  TWorkingDirectory inGameDirectory(NAR_DEMO_DIR);
+  TElementTestGame game;
+  TLogCapture log;
+  ASSERT_TRUE(game.LoadProject("demo.ned")) << (log.Errors().empty() ? std::string() : log.Errors().front());
+  TNarravelleObject garden;
+  ASSERT_TRUE(game.Game().GetObjectByName("Garden", kTableScenes, garden));
+  THScene& scene = game.Control().GetScene();
+  scene.ShowScene(garden, false);
+  // The unmarked objects keep their list order (the rows' reverse), whatever
+  // their keys (the lid's 11 before the chest's 10, the door's 0 last); the
+  // marked tree (10) goes before the first of them whose key is not lower.
+  std::vector<std::string> order;
+  for (const TManagedObject* element : scene.GetDrawList()) {
+    order.push_back(element->GetName().ToStdString());
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Bush", "Tree", "Open lid", "Chest", "Door"}));
+  // The garden dims itself with a beginning-of-scene action; its part writes
+  // the shown scene's brightness as the set-up will run it.
+  TObjectList actions;
+  garden.GetLinkedObjects(kSceneFieldActions, kSortStored, actions);
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].GetInt(kActionFieldExecutionType), 31);
+  TObjectList parts;
+  actions[0].GetLinkedObjects(kActionFieldParts, kSortStored, parts);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].GetInt(kActionPartFieldCommand), 115);
+  EXPECT_TRUE(parts[0].GetLinkedObject(kActionPartFieldObject1).IsEmpty());
+  garden.SetInt(kSceneFieldBrightness, parts[0].GetInt(kActionPartFieldInt1), kSetModeChanged);
+  // Brightness 90 scales the map: the path's light and the shade under the
+  // tree on the left.
+  EXPECT_FLOAT_EQ(scene.GetBrightness(), 0.9f);
+  EXPECT_EQ(scene.GetLightColour(TPoint(330, 420)), 0x00CADCE5u);
+  EXPECT_EQ(scene.GetLightColour(TPoint(85, 300)), 0x00554C43u);
   EXPECT_TRUE(log.Errors().empty());
 }
 

@@ -29,9 +29,19 @@ constexpr int32_t kDoorDirection = 90;
 constexpr int32_t kExecutionTypeItemDroppedImmediate = 20;
 constexpr int32_t kPartSetCondition = 139;
 constexpr int32_t kSetConditionTrue = 0;
+// The garden's brightness: at the beginning of the scene (execution type 31),
+// action part 115 on the shown scene.
+constexpr int32_t kExecutionTypeAtBeginningOfScene = 31;
+constexpr int32_t kPartSceneBrightness = 115;
 // The lid is drawn above the chest.
 constexpr int32_t kChestDrawOrder = 10;
 constexpr int32_t kLidDrawOrder = 11;
+// The tree's swaying animation is marked, so the draw list places it by its
+// key among the other objects, which keep their list order: after the bush
+// (key 5) and before the open lid (key 11).
+constexpr int32_t kBushDrawOrder = 5;
+constexpr int32_t kTreeDrawOrder = 10;
+constexpr int32_t kTreeFrameDelayMs = 400;
 
 const TDemoColour kStone{150, 140, 125};
 const TDemoColour kDarkStone{115, 105, 95};
@@ -45,6 +55,12 @@ const TDemoColour kBrass{200, 170, 80};
 const TDemoColour kChestWood{150, 95, 50};
 const TDemoColour kChestDark{90, 55, 30};
 const TDemoColour kChestInside{60, 40, 25};
+const TDemoColour kBush{70, 130, 60};
+// The brightness map: the lawn's light, the path's brighter light and the
+// shade under the trees.
+const TDemoColour kLawnLight{205, 205, 195};
+const TDemoColour kPathLight{255, 245, 225};
+const TDemoColour kTreeShade{75, 85, 95};
 
 // The lawn with the flower bed's block cut out of it, and the way points on
 // it: from the door across the lawn to the front, and behind the bed.
@@ -126,6 +142,29 @@ void DrawKey(TDemoCanvas& canvas) {
   canvas.FillRect(TRect(11, 5, 17, 3), kBrass);
   canvas.FillRect(TRect(21, 8, 2, 4), kBrass);
   canvas.FillRect(TRect(25, 8, 2, 3), kBrass);
+}
+
+// A round bush, transparent around it.
+void DrawBush(TDemoCanvas& canvas) {
+  canvas.FillEllipse(TRect(0, 0, kDemoBushSize.width, kDemoBushSize.height), kBush);
+  canvas.FillEllipse(TRect(12, 4, 20, 12), {90, 150, 75});
+}
+
+// The tree beside the path: its trunk and crown, the crown moved by sway
+// pixels to the right.
+void DrawTree(TDemoCanvas& canvas, int32_t sway) {
+  canvas.FillRect(TRect(29, 70, 12, 60), kBark);
+  canvas.FillEllipse(TRect(sway, 0, kDemoTreeSize.width - 4, 84), kLeaves);
+  canvas.FillEllipse(TRect(sway + 14, 10, 36, 36), {75, 140, 60});
+}
+
+// The brightness map at a quarter of the background's size: shade under the
+// tree on the left and under the tree beside the path, the path lit.
+void DrawGardenLight(TDemoCanvas& canvas) {
+  canvas.FillRect(TRect(0, 0, kDemoGardenLightSize.width, kDemoGardenLightSize.height), kLawnLight);
+  canvas.FillEllipse(TRect(0, 50, 42, 42), kTreeShade);
+  canvas.FillEllipse(TRect(47, 82, 30, 25), kTreeShade);
+  canvas.FillPolygon({{75, 86}, {88, 86}, {100, 120}, {62, 120}}, kPathLight);
 }
 
 // Writes the canvas as a baseline RGB JPEG; its transparency is dropped.
@@ -243,6 +282,44 @@ void SetUpChest(TNarravelleGame& game, TNarravelleObject& scene, const TNarravel
   part.SetInt(kActionPartFieldInt1, kSetConditionTrue, kSetModeChanged);
 }
 
+// The brightness is running state that a new game resets, so the garden
+// dims itself when it is shown: a beginning-of-scene action sets the shown
+// scene's brightness.
+void SetUpDusk(TNarravelleGame& game, TNarravelleObject& scene) {
+  TNarravelleObject action = CreateNamed(game, kTableActions, scene, kSceneFieldActions, "Dusk");
+  action.SetInt(kActionFieldExecutionType, kExecutionTypeAtBeginningOfScene, kSetModeChanged);
+  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  part.SetInt(kActionPartFieldCommand, kPartSceneBrightness, kSetModeChanged);
+  part.SetInt(kActionPartFieldInt1, kDemoGardenBrightness, kSetModeChanged);
+}
+
+// A bush by the house, drawn in list order.
+void SetUpBush(TNarravelleGame& game, TNarravelleObject& scene, const TDemoPathMap& pathOf) {
+  TNarravelleObject bush = CreateNamed(game, kTableObjects, scene, kSceneFieldObjects, "Bush");
+  bush.GetLinkedObject(kObjectFieldSprite)
+      .SetSprite(kSpriteFieldSprite, MakeSprite(pathOf, kDemoBushPath, kDemoBushPosition), kSetModeChanged);
+  bush.SetInt(kObjectFieldDrawOrder, kBushDrawOrder, kSetModeChanged);
+}
+
+// The tree beside the path sways endlessly; its animation is marked for the
+// draw list.
+void SetUpTree(TNarravelleGame& game, TNarravelleObject& scene, const TDemoPathMap& pathOf) {
+  TNarravelleObject tree = CreateNamed(game, kTableObjects, scene, kSceneFieldObjects, "Tree");
+  tree.GetLinkedObject(kObjectFieldSprite)
+      .SetSprite(kSpriteFieldSprite, MakeSprite(pathOf, kDemoTreeFramePaths[0], kDemoTreePosition), kSetModeChanged);
+  tree.SetInt(kObjectFieldDrawOrder, kTreeDrawOrder, kSetModeChanged);
+  TNarravelleObject sway = CreateNamed(game, kTableAnimations, tree, kObjectFieldAnimations, "Sway");
+  TSpriteList frames;
+  for (const char* path : kDemoTreeFramePaths) {
+    frames.push_back(MakeSprite(pathOf, path, kDemoTreePosition));
+  }
+  sway.SetSpriteList(kAnimationFieldFrames, frames, kSetModeChanged);
+  sway.SetInt(kAnimationFieldLoops, 0, kSetModeChanged);
+  sway.SetInt(kAnimationFieldFrameDelay, kTreeFrameDelayMs, kSetModeChanged);
+  sway.SetBool(kAnimationFieldMarked, true, kSetModeChanged);
+  tree.SetLink(kObjectFieldAnimation, sway, false);
+}
+
 }  // namespace
 
 bool WriteDemoGardenPictures(const wxFileName& directory, std::vector<wxString>& paths) {
@@ -267,6 +344,10 @@ bool WriteDemoGardenPictures(const wxFileName& directory, std::vector<wxString>&
       {kDemoChestPath, kDemoChestSize, DrawChest},
       {kDemoChestLidPath, kDemoChestLidSize, DrawChestLid},
       {kDemoKeyPath, kDemoKeySize, DrawKey},
+      {kDemoBushPath, kDemoBushSize, DrawBush},
+      {kDemoTreeFramePaths[0], kDemoTreeSize, [](TDemoCanvas& canvas) { DrawTree(canvas, 0); }},
+      {kDemoTreeFramePaths[1], kDemoTreeSize, [](TDemoCanvas& canvas) { DrawTree(canvas, 4); }},
+      {kDemoGardenLightPath, kDemoGardenLightSize, DrawGardenLight},
   };
   for (const TPicture& picture : pictures) {
     TDemoCanvas canvas(picture.size.width, picture.size.height);
@@ -288,6 +369,10 @@ void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const T
   SetUpDoor(game, scene, language, pathOf);
   const TNarravelleObject key = SetUpKey(game, gameObject, language, pathOf);
   SetUpChest(game, scene, key, language, pathOf);
+  SetUpBush(game, scene, pathOf);
+  SetUpTree(game, scene, pathOf);
+  scene.SetPath(kSceneFieldBrightnessMap, pathOf(kDemoGardenLightPath), kSetModeChanged);
+  SetUpDusk(game, scene);
   gameObject.SetInt(kGameFieldSceneChangeEffect, kSceneChangeCrossFade, kSetModeChanged);
   gameObject.SetInt(kGameFieldSceneChangeDuration, kSceneChangeMs, kSetModeChanged);
 }

@@ -13,14 +13,20 @@ class TNarravelleObject;
 
 // The demo's second scene: a garden behind the workshop, its background a
 // JPEG, with a lawn to walk on around a flower bed, a door in the house wall
-// that leads back inside and a chest whose lid opens when the key, the
-// game's item, is dropped on it. Scene changes of the demo cross-fade.
+// that leads back inside, a chest whose lid opens when the key, the game's
+// item, is dropped on it, a bush by the house and a swaying tree beside the
+// path. A brightness map lights the path and darkens the ground under the
+// trees. Scene changes of the demo cross-fade.
 
 inline const char kDemoGardenBackgroundPath[] = "pictures/garden.jpg";
 inline const char kDemoDoorPath[] = "pictures/door.png";
 inline const char kDemoChestPath[] = "pictures/chest.png";
 inline const char kDemoChestLidPath[] = "pictures/chest_lid.png";
 inline const char kDemoKeyPath[] = "pictures/key.png";
+inline const char kDemoBushPath[] = "pictures/bush.png";
+inline const char kDemoGardenLightPath[] = "pictures/garden_light.png";
+// The frames of the tree's swaying animation.
+inline const char* const kDemoTreeFramePaths[] = {"pictures/tree_1.png", "pictures/tree_2.png"};
 
 // Where the door picture stands in the garden.
 inline constexpr TPoint kDemoDoorPosition{300, 236};
@@ -31,14 +37,23 @@ inline constexpr TSize kDemoChestSize{64, 40};
 inline constexpr TPoint kDemoChestLidPosition{120, 340};
 inline constexpr TSize kDemoChestLidSize{64, 34};
 inline constexpr TSize kDemoKeySize{28, 12};
+inline constexpr TPoint kDemoBushPosition{462, 318};
+inline constexpr TSize kDemoBushSize{60, 30};
+inline constexpr TPoint kDemoTreePosition{215, 318};
+inline constexpr TSize kDemoTreeSize{70, 130};
+// The brightness map covers the background at a quarter of its size.
+inline constexpr TSize kDemoGardenLightSize{160, 120};
+// The brightness in percent that the garden's beginning-of-scene action sets.
+inline constexpr int32_t kDemoGardenBrightness = 90;
 
 // Draws the garden's pictures and writes them below directory, the
-// background as JPEG, the door, the chest, its lid and the key as PNG;
-// appends their relative paths.
+// background as JPEG, the door, the chest, its lid, the key, the bush, the
+// tree's frames and the brightness map as PNG; appends their relative paths.
 // False (with the failure logged) when a file could not be written.
 bool WriteDemoGardenPictures(const wxFileName& directory, std::vector<wxString>& paths);
 
-// Adds the garden scene with its way system, door and chest to the game, the
-// key to the game's items, and makes scene changes cross-fade.
+// Adds the garden scene with its way system, brightness map, door, chest,
+// bush and tree to the game, the key to the game's items, and makes scene
+// changes cross-fade.
 void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& language,
                    const TDemoPathMap& pathOf);
