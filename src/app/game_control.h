@@ -48,6 +48,7 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // What the game world asks of the control.
   TNarravelleGame* GetGame() const override { return TMasterControl::GetGame(); }
   TSoundInterface* GetSoundInterface() const override { return TMasterControl::GetSoundInterface(); }
+  TFontManager* GetFontManager() const override { return TMasterControl::GetFontManager(); }
   TGCharacter* GetCurrentCharacter() const override { return m_currentCharacter; }
   // No run-time characters exist yet: always the current character.
   TGCharacter* GetCharacter(const TNarravelleObject& character) const override;

@@ -5,6 +5,7 @@
 #include "data/geometry.h"
 
 class TCommandState;
+class TFontManager;
 class TGCharacter;
 class TNarravelleGame;
 class TNarravelleObject;
@@ -21,6 +22,8 @@ class TGameControlInterface {
 
   virtual TNarravelleGame* GetGame() const = 0;
   virtual TSoundInterface* GetSoundInterface() const = 0;
+  // The game's fonts; null before the control has them.
+  virtual TFontManager* GetFontManager() const = 0;
   // The controlled character; null before a game with characters is set up.
   virtual TGCharacter* GetCurrentCharacter() const = 0;
   // The run-time character of the row; the current character when the row is
