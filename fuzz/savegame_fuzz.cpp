@@ -1,7 +1,8 @@
 // libFuzzer target: a whole savegame file as a menu's slot reads it: opened
-// with the savegame password, its title read through a scratch project, its
-// snapshot loaded (trying the savegame password, then none) and drawn, on
-// the harness's game with its recording renderer. With NAR_SAVEGAME_SEEDS
+// with the savegame password, its title read through a scratch project and
+// measured in the menu's title font, its snapshot loaded (trying the savegame
+// password, then none) and drawn with the title, on the harness's game with
+// its recording renderer. With NAR_SAVEGAME_SEEDS
 // naming a directory, the target writes a savegame, a bookmark and a file
 // written without a password there as seeds, then ends.
 #include <cstdint>
@@ -16,15 +17,20 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "app/game_control.h"
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
 #include "data/file.h"
 #include "data/xml_writer.h"
 #include "discard_log.h"
+#include "graphics/font.h"
+#include "graphics/paint_control.h"
 #include "graphics/picture_io.h"
+#include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
+#include "world/m_savegame.h"
 #include "world/savegame_file.h"
 
 namespace {
@@ -33,7 +39,31 @@ namespace {
 constexpr size_t kMaxInput = 128 * 1024;
 
 TTestGame* g_game = nullptr;
+TPaintControl* g_view = nullptr;
 std::string g_directory;
+
+// A menu scene whose savegame titles are drawn in a font of a few glyphs,
+// so that a title of any characters is measured and drawn.
+void SetUpMenu() {
+  TProjectBuilder build(g_game->Game(), g_directory);
+  TNarravelleObject font = build.Font("Titles");
+  font.SetString(kFontFieldAlphabet, "aH .:", kSetModeQuiet);
+  font.SetRectList(
+      kFontFieldRects,
+      {TRect(0, 0, 6, 12), TRect(8, 0, 8, 12), TRect(16, 0, 4, 12), TRect(20, 0, 2, 12), TRect(24, 0, 2, 12)},
+      kSetModeQuiet);
+  font.SetSprite(kFontFieldPicture, TSprite(wxFileName(build.Picture("sheet", 32, 12, 0xFFFFFF))), kSetModeQuiet);
+  TObjectList fonts;
+  fonts.Append(font);
+  g_game->Control().GetFontManager()->LoadFonts(fonts);
+  TNarravelleObject menu = build.Scene("Journal");
+  menu.SetBool(kSceneFieldIsMenu, true, kSetModeQuiet);
+  menu.SetLink(kSceneFieldSavegameTitleFont, font, false);
+  g_game->Game().GetGameObject().SetLink(kGameFieldCurrentScene, menu, false);
+  g_view = new TPaintControl;
+  g_view->Reset(640, 480);
+  g_view->MakeCurrent();
+}
 
 std::unique_ptr<TPictureIO> MakeCapture(int32_t width, int32_t height) {
   auto picture = std::make_unique<TPictureIO>();
@@ -70,14 +100,14 @@ void WriteSeeds(const std::string& seeds) {
   for (bool bookmark : {false, true}) {
     TXMLStringWriter writer;
     g_game->Game().WriteSaveGame(writer);
-    TSavegameFile file(bookmark, 1, 64, 48);
+    TMSavegame file(bookmark, 1, 64, 48);
     if (file.SaveGame(writer)) {
       CopyFile(file.GetFileName().GetFullPath(), seeds + (bookmark ? "/bookmark" : "/savegame"));
     }
   }
   // The savegame's entries again, in a container without a password.
   TComposedFile read;
-  if (read.Open(TSavegameFile(false, 1, 64, 48).GetFileName(), "TORVELANQUE58", -1)) {
+  if (read.Open(TMSavegame(false, 1, 64, 48).GetFileName(), "TORVELANQUE58", -1)) {
     wxFileName document;
     wxFileName snapshot;
     if (read.ExtractEntry(0, document, "seed_document", "xml") && read.ExtractEntry(1, snapshot, "seed", "png")) {
@@ -109,9 +139,11 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   std::atexit([] {
     unlink((g_directory + "/Savegames/savegame00.dat").c_str());
     rmdir((g_directory + "/Savegames").c_str());
+    unlink((g_directory + "/sheet.png").c_str());
     rmdir(g_directory.c_str());
   });
   mkdir((g_directory + "/Savegames").c_str(), 0700);
+  SetUpMenu();
   return 0;
 }
 
@@ -129,13 +161,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   {
-    TSavegameFile slot(false, 0, 64, 48);
-    slot.Show(true);
-    if (slot.EnsureSnapshot()) {
-      slot.GetSnapshot().Draw(1.0f, 0xFFFFFFFF);
-    }
-    slot.EnsureSnapshot();
-    slot.Hide();
+    TMSavegame slot(false, 0, 64, 48);
+    slot.SetVisible(true);
+    slot.SetRect(TRect(100, 50, 64, 48));
+    slot.Draw();
+    slot.Draw();
+    slot.SetVisible(false);
   }
   // An input's snapshot must not be found in the cache by the next one.
   g_game->Renderer().ClearSpriteCache();
