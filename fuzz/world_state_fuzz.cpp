@@ -1,9 +1,10 @@
 // The running actions and animations and the scene objects of a downloaded
 // game or savegame: the input is loaded into a test game, its actions and
 // animations are started (a project) or restored (a savegame state of a small
-// fixed project), a scene object is built for every Objects row, and 100
-// frames run, the animations and objects drawn and hit-tested in each. The first
-// byte chooses: even, a project document whose every action starts; odd, a
+// fixed project), a scene object is built for every Objects row, the command
+// state finds its target again, hovers and targets each object and replays the
+// stored pending command on it, and 100 frames run, the animations and objects
+// drawn and hit-tested in each. The first byte chooses: even, a project document whose every action starts; odd, a
 // savegame state document. With NAR_WORLD_STATE_SEEDS naming a directory, the
 // target writes seeds of both kinds there and ends.
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+#include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/m_object.h"
@@ -131,6 +133,23 @@ std::vector<std::unique_ptr<THObject>> BuildObjects(TTestGame& game) {
   return objects;
 }
 
+// The command state as a restored game leaves it: the target row found again,
+// then each object hovered, targeted, handed the pending command and the
+// target's click, and named in the action text. The objects go later while
+// the state still names the last of them.
+void ExerciseCommandState(TTestGame& game, const std::vector<std::unique_ptr<THObject>>& objects) {
+  TCommandState& state = game.Control().GetCommandState();
+  state.UpdateTargetObject();
+  state.BuildActionText();
+  for (const auto& object : objects) {
+    state.SetHoveredObject(object.get());
+    state.TargetHoveredObject();
+    state.ExecutePendingCommand(object.get());
+    state.ApplyCommandToTarget();
+    state.BuildActionText();
+  }
+}
+
 void RunFrames(TTestGame& game, const std::vector<std::unique_ptr<THObject>>& objects) {
   TPaintControl view;
   view.Reset(640, 480);
@@ -209,7 +228,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!game.LoadState(std::string(reinterpret_cast<const char*>(data + 1), size - 1))) {
       return 0;
     }
+    objects = BuildObjects(game);
   }
+  ExerciseCommandState(game, objects);
   RunFrames(game, objects);
   // The objects go before the game, as the scene's go before the project.
   objects.clear();

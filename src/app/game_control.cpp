@@ -177,6 +177,17 @@ void TGameControl::OnMouseDown(const TPoint&, int32_t) {}
 
 void TGameControl::OnMouseMove(const TPoint& point) { m_lastMousePosition = point; }
 
+void TGameControl::ResetInteraction() {
+  TCommandState& state = GetCommandState();
+  state.ClearHoveredObject();
+  state.ClearUsedItem();
+  GetGame()->GetGameObject().ClearLink(kGameFieldTargetObject, false);
+  state.UpdateTargetObject();
+  state.DropUsedItem(true);
+  // The interfaces under the mouse are forgotten here once interfaces join
+  // the player.
+}
+
 void TGameControl::RefreshMouseMove() {
   if (m_lastMousePosition != TPoint(-1, -1)) {
     OnMouseMove(m_lastMousePosition);

@@ -67,6 +67,14 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   TPoint GetSceneScrollPosition() const override { return m_scene->GetScrollPosition(); }
   // OnMouseMove at the last mouse position, unless none was recorded.
   void RefreshMouseMove() override;
+  // No element and no menu until the scene control joins the game.
+  TManagedObject* FindSceneObject(const TNarravelleObject& /*row*/) const override { return nullptr; }
+  TManagedObject* FindGameObject(const TNarravelleObject& /*row*/) const override { return nullptr; }
+  bool IsMenuActive() const override { return false; }
+  // Empties the command state after a scene set-up, a character change or a
+  // skipped cutscene: nothing hovered (no leave request), no used or dragged
+  // item, no target.
+  void ResetInteraction();
 
   // Runs the steps of TUpdateStep in order.
   void Update() override;

@@ -1,8 +1,13 @@
 #include "world/command_state.h"
 
+#include <wx/log.h>
+
 #include "schema/field_ids.h"
+#include "schema/record_classes.h"
+#include "schema/table_ids.h"
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
+#include "world/managed_object.h"
 
 namespace {
 
@@ -10,6 +15,22 @@ namespace {
 constexpr int32_t kUseOnAll = 0;
 constexpr int32_t kUseOnCharacters = 1;
 constexpr int32_t kUseOnObjects = 2;
+// The button kind of an empty item slot (Buttons field 297).
+constexpr int32_t kButtonKindPlaceholder = 0;
+
+// The row a link field of the game record names, when it is a row of the
+// table; savegames may name any row there. A row of another table is left
+// out, with a logged error when log is set.
+TNarravelleObject LinkedRowOf(const TNarravelleObject& game, int32_t field, int32_t table, bool log) {
+  const TNarravelleObject row = game.GetLinkedObject(field);
+  if (row.IsEmpty() || row.GetId().tableId == table) {
+    return row;
+  }
+  if (log) {
+    wxLogError("Game field %d names '%s', which is no row of table %d; it is left out", field, row.GetName(), table);
+  }
+  return TNarravelleObject();
+}
 
 }  // namespace
 
@@ -140,4 +161,182 @@ TGCharacter* TCommandState::GetActingCharacter() const {
     return nullptr;
   }
   return current;
+}
+
+TCommandRequest TCommandState::MakeRequest(int32_t kind) const {
+  const TNarravelleObject game = GetControlGameRecord();
+  const TNarravelleObject item = LinkedRowOf(game, kGameFieldItemInUse, kTableObjects, true);
+  const TNarravelleObject command = LinkedRowOf(game, kGameFieldActiveCommand, kTableButtons, true);
+  TCommandRequest request;
+  request.item = TTObject(&item);
+  request.dragged = game.GetBool(kGameFieldItemDragged);
+  request.kind = kind;
+  request.command = TTButton(&command);
+  request.character = GetActingCharacter();
+  return request;
+}
+
+void TCommandState::SendHoverRequest(TManagedObject* element, int32_t kind) const {
+  TCommandRequest request;
+  request.kind = kind;
+  request.character = GetActingCharacter();
+  element->ExecuteCommand(request);
+}
+
+void TCommandState::StoreHoveredRow(const TManagedObject* element) const {
+  TNarravelleObject game = GetControlGameRecord();
+  if (element == nullptr || element->IsEmpty()) {
+    game.ClearLink(kGameFieldHoveredObject, true);
+  } else {
+    game.SetLink(kGameFieldHoveredObject, *element, true);
+  }
+}
+
+void TCommandState::ApplyCommand(int32_t kind) {
+  if (m_hovered == nullptr) {
+    return;
+  }
+  m_hovered->ExecuteCommand(MakeRequest(kind));
+}
+
+void TCommandState::SetHoveredObject(TManagedObject* element) {
+  if (element == m_hovered) {
+    return;
+  }
+  if (m_hovered != nullptr) {
+    SendHoverRequest(m_hovered, eRequestMouseLeaves);
+  }
+  if (element != nullptr) {
+    SendHoverRequest(element, eRequestMouseEnters);
+  }
+  m_hovered = element;
+  StoreHoveredRow(element);
+}
+
+void TCommandState::ClearHoveredObject() {
+  m_hovered = nullptr;
+  GetControlGameRecord().ClearLink(kGameFieldHoveredObject, true);
+}
+
+void TCommandState::ForgetHoveredObject(const TNarravelleObject& row) {
+  if (m_hovered != nullptr && TNarravelleObject(*m_hovered) == row) {
+    ClearHoveredObject();
+  }
+}
+
+void TCommandState::ExecutePendingCommand(TManagedObject* element) {
+  if (element == nullptr) {
+    return;
+  }
+  const TNarravelleObject game = GetControlGameRecord();
+  const TNarravelleObject item = LinkedRowOf(game, kGameFieldPendingItem, kTableObjects, true);
+  const TNarravelleObject command = LinkedRowOf(game, kGameFieldPendingCommand, kTableButtons, true);
+  TCommandRequest request;
+  request.item = TTObject(&item);
+  request.dragged = game.GetBool(kGameFieldPendingItemDragged);
+  request.kind = game.GetInt(kGameFieldPendingRequestKind);
+  request.command = TTButton(&command);
+  request.character = GetActingCharacter();
+  element->ExecuteCommand(request);
+}
+
+void TCommandState::OnCharacterReachedObject(const TNarravelleObject& character, const TNarravelleObject& elementRow) {
+  const TGCharacter* acting = GetActingCharacter();
+  if (acting == nullptr || TNarravelleObject(*acting) != character || g_GameControl == nullptr) {
+    return;
+  }
+  ExecutePendingCommand(g_GameControl->FindSceneObject(elementRow));
+}
+
+void TCommandState::TargetHoveredObject() {
+  m_target = m_hovered;
+  TNarravelleObject game = GetControlGameRecord();
+  if (m_hovered == nullptr || m_hovered->IsEmpty()) {
+    game.ClearLink(kGameFieldTargetObject, false);
+  } else {
+    game.SetLink(kGameFieldTargetObject, *m_hovered, false);
+  }
+}
+
+void TCommandState::UpdateTargetObject() {
+  const TNarravelleObject row = GetControlGameRecord().GetLinkedObject(kGameFieldTargetObject);
+  if (row.IsEmpty() || g_GameControl == nullptr) {
+    m_target = nullptr;
+    return;
+  }
+  m_target = g_GameControl->FindGameObject(row);
+}
+
+void TCommandState::ApplyCommandToTarget() {
+  if (m_hovered != nullptr && (m_target == nullptr || TNarravelleObject(*m_hovered) != TNarravelleObject(*m_target))) {
+    TManagedObject* left = m_hovered;
+    SendHoverRequest(left, eRequestMouseLeaves);
+  }
+  m_hovered = m_target;
+  StoreHoveredRow(m_target);
+  ApplyCommand(eRequestLeftClick);
+}
+
+TNarravelleObject TCommandState::GetHoveredObject() const {
+  return m_hovered != nullptr ? TNarravelleObject(*m_hovered) : TNarravelleObject();
+}
+
+bool TCommandState::IsNothingHovered() const { return m_hovered == nullptr || m_hovered->IsEmpty(); }
+
+bool TCommandState::HasHoveredTarget() const {
+  if (m_hovered == nullptr) {
+    return false;
+  }
+  const bool emptySlot = !m_hovered->IsEmpty() && m_hovered->GetId().tableId == kTableButtons &&
+                         m_hovered->GetInt(kButtonFieldKind) == kButtonKindPlaceholder;
+  return !emptySlot;
+}
+
+bool TCommandState::IsStandardCommandIgnored() const {
+  if (m_hovered == nullptr || !m_hovered->IsStandardCommandIgnored()) {
+    return false;
+  }
+  const TNarravelleObject game = GetControlGameRecord();
+  return GetActiveCommand().IsStandardCommand() && !game.GetBool(kGameFieldItemDragged);
+}
+
+wxString TCommandState::BuildActionText() const {
+  wxString text;
+  if (g_GameControl != nullptr && g_GameControl->IsMenuActive()) {
+    return text;
+  }
+  const TNarravelleObject game = GetControlGameRecord();
+  if (!game.GetBool(kGameFieldItemDragged)) {
+    const TNarravelleObject commandRow = LinkedRowOf(game, kGameFieldActiveCommand, kTableButtons, false);
+    const TTButton command(&commandRow);
+    text = command.GetNameText();
+    if (!text.empty()) {
+      text += ' ';
+    }
+    const TNarravelleObject itemRow = LinkedRowOf(game, kGameFieldItemInUse, kTableObjects, false);
+    if (!itemRow.IsEmpty()) {
+      text += TTObject(&itemRow).GetNameText();
+      text += ' ';
+      text += command.GetConnectingText();
+      text += ' ';
+    }
+  }
+  if (m_target != nullptr && !m_target->IsEmpty()) {
+    text += m_target->GetDisplayName();
+  } else if (m_hovered != nullptr) {
+    text += m_hovered->GetDisplayName();
+  }
+  return text;
+}
+
+void TCommandState::OnElementDestroyed(const TManagedObject* element) {
+  if (element == nullptr) {
+    return;
+  }
+  if (m_hovered == element) {
+    ClearHoveredObject();
+  }
+  if (m_target == element) {
+    m_target = nullptr;
+  }
 }

@@ -10,6 +10,8 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
+#include "schema/table_ids.h"
+#include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/game_control_interface.h"
 
@@ -27,6 +29,7 @@ constexpr int32_t kPartJump = 78;
 constexpr int32_t kPartIfLanguage = 92;
 constexpr int32_t kPartIfActiveCommand = 95;
 constexpr int32_t kPartIfSavegameExists = 123;
+constexpr int32_t kPartIfHoveredElement = 103;
 constexpr int32_t kPartSetCondition = 139;
 constexpr int32_t kPartIfCondition = 140;
 constexpr int32_t kPartCutscene = 144;
@@ -309,10 +312,29 @@ bool THAction::EvaluateIf(int32_t command, const TNarravelleObject& part) {
       }
       return g_GameControl != nullptr && g_GameControl->SavegameExists(slot);
     }
+    case kPartIfHoveredElement: {
+      const TNarravelleObject hovered =
+          g_GameControl != nullptr ? g_GameControl->GetCommandState().GetHoveredObject() : TNarravelleObject();
+      const bool isObject = !hovered.IsEmpty() && hovered.GetId().tableId == kTableObjects;
+      switch (part.GetInt(kActionPartFieldInt1)) {
+        case 0:
+          return !hovered.IsEmpty();
+        case 1:
+          return hovered.IsEmpty();
+        case 2:
+          return isObject && !hovered.GetBool(kObjectFieldIsItem);
+        case 3:
+          return isObject && hovered.GetBool(kObjectFieldIsItem);
+        case 4:
+          return !hovered.IsEmpty() && hovered.GetId().tableId == kTableCharacters;
+        default:
+          return true;
+      }
+    }
     case kPartIfCondition:
       return TTCondition(&linked).Evaluate() == (part.GetInt(kActionPartFieldInt1) == 0);
     default:
-      // The character, scene and hovered-element conditions join with their
+      // The character and scene conditions join with their
       // parts of the world; until then their blocks run.
       return true;
   }

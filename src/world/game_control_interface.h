@@ -7,6 +7,7 @@
 class TCommandState;
 class TFontManager;
 class TGCharacter;
+class TManagedObject;
 class TNarravelleGame;
 class TNarravelleObject;
 class TSoundInterface;
@@ -48,6 +49,13 @@ class TGameControlInterface {
   // Repeats the mouse-over test at the last mouse position, so that hover
   // states follow elements that appeared or vanished under a resting mouse.
   virtual void RefreshMouseMove() = 0;
+  // The element of the shown scene that shows the row; null when none.
+  virtual TManagedObject* FindSceneObject(const TNarravelleObject& row) const = 0;
+  // The run-time element that shows the row among the scene's elements and
+  // the characters; null when none.
+  virtual TManagedObject* FindGameObject(const TNarravelleObject& row) const = 0;
+  // A menu scene is shown over the playable scene.
+  virtual bool IsMenuActive() const = 0;
 };
 
 // The one game control, from its construction until shut-down clears it.

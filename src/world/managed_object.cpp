@@ -92,6 +92,11 @@ TManagedObject::TManagedObject(const TNarravelleObject& row) : TNarravelleObject
 }
 
 TManagedObject::~TManagedObject() {
+  // The command state borrows hovered and target elements; it must never
+  // reach one that is gone, whoever owned it.
+  if (g_GameControl != nullptr) {
+    g_GameControl->GetCommandState().OnElementDestroyed(this);
+  }
   HideCurrentAnimation();
   const std::vector<TGAnimation*> animations = std::move(m_animations);
   m_animations.clear();

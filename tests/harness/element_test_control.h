@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "app/game_control.h"
 #include "harness/test_game.h"
+#include "world/managed_object.h"
 
 // The game control of tests on managed elements: a test chooses the current
 // character and the scene's scroll position, brightness and effect fade
@@ -31,10 +33,28 @@ class TElementTestControl : public THGameControl {
     THGameControl::OnMouseMove(point);
   }
 
+  // The shown scene's elements and, for FindGameObject, the characters.
+  TManagedObject* FindSceneObject(const TNarravelleObject& row) const override { return Find(sceneObjects, row); }
+  TManagedObject* FindGameObject(const TNarravelleObject& row) const override {
+    TManagedObject* found = Find(sceneObjects, row);
+    return found != nullptr ? found : Find(characters, row);
+  }
+  bool IsMenuActive() const override { return menuActive; }
+
+  std::vector<TManagedObject*> sceneObjects;
+  std::vector<TManagedObject*> characters;
+  bool menuActive = false;
   float brightness = 1.0f;
   float effectFade = 0.0f;
   TPoint scroll;
   std::vector<TPoint> moves;
+
+ private:
+  static TManagedObject* Find(const std::vector<TManagedObject*>& elements, const TNarravelleObject& row) {
+    const auto it = std::find_if(elements.begin(), elements.end(),
+                                 [&row](const TManagedObject* element) { return TNarravelleObject(*element) == row; });
+    return it != elements.end() ? *it : nullptr;
+  }
 };
 
 // A test game on the element control.

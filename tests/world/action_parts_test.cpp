@@ -19,7 +19,9 @@
 #include "schema/table_ids.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
+#include "world/command_state.h"
 #include "world/g_action.h"
+#include "world/managed_object.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ constexpr int32_t kSetValue = 70;
 constexpr int32_t kJump = 78;
 constexpr int32_t kIfLanguage = 92;
 constexpr int32_t kIfActiveCommand = 95;
+constexpr int32_t kIfHovered = 103;
 constexpr int32_t kIfSavegame = 123;
 constexpr int32_t kSetCondition = 139;
 constexpr int32_t kIfCondition = 140;
@@ -201,6 +204,36 @@ TEST_F(ActionParts, IfSavegameAsksTheGameControlForTheSlot) {
     Run({{kIfSavegame, c.mode, c.slot}, Probe("P1"), {kEndIf}});
     EXPECT_EQ(Get("P1"), c.result ? 1 : 0);
   }
+}
+
+TEST_F(ActionParts, IfHoveredAsksWhatKindOfElementIsUnderTheMouse) {
+  TNarravelleObject chestRow = build.Object(scene, "Chest");
+  TNarravelleObject keyRow = build.Object(scene, "Key");
+  keyRow.SetBool(kObjectFieldIsItem, true, kSetModeQuiet);
+  const TNarravelleObject heroRow = build.Character("Hero");
+  TManagedObject chest(chestRow), key(keyRow), hero(heroRow);
+  enum THovered { kNothing, kObject, kItem, kCharacter };
+  TManagedObject* const elements[] = {nullptr, &chest, &key, &hero};
+  struct TCase {
+    int32_t mode;
+    std::vector<bool> results;  // nothing, object, item, character hovered
+  };
+  const TCase cases[] = {
+      {0, {false, true, true, true}},   {1, {true, false, false, false}}, {2, {false, true, false, false}},
+      {3, {false, false, true, false}}, {4, {false, false, false, true}}, {7, {true, true, true, true}},
+  };
+  TCommandState& state = game.Control().GetCommandState();
+  for (const TCase& c : cases) {
+    for (int32_t hovered = kNothing; hovered <= kCharacter; ++hovered) {
+      SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", hovered " << hovered);
+      state.ClearHoveredObject();
+      state.SetHoveredObject(elements[hovered]);
+      ResetProbes();
+      Run({{kIfHovered, c.mode}, Probe("P1"), {kEndIf}});
+      EXPECT_EQ(Get("P1"), c.results[size_t(hovered)] ? 1 : 0);
+    }
+  }
+  state.ClearHoveredObject();
 }
 
 TEST_F(ActionParts, WaitsEndOnceTheirTimeIsExceeded) {
