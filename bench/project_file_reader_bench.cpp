@@ -91,8 +91,8 @@ BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond);
 // with a handler that does nothing.
 class TEmptyHandler : public TXMLElementHandler {
  public:
-  void OnStartElement(const char*, const TXMLAttributes&) override {}
-  void OnEndElement(const char*) override {}
+  void OnStartElement(const char*, int32_t, const TXMLAttributes&) override {}
+  void OnEndElement(const char*, int32_t) override {}
   bool IsFinished() const override { return false; }
 };
 

@@ -80,8 +80,9 @@ TDataGroup::TDataGroup(TNarravelle* container, const TTableDescription* descript
   }
 }
 
-TDataGroup::TDataGroup(TNarravelle* container, const TTableDescription* description, TNarravelleObject* owner, TInPlace)
-    : m_name(GetDefaultObjectName()),
+TDataGroup::TDataGroup(TNarravelle* container, const TTableDescription* description, TNarravelleObject* owner,
+                       bool defaultName, TInPlace)
+    : m_name(defaultName ? GetDefaultObjectName() : wxString()),
       m_owner(owner),
       m_description(description != nullptr ? description : &NoFields()),
       m_container(container),
@@ -107,8 +108,8 @@ size_t TDataGroup::GetInPlaceSize(const TTableDescription* description) {
 }
 
 TDataGroup* TDataGroup::CreateInPlace(void* storage, TNarravelle* container, const TTableDescription* description,
-                                      TNarravelleObject* owner) {
-  return new (storage) TDataGroup(container, description, owner, TInPlace());
+                                      TNarravelleObject* owner, bool defaultName) {
+  return new (storage) TDataGroup(container, description, owner, defaultName, TInPlace());
 }
 
 TDataGroup::~TDataGroup() {

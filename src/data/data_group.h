@@ -48,9 +48,12 @@ class TDataGroup {
   // kInPlaceAlignment) that also holds its value block and owned values, so
   // that it takes no allocation of its own; std::destroy_at ends it and
   // leaves the storage to its owner. It behaves as any other group.
+  // Without defaultName the group starts with an empty name, for a creator
+  // that names it at once (the project reader's SetIdentity): copying the
+  // default name only to replace it costs an allocation per record.
   static size_t GetInPlaceSize(const TTableDescription* description);
   static TDataGroup* CreateInPlace(void* storage, TNarravelle* container, const TTableDescription* description,
-                                   TNarravelleObject* owner);
+                                   TNarravelleObject* owner, bool defaultName = true);
 
   const TTableDescription* GetTableDescription() const { return m_description; }
   TNarravelle* GetContainer() const { return m_container; }
@@ -147,7 +150,8 @@ class TDataGroup {
   static constexpr uint8_t kValuesInPlace = 4;
   struct TInPlace {};
 
-  TDataGroup(TNarravelle* container, const TTableDescription* description, TNarravelleObject* owner, TInPlace);
+  TDataGroup(TNarravelle* container, const TTableDescription* description, TNarravelleObject* owner, bool defaultName,
+             TInPlace);
 
   struct TRegistration {
     TEventHandlerInterface* handler;
@@ -174,11 +178,12 @@ class TDataGroup {
   // link to target was appended, making the list linkCount long.
   void NoteAppendedLink(int32_t fieldId, const TObjectId& target, size_t linkCount);
 
+  // The small members come last, so that a group takes no padding between
+  // them: every record of a table holds one.
   wxString m_name;
   // Owned, unless the group was built in place: then it lies in the group's
   // storage, with the owned values after it.
   uint8_t* m_current = nullptr;
-  int32_t m_currentSize = 0;
   std::unique_ptr<TObsoleteBlock> m_obsolete;
   TNarravelleObject* m_owner;
   std::vector<TRegistration> m_registrations;
@@ -186,8 +191,9 @@ class TDataGroup {
   // appear later without any change of the list.
   mutable std::vector<TSortIndexCache> m_sortIndexCaches;
   const TTableDescription* m_description;
-  int32_t m_storedAttribute = -1;
   TNarravelle* m_container;
   TLifeGuard* m_guards = nullptr;
+  int32_t m_currentSize = 0;
+  int32_t m_storedAttribute = -1;
   uint8_t m_flags = 0;
 };

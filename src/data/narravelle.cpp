@@ -579,7 +579,9 @@ void TNarravelle::EndLinkBatch() {
 }
 
 void TNarravelle::SortLinks() {
-  std::sort(m_linkRecords.begin(), m_linkRecords.end());
+  // The comparison inline: a load sorts tens of thousands of records.
+  std::sort(m_linkRecords.begin(), m_linkRecords.end(),
+            [](const TLinkRecord& a, const TLinkRecord& b) { return RecordKey(a) < RecordKey(b); });
   m_sortedLinkCount = -1;
 }
 

@@ -45,10 +45,10 @@ size_t MasterGroupOffset() {
 }  // namespace
 
 TNarravelleObject::TNarravelleObject(int32_t objectId, int32_t sortIndex, int32_t tableId, TNarravelle* owner,
-                                     const TTableDescription* description, TInRecord)
+                                     const TTableDescription* description, bool defaultName, TInRecord)
     : m_objectId(objectId), m_tableId(tableId), m_sortIndex(sortIndex), m_owner(owner), m_valuesInPlace(true) {
-  m_values =
-      TDataGroup::CreateInPlace(reinterpret_cast<uint8_t*>(this) + MasterGroupOffset(), owner, description, this);
+  m_values = TDataGroup::CreateInPlace(reinterpret_cast<uint8_t*>(this) + MasterGroupOffset(), owner, description, this,
+                                       defaultName);
 }
 
 size_t TNarravelleObject::GetMasterRecordSize(const TTableDescription* description) {
@@ -56,8 +56,9 @@ size_t TNarravelleObject::GetMasterRecordSize(const TTableDescription* descripti
 }
 
 TNarravelleObject* TNarravelleObject::CreateMasterIn(void* record, int32_t objectId, int32_t sortIndex, int32_t tableId,
-                                                     TNarravelle* owner, const TTableDescription* description) {
-  return new (record) TNarravelleObject(objectId, sortIndex, tableId, owner, description, TInRecord());
+                                                     TNarravelle* owner, const TTableDescription* description,
+                                                     bool defaultName) {
+  return new (record) TNarravelleObject(objectId, sortIndex, tableId, owner, description, defaultName, TInRecord());
 }
 
 TNarravelleObject::TNarravelleObject(const TNarravelleObject* object) { Attach(object); }

@@ -57,10 +57,12 @@ class TNarravelleObject {
   // with its data group, value block and owned values, and a master built at
   // the start of such storage (aligned to TDataGroup::kInPlaceAlignment), so
   // that a record costs no allocation. std::destroy_at ends the master and
-  // leaves the storage to its owner.
+  // leaves the storage to its owner. Without defaultName its name starts
+  // empty, for a creator that names it at once.
   static size_t GetMasterRecordSize(const TTableDescription* description);
   static TNarravelleObject* CreateMasterIn(void* record, int32_t objectId, int32_t sortIndex, int32_t tableId,
-                                           TNarravelle* owner, const TTableDescription* description);
+                                           TNarravelle* owner, const TTableDescription* description,
+                                           bool defaultName = true);
   TNarravelleObject(const TNarravelleObject& other);
   TNarravelleObject& operator=(const TNarravelleObject& other);
   virtual ~TNarravelleObject();
@@ -213,7 +215,7 @@ class TNarravelleObject {
 
   struct TInRecord {};
   TNarravelleObject(int32_t objectId, int32_t sortIndex, int32_t tableId, TNarravelle* owner,
-                    const TTableDescription* description, TInRecord);
+                    const TTableDescription* description, bool defaultName, TInRecord);
 
   bool IsMasterObject() const { return m_master == nullptr && m_values != nullptr; }
   void UnlinkHolders();

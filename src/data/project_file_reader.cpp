@@ -7,9 +7,13 @@
 #include "data/player_settings.h"
 #include "data/project_parse_state.h"
 #include "data/utilities.h"
+#include "data/xml_names.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -36,6 +40,53 @@ void InitXMLParser() {
 
 // Errors stay in the context for the failure message instead of going to stderr.
 void IgnoreStructuredError(void* /*userData*/, xmlErrorPtr /*error*/) {}
+
+// The XML name ids of the names of one document, looked up once per distinct
+// name: the parser hands over every element and attribute name as a string of
+// its dictionary, which keeps one address per distinct name for the life of
+// the parser, so the address alone finds the id again. A name the dictionary
+// does not own, and any name past the table's capacity, is looked up by its
+// text each time.
+class TNameIdCache {
+ public:
+  int32_t Get(const xmlChar* name, xmlDictPtr dict) {
+    size_t slot = Hash(name);
+    for (;;) {
+      const TEntry& entry = m_entries[slot];
+      if (entry.name == name) {
+        return entry.id;
+      }
+      if (entry.name == nullptr) {
+        break;
+      }
+      slot = (slot + 1) & (kSlots - 1);
+    }
+    const int32_t id = GetXMLNameId(reinterpret_cast<const char*>(name));
+    if (m_count < kMaxNames && dict != nullptr && xmlDictOwns(dict, name) == 1) {
+      m_entries[slot] = {name, id};
+      ++m_count;
+    }
+    return id;
+  }
+
+ private:
+  struct TEntry {
+    const xmlChar* name;
+    int32_t id;
+  };
+
+  static constexpr size_t kSlotBits = 10;
+  static constexpr size_t kSlots = size_t(1) << kSlotBits;
+  // Three quarters full at most, so that a search ends soon at a free slot.
+  static constexpr size_t kMaxNames = kSlots / 4 * 3;
+
+  static size_t Hash(const xmlChar* name) {
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  }
+
+  std::array<TEntry, kSlots> m_entries{};
+  size_t m_count = 0;
+};
 
 // One parse: the handler and the libxml2 push parser that calls it.
 class TPushParser {
@@ -107,16 +158,26 @@ class TPushParser {
                       int /*namespaceCount*/, const xmlChar** /*namespaces*/, int attributeCount,
                       int /*defaultedCount*/, const xmlChar** attributes) {
     auto* parser = static_cast<TPushParser*>(user);
-    parser->m_handler.OnStartElement(reinterpret_cast<const char*>(localName),
-                                     TXMLAttributes(reinterpret_cast<const char* const*>(attributes), attributeCount));
+    const int count = std::max(attributeCount, 0);
+    if (parser->m_attributeIds.size() < size_t(count)) {
+      parser->m_attributeIds.resize(size_t(count));
+    }
+    for (int i = 0; i < count; ++i) {
+      parser->m_attributeIds[size_t(i)] = parser->NameId(attributes[5 * i]);
+    }
+    parser->m_handler.OnStartElement(
+        reinterpret_cast<const char*>(localName), parser->NameId(localName),
+        TXMLAttributes(reinterpret_cast<const char* const*>(attributes), count, parser->m_attributeIds.data()));
     parser->StopWhenFinished();
   }
 
   static void OnEnd(void* user, const xmlChar* localName, const xmlChar* /*prefix*/, const xmlChar* /*uri*/) {
     auto* parser = static_cast<TPushParser*>(user);
-    parser->m_handler.OnEndElement(reinterpret_cast<const char*>(localName));
+    parser->m_handler.OnEndElement(reinterpret_cast<const char*>(localName), parser->NameId(localName));
     parser->StopWhenFinished();
   }
+
+  int32_t NameId(const xmlChar* name) { return m_nameIds->Get(name, m_context->dict); }
 
   void StopWhenFinished() {
     if (m_handler.IsFinished()) {
@@ -134,6 +195,10 @@ class TPushParser {
 
   TXMLElementHandler& m_handler;
   xmlParserCtxtPtr m_context = nullptr;
+  std::unique_ptr<TNameIdCache> m_nameIds = std::make_unique<TNameIdCache>();
+  // The ids of the attributes of the element being handed over; the vector
+  // only grows.
+  std::vector<int32_t> m_attributeIds;
 };
 
 // Reads up to n bytes, stopping early only at the end of the file; the count read.
@@ -265,6 +330,8 @@ bool ReadPlain(TNedFile& file, const wxString& password, uint32_t parseStep, TPu
 }
 
 }  // namespace
+
+int32_t TXMLAttributes::LookUpNameId(const char* name) { return GetXMLNameId(name); }
 
 void SetMaxUnpackedProjectSize(uint64_t bytes) { g_maxUnpackedProjectSize = bytes; }
 

@@ -27,28 +27,37 @@ void SetMaxUnpackedProjectSize(uint64_t bytes);
 uint64_t GetMaxUnpackedProjectSize();
 
 // The attributes of a start element as the parser delivers them: local names
-// and values as UTF-8 ranges, valid only during the call.
+// and values as UTF-8 ranges, valid only during the call, and the names' XML
+// name ids (GetXMLNameId; -1 for a name that is not registered).
 class TXMLAttributes {
  public:
   // raw holds five pointers per attribute: local name, prefix, URI, value
-  // begin, value end.
-  TXMLAttributes(const char* const* raw, int count) : m_raw(raw), m_count(count) {}
+  // begin, value end. ids, when given, holds the name id of each attribute;
+  // without it the ids are looked up on each call.
+  TXMLAttributes(const char* const* raw, int count, const int32_t* ids = nullptr)
+      : m_raw(raw), m_ids(ids), m_count(count) {}
 
   int GetCount() const { return m_count; }
   const char* GetName(int i) const { return m_raw[5 * i]; }
+  int32_t GetNameId(int i) const { return m_ids != nullptr ? m_ids[i] : LookUpNameId(GetName(i)); }
   const char* GetValueBegin(int i) const { return m_raw[5 * i + 3]; }
   const char* GetValueEnd(int i) const { return m_raw[5 * i + 4]; }
 
  private:
+  static int32_t LookUpNameId(const char* name);
+
   const char* const* m_raw;
+  const int32_t* m_ids;
   int m_count;
 };
 
-// What receives the elements of a project or savegame document.
+// What receives the elements of a project or savegame document. Each name
+// comes with its XML name id (-1 for a name that is not registered), which
+// the parser looks up once per distinct name of the document.
 class TXMLElementHandler {
  public:
-  virtual void OnStartElement(const char* name, const TXMLAttributes& attributes) = 0;
-  virtual void OnEndElement(const char* name) = 0;
+  virtual void OnStartElement(const char* name, int32_t nameId, const TXMLAttributes& attributes) = 0;
+  virtual void OnEndElement(const char* name, int32_t nameId) = 0;
   // Once true, reading stops at once and the rest of the document is not
   // looked at (an error was found, or all that was wanted has been read).
   virtual bool IsFinished() const = 0;

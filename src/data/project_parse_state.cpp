@@ -43,6 +43,8 @@ int32_t FindAlias(const char* name, const TSavegameAlias (&aliases)[N]) {
   return -1;
 }
 
+const TXMLAttributes kNoAttributes(nullptr, 0);
+
 // A list field gets the items read for it appended; it is not emptied first.
 template <class TList, class TItem>
 void AppendItems(TList& list, const std::vector<TItem>& items) {
@@ -61,7 +63,8 @@ TProjectParseState::TProjectParseState(TNarravelle& container, bool savegame, in
       m_outVersion(outVersion),
       m_progressReceiver(progressReceiver),
       m_eventHandler(eventHandler),
-      m_tableCount(tableCount) {
+      m_tableCount(tableCount),
+      m_xmlAttributes(&kNoAttributes) {
   const TTableDescription* game = container.GetGameDescription();
   m_gameRecordId = game != nullptr ? game->GetXMLNameId() : kGameRecordElement;
 }
@@ -76,49 +79,73 @@ void TProjectParseState::ReportProgress(int32_t step) const {
   PostLoadSaveProgress(m_eventHandler, "ProgressLoad%s", step);
 }
 
-void TProjectParseState::TakeAttributes(const TXMLAttributes& attributes) {
-  m_attributeCount = size_t(std::max(attributes.GetCount(), 0));
-  if (m_attributes.size() < m_attributeCount) {
-    m_attributes.resize(m_attributeCount);
-  }
-  TAttribute* out = m_attributes.data();
-  for (size_t i = 0; i < m_attributeCount; ++i) {
-    const char* name = attributes.GetName(int(i));
-    out[i] = {GetXMLNameId(name), name, attributes.GetValueBegin(int(i)), attributes.GetValueEnd(int(i))};
-  }
-}
-
-const TProjectParseState::TAttribute* TProjectParseState::FindAttribute(int32_t id) const {
-  for (const TAttribute& attribute : Attributes()) {
-    if (attribute.id == id) {
-      return &attribute;
+std::optional<TProjectParseState::TAttribute> TProjectParseState::FindAttribute(int32_t id) const {
+  const int count = AttributeCount();
+  for (int i = 0; i < count; ++i) {
+    if (m_xmlAttributes->GetNameId(i) == id) {
+      return AttributeAt(i);
     }
   }
-  return nullptr;
+  return std::nullopt;
 }
 
-const TProjectParseState::TAttribute* TProjectParseState::FindAttribute(const char* name) const {
-  for (const TAttribute& attribute : Attributes()) {
-    if (std::strcmp(attribute.name, name) == 0) {
-      return &attribute;
+std::optional<TProjectParseState::TAttribute> TProjectParseState::FindAttribute(const char* name) const {
+  const int count = AttributeCount();
+  for (int i = 0; i < count; ++i) {
+    if (std::strcmp(m_xmlAttributes->GetName(i), name) == 0) {
+      return AttributeAt(i);
     }
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 int32_t TProjectParseState::GetInt(int32_t id, int32_t absent) const {
-  const TAttribute* attribute = FindAttribute(id);
-  return attribute != nullptr ? ParseXMLInt(attribute->begin, attribute->end) : absent;
+  const std::optional<TAttribute> attribute = FindAttribute(id);
+  return attribute ? ParseXMLInt(attribute->begin, attribute->end) : absent;
 }
 
 float TProjectParseState::GetFloat(int32_t id, float absent) const {
-  const TAttribute* attribute = FindAttribute(id);
-  return attribute != nullptr ? ParseXMLFloat(attribute->begin, attribute->end) : absent;
+  const std::optional<TAttribute> attribute = FindAttribute(id);
+  return attribute ? ParseXMLFloat(attribute->begin, attribute->end) : absent;
 }
 
 bool TProjectParseState::GetBool(int32_t id) const {
-  const TAttribute* attribute = FindAttribute(id);
-  return attribute != nullptr && ParseXMLBool(attribute->begin, attribute->end);
+  const std::optional<TAttribute> attribute = FindAttribute(id);
+  return attribute && ParseXMLBool(attribute->begin, attribute->end);
+}
+
+void TProjectParseState::SetDescription(const TTableDescription* description) {
+  if (m_description != nullptr) {
+    for (size_t i = 0; i < m_description->GetFieldCount(); ++i) {
+      const int32_t fieldId = m_description->GetFieldAt(i).GetFieldId();
+      if (fieldId >= 0 && size_t(fieldId) < m_fieldsById.size()) {
+        m_fieldsById[size_t(fieldId)] = nullptr;
+      }
+    }
+  }
+  m_description = description;
+  if (description == nullptr) {
+    return;
+  }
+  for (size_t i = 0; i < description->GetFieldCount(); ++i) {
+    const int32_t fieldId = description->GetFieldAt(i).GetFieldId();
+    if (fieldId >= 0) {
+      if (size_t(fieldId) >= m_fieldsById.size()) {
+        m_fieldsById.resize(size_t(fieldId) + 1);
+      }
+      // As the description answers the id, so that a repeated id finds the
+      // field it finds.
+      m_fieldsById[size_t(fieldId)] = &description->GetField(fieldId);
+    }
+  }
+}
+
+const TFieldDescription& TProjectParseState::GetField(int32_t fieldId) const {
+  if (fieldId >= 0 && size_t(fieldId) < m_fieldsById.size() && m_fieldsById[size_t(fieldId)] != nullptr) {
+    return *m_fieldsById[size_t(fieldId)];
+  }
+  // Not a field of the table: the description warns and gives its empty field.
+  return m_description->GetField(fieldId);
 }
 
 void* TProjectParseState::GetWritableSlot(const TFieldDescription& field) const {
@@ -135,24 +162,26 @@ void TProjectParseState::ReadFieldAttributes(bool skipIdentity) {
   if (m_object == nullptr) {
     return;
   }
-  for (const TAttribute& attribute : Attributes()) {
+  const int count = AttributeCount();
+  for (int i = 0; i < count; ++i) {
+    const TAttribute attribute = AttributeAt(i);
     if (skipIdentity && (attribute.id == kXMLRecordName || attribute.id == kXMLRecordObjectId ||
                          attribute.id == kXMLRecordSortIndex || attribute.id == kXMLRecordStoredAttribute)) {
       continue;
     }
-    const TFieldDescription& field = m_description->GetField(attribute.id);
+    const TFieldDescription& field = GetField(attribute.id);
     if (void* slot = GetWritableSlot(field)) {
       ReadValueFromText(attribute.begin, attribute.end, field.GetValueType(), slot);
     }
   }
 }
 
-void TProjectParseState::OnStartElement(const char* name, const TXMLAttributes& attributes) {
+void TProjectParseState::OnStartElement(const char* name, int32_t nameId, const TXMLAttributes& attributes) {
   if (IsFinished()) {
     return;
   }
-  const int32_t id = GetXMLNameId(name);
-  TakeAttributes(attributes);
+  const int32_t id = nameId;
+  m_xmlAttributes = &attributes;
   if (m_state == eStateInRoot && id == m_gameRecordId) {
     m_state = eStateGameRecord;
   }
@@ -179,6 +208,8 @@ void TProjectParseState::OnStartElement(const char* name, const TXMLAttributes& 
       Fail("Invalid parser state.");
       break;
   }
+  // The parser's attributes end with this call.
+  m_xmlAttributes = &kNoAttributes;
 }
 
 void TProjectParseState::StartRoot(int32_t id, const char* name) {
@@ -186,7 +217,7 @@ void TProjectParseState::StartRoot(int32_t id, const char* name) {
     Fail(wxString::Format("Expected tag %s but found %s", GetXMLName(m_rootElementId), wxString::FromUTF8(name)));
     return;
   }
-  if (FindAttribute(kXMLRootVersion) == nullptr) {
+  if (!FindAttribute(kXMLRootVersion)) {
     Fail("Missing file version.");
     return;
   }
@@ -217,7 +248,7 @@ void TProjectParseState::StartGameRecord() {
   ReportProgress(-1);
   TNarravelleObject game = m_container.GetGameObject();
   m_object = game.IsEmpty() ? nullptr : game.GetMaster();
-  m_description = m_container.GetGameDescription();
+  SetDescription(m_container.GetGameDescription());
   if (m_loadKind == kLoadRest) {
     m_skip = true;
   } else if (m_description == nullptr || m_object == nullptr) {
@@ -279,7 +310,7 @@ void TProjectParseState::StartTable(int32_t id, const char* name) {
     return;
   }
   m_table = table;
-  m_description = table->GetDescription();
+  SetDescription(table->GetDescription());
   m_state = eStateInTable;
 }
 
@@ -291,13 +322,34 @@ void TProjectParseState::StartRecord(int32_t id, const char* name) {
     id = FindAlias(name, kSavegameRecordAliases);
   }
   m_recordElementId = id;
-  wxString objectName;
-  if (const TAttribute* attribute = FindAttribute(kXMLRecordName)) {
-    objectName = ParseXMLText(attribute->begin, attribute->end);
+  // One pass, backwards so that the first of a repeated attribute counts.
+  int nameAttribute = -1;
+  int32_t objectId = -1;
+  int32_t sortIndex = -1;
+  int32_t stored = -1;
+  for (int i = AttributeCount() - 1; i >= 0; --i) {
+    switch (m_xmlAttributes->GetNameId(i)) {
+      case kXMLRecordName:
+        nameAttribute = i;
+        break;
+      case kXMLRecordObjectId:
+        objectId = ParseXMLInt(m_xmlAttributes->GetValueBegin(i), m_xmlAttributes->GetValueEnd(i));
+        break;
+      case kXMLRecordSortIndex:
+        sortIndex = ParseXMLInt(m_xmlAttributes->GetValueBegin(i), m_xmlAttributes->GetValueEnd(i));
+        break;
+      case kXMLRecordStoredAttribute:
+        stored = ParseXMLInt(m_xmlAttributes->GetValueBegin(i), m_xmlAttributes->GetValueEnd(i));
+        break;
+      default:
+        break;
+    }
   }
-  const int32_t objectId = GetInt(kXMLRecordObjectId, -1);
-  const int32_t sortIndex = GetInt(kXMLRecordSortIndex, -1);
-  const int32_t stored = GetInt(kXMLRecordStoredAttribute, -1);
+  wxString objectName;
+  if (nameAttribute >= 0) {
+    objectName =
+        ParseXMLText(m_xmlAttributes->GetValueBegin(nameAttribute), m_xmlAttributes->GetValueEnd(nameAttribute));
+  }
   if (!m_savegame || m_table->IsRuntimeTable()) {
     m_object = m_table->AddReadObject(objectId);
     if (m_object != nullptr) {
@@ -322,19 +374,11 @@ void TProjectParseState::StartInRecord(int32_t id) {
     m_fieldType = -1;
     m_fieldSlot = nullptr;
     if (m_object != nullptr) {
-      const TFieldDescription& field = m_description->GetField(id);
+      const TFieldDescription& field = GetField(id);
       m_fieldSlot = GetWritableSlot(field);
       // A field the document may not set is read over like an unknown one.
       m_fieldType = m_fieldSlot != nullptr ? field.GetValueType() : -1;
     }
-    m_ints.clear();
-    m_floats.clear();
-    m_points.clear();
-    m_rects.clear();
-    m_texts.clear();
-    m_sprites.clear();
-    m_paths.clear();
-    m_links.clear();
   }
   if (m_fieldType < 0) {
     return;
@@ -386,26 +430,26 @@ void TProjectParseState::StartItem() {
       m_state = eStateInSprite;
       break;
     case eValueStringList:
-      if (const TAttribute* text = FindAttribute(kXMLStringListText)) {
+      if (const std::optional<TAttribute> text = FindAttribute(kXMLStringListText)) {
         m_texts.push_back(ParseXMLText(text->begin, text->end));
       }
       break;
     case eValueIntList: {
       // Both forms are read: T27, as the writer writes it, and "int".
-      const TAttribute* value = FindAttribute(kXMLIntListItem);
-      if (value == nullptr) {
+      std::optional<TAttribute> value = FindAttribute(kXMLIntListItem);
+      if (!value) {
         value = FindAttribute("int");
       }
-      m_ints.push_back(value != nullptr ? ParseXMLInt(value->begin, value->end) : -1);
+      m_ints.push_back(value ? ParseXMLInt(value->begin, value->end) : -1);
       break;
     }
     case eValuePathList: {
       // Both forms are read: T26, and T7 as the writer writes it.
-      const TAttribute* path = FindAttribute(kXMLStringListText);
-      if (path == nullptr) {
+      std::optional<TAttribute> path = FindAttribute(kXMLStringListText);
+      if (!path) {
         path = FindAttribute(kXMLPath);
       }
-      if (path != nullptr) {
+      if (path) {
         m_paths.push_back(ParseXMLPath(path->begin, path->end));
       }
       break;
@@ -460,10 +504,10 @@ void TProjectParseState::ReadRect(TRect& rect, bool zeroWhenEmpty) const {
 }
 
 void TProjectParseState::ReadSprite(TSprite& sprite) {
-  const TAttribute* path = FindAttribute(kXMLPath);
-  sprite.SetPath(path != nullptr ? ParseXMLPath(path->begin, path->end) : wxFileName());
-  const TAttribute* name = FindAttribute(kXMLName);
-  sprite.SetName(name != nullptr ? ParseXMLText(name->begin, name->end) : wxString());
+  const std::optional<TAttribute> path = FindAttribute(kXMLPath);
+  sprite.SetPath(path ? ParseXMLPath(path->begin, path->end) : wxFileName());
+  const std::optional<TAttribute> name = FindAttribute(kXMLName);
+  sprite.SetName(name ? ParseXMLText(name->begin, name->end) : wxString());
   sprite.SetPause(GetInt(kXMLSpritePause, -1));
   sprite.SetTransparency(TTransparency(GetInt(kXMLSpriteTransparency, -1)), GetInt(kXMLSpriteColorKey, 0));
 }
@@ -475,20 +519,21 @@ void TProjectParseState::ReadLink(TLink& link, int32_t fieldId) const {
   int32_t tableId = -2;
   bool owning = false;
   bool any = false;
-  const std::span<const TAttribute> attributes = Attributes();
-  for (auto it = attributes.rbegin(); it != attributes.rend(); ++it) {
-    switch (it->id) {
+  for (int i = AttributeCount() - 1; i >= 0; --i) {
+    const char* begin = m_xmlAttributes->GetValueBegin(i);
+    const char* end = m_xmlAttributes->GetValueEnd(i);
+    switch (m_xmlAttributes->GetNameId(i)) {
       case kXMLLinkObjectId:
-        objectId = ParseXMLInt(it->begin, it->end);
+        objectId = ParseXMLInt(begin, end);
         break;
       case kXMLLinkTableId:
-        tableId = ParseXMLInt(it->begin, it->end);
+        tableId = ParseXMLInt(begin, end);
         break;
       case kXMLLinkOwning:
-        owning = ParseXMLBool(it->begin, it->end);
+        owning = ParseXMLBool(begin, end);
         break;
       case kXMLLinkAny:
-        any = ParseXMLBool(it->begin, it->end);
+        any = ParseXMLBool(begin, end);
         break;
       default:
         break;
@@ -512,11 +557,11 @@ void TProjectParseState::RecordLink(const TLink& link) const {
   }
 }
 
-void TProjectParseState::OnEndElement(const char* name) {
+void TProjectParseState::OnEndElement(const char* name, int32_t nameId) {
   if (IsFinished()) {
     return;
   }
-  int32_t id = GetXMLNameId(name);
+  int32_t id = nameId;
   if (id == -1 && m_savegame) {
     id = FindAlias(name, kSavegameTableAliases);
     if (id == -1) {
@@ -573,24 +618,31 @@ void TProjectParseState::CloseField() {
   switch (m_fieldType) {
     case eValueRectList:
       AppendItems(GetRectListValue(m_fieldSlot), m_rects);
+      m_rects.clear();
       break;
     case eValueSpriteList:
       AppendItems(GetSpriteListValue(m_fieldSlot), m_sprites);
+      m_sprites.clear();
       break;
     case eValuePointList:
       AppendItems(GetPointListValue(m_fieldSlot), m_points);
+      m_points.clear();
       break;
     case eValueStringList:
       for (const wxString& text : m_texts) GetStringListValue(m_fieldSlot).push_back(text);
+      m_texts.clear();
       break;
     case eValueIntList:
       AppendItems(GetIntListValue(m_fieldSlot), m_ints);
+      m_ints.clear();
       break;
     case eValuePathList:
       AppendItems(GetPathListValue(m_fieldSlot), m_paths);
+      m_paths.clear();
       break;
     case eValueFloatList:
       AppendItems(GetFloatListValue(m_fieldSlot), m_floats);
+      m_floats.clear();
       break;
     case eValueLinkList: {
       TLinkList& list = GetLinkListValue(m_fieldSlot);
@@ -603,10 +655,12 @@ void TProjectParseState::CloseField() {
         }
         list.clear();
       }
+      list.reserve(list.size() + m_links.size());
       for (const TLink& link : m_links) {
         list.push_back(link);
         RecordLink(link);
       }
+      m_links.clear();
       m_container.OnSortOrderChanged();
       break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <optional>
 #include <vector>
 
 #include <wx/string.h>
@@ -29,8 +29,8 @@ class TProjectParseState : public TXMLElementHandler {
                      int32_t* outVersion, TSignalSlot* progressReceiver, wxEvtHandler* eventHandler,
                      int32_t tableCount);
 
-  void OnStartElement(const char* name, const TXMLAttributes& attributes) override;
-  void OnEndElement(const char* name) override;
+  void OnStartElement(const char* name, int32_t nameId, const TXMLAttributes& attributes) override;
+  void OnEndElement(const char* name, int32_t nameId) override;
   bool IsFinished() const override { return m_error || m_done; }
 
   bool HasError() const { return m_error; }
@@ -72,14 +72,23 @@ class TProjectParseState : public TXMLElementHandler {
   void Fail(const wxString& message);
   void ReportProgress(int32_t step) const;
 
-  // The attributes, looked up once per element.
-  void TakeAttributes(const TXMLAttributes& attributes);
-  std::span<const TAttribute> Attributes() const { return {m_attributes.data(), m_attributeCount}; }
-  const TAttribute* FindAttribute(int32_t id) const;
-  const TAttribute* FindAttribute(const char* name) const;
+  // The attributes of the element being handled, read where the parser
+  // keeps them, during its start call only.
+  int AttributeCount() const { return m_xmlAttributes->GetCount(); }
+  TAttribute AttributeAt(int i) const {
+    return {m_xmlAttributes->GetNameId(i), m_xmlAttributes->GetName(i), m_xmlAttributes->GetValueBegin(i),
+            m_xmlAttributes->GetValueEnd(i)};
+  }
+  std::optional<TAttribute> FindAttribute(int32_t id) const;
+  std::optional<TAttribute> FindAttribute(const char* name) const;
   int32_t GetInt(int32_t id, int32_t absent) const;
   float GetFloat(int32_t id, float absent) const;
   bool GetBool(int32_t id) const;
+  // Makes description the current one, with its fields found by id.
+  void SetDescription(const TTableDescription* description);
+  // The field of the current description with that id, as its GetField
+  // answers it (an unknown id warns and gives the empty field).
+  const TFieldDescription& GetField(int32_t fieldId) const;
   // The field attributes of a record into the current object.
   void ReadFieldAttributes(bool skipIdentity);
   // The slot of a field of the current object that the document may set, or
@@ -123,11 +132,9 @@ class TProjectParseState : public TXMLElementHandler {
   void* m_fieldSlot = nullptr;
   TSprite* m_sprite = nullptr;
 
-  // The attributes of the element being handled are the first
-  // m_attributeCount; the vector only grows, so that no element pays for
-  // its storage.
-  std::vector<TAttribute> m_attributes;
-  size_t m_attributeCount = 0;
+  const TXMLAttributes* m_xmlAttributes;
+  // The fields of m_description by id, null for ids it does not have.
+  std::vector<const TFieldDescription*> m_fieldsById;
   // Items of the list field being read; they grow as needed and are reused
   // from one list field to the next.
   std::vector<int32_t> m_ints;

@@ -44,9 +44,10 @@ void TTable::UpdateNextId(int32_t objectId) {
   }
 }
 
-TNarravelleObject* TTable::NewMaster(int32_t objectId, int32_t sortIndex) {
+TNarravelleObject* TTable::NewMaster(int32_t objectId, int32_t sortIndex, bool defaultName) {
   void* record = m_records.Allocate(TNarravelleObject::GetMasterRecordSize(m_description));
-  return TNarravelleObject::CreateMasterIn(record, objectId, sortIndex, m_tableId, m_container, m_description);
+  return TNarravelleObject::CreateMasterIn(record, objectId, sortIndex, m_tableId, m_container, m_description,
+                                           defaultName);
 }
 
 void TTable::DestroyMaster(TNarravelleObject* master) {
@@ -183,7 +184,7 @@ TNarravelleObject& TTable::CreateObject(TNarravelleObject& out, const TNarravell
   }
   const int32_t objectId = m_nextObjectId;
   UpdateNextId(objectId);
-  TNarravelleObject* master = NewMaster(objectId, sortIndex);
+  TNarravelleObject* master = NewMaster(objectId, sortIndex, true);
   m_objects.push_back(master);
   m_objectIds.push_back(objectId);
   master->SetParent(parent, parentFieldId);
@@ -220,7 +221,7 @@ TNarravelleObject* TTable::AddReadObject(int32_t objectId) {
     wxLogWarning("TTable::AddReadObject: duplicate object id %d in table %s", objectId, GetXMLName(m_elementId));
     return nullptr;
   }
-  TNarravelleObject* added = NewMaster(objectId, int32_t(m_objects.size()));
+  TNarravelleObject* added = NewMaster(objectId, int32_t(m_objects.size()), false);
   m_objects.insert(m_objects.begin() + std::ptrdiff_t(position), added);
   m_objectIds.insert(m_objectIds.begin() + std::ptrdiff_t(position), objectId);
   FileNewObject(added);

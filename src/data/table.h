@@ -66,7 +66,8 @@ class TTable {
   TNarravelleObject& CreateSaveGameObject(TNarravelleObject& out, const TNarravelleObject& dataObject);
   // A master for a record the project reader found, filed by objectId
   // whatever order the file lists its records in. Null, after a warning,
-  // for an id that is negative, too large or already taken.
+  // for an id that is negative, too large or already taken. Its name is
+  // empty: the reader names it at once (TDataGroup::SetIdentity).
   TNarravelleObject* AddReadObject(int32_t objectId);
   // Deletes the master (which empties its handles and drops links to it);
   // what it owns is the container's to delete.
@@ -96,7 +97,7 @@ class TTable {
 
  private:
   size_t LowerBoundById(int32_t objectId) const;
-  TNarravelleObject* NewMaster(int32_t objectId, int32_t sortIndex);
+  TNarravelleObject* NewMaster(int32_t objectId, int32_t sortIndex, bool defaultName);
   void DestroyMaster(TNarravelleObject* master);
   void FileNewObject(TNarravelleObject* master) const;
   void MergePendingNames() const;

@@ -199,24 +199,7 @@ wxString TXMLValue::ToString() const {
   return wxString();
 }
 
-bool ParseXMLBool(const char* begin, const char* end) { return end - begin == 1 && (*begin == 'T' || *begin == 't'); }
-
-int32_t ParseXMLInt(const char* begin, const char* end) {
-  // The writer's form, an optional minus and up to nine digits, can neither
-  // hold blanks nor pass 32 bits.
-  const bool minus = begin < end && *begin == '-';
-  const char* digits = minus ? begin + 1 : begin;
-  if (digits < end && end - digits <= 9) {
-    int32_t value = 0;
-    const char* c = digits;
-    while (c < end && *c >= '0' && *c <= '9') {
-      value = value * 10 + (*c - '0');
-      ++c;
-    }
-    if (c == end) {
-      return minus ? -value : value;
-    }
-  }
+int32_t ParseXMLIntSlow(const char* begin, const char* end) {
   const char* p = begin;
   while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
     ++p;

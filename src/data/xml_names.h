@@ -97,10 +97,32 @@ class TXMLValue {
 
 // Attribute text as the parser hands it over: a UTF-8 range.
 // True only for exactly "T" or "t".
-bool ParseXMLBool(const char* begin, const char* end);
+inline bool ParseXMLBool(const char* begin, const char* end) {
+  return end - begin == 1 && (*begin == 'T' || *begin == 't');
+}
 // Leading blanks and a sign, then digits up to the first non-digit; 0 without
 // digits. Values outside 32 bits are clamped.
-int32_t ParseXMLInt(const char* begin, const char* end);
+// The general form of ParseXMLInt, for any text.
+int32_t ParseXMLIntSlow(const char* begin, const char* end);
+inline int32_t ParseXMLInt(const char* begin, const char* end) {
+  // The writer's form, an optional minus and up to nine digits, can neither
+  // hold blanks nor pass 32 bits; the project reader parses it for nearly
+  // every attribute, so it is read here and any other text out of line.
+  const bool minus = begin < end && *begin == '-';
+  const char* digits = minus ? begin + 1 : begin;
+  if (digits < end && end - digits <= 9) {
+    int32_t value = 0;
+    const char* c = digits;
+    while (c < end && *c >= '0' && *c <= '9') {
+      value = value * 10 + (*c - '0');
+      ++c;
+    }
+    if (c == end) {
+      return minus ? -value : value;
+    }
+  }
+  return ParseXMLIntSlow(begin, end);
+}
 // Decimal (or any C float) text with a point, independent of the process locale.
 float ParseXMLFloat(const char* begin, const char* end);
 // UTF-8 text as a string; short ASCII text, which nearly every name and

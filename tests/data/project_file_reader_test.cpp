@@ -10,6 +10,7 @@
 #include "data/player_settings.h"
 #include "data/project_file_reader.h"
 #include "data/signal_slot.h"
+#include "data/xml_names.h"
 #include "support/container_bytes.h"
 #include "support/container_documents.h"
 #include "support/log_capture.h"
@@ -75,26 +76,40 @@ std::string MakeDocument(size_t size) {
   return text + "</T100>\r\n";
 }
 
-// Records the elements it is given: "<name" with "name=value" attributes, and "/name".
+// Records the elements it is given: "<name" with "name=value" attributes, and
+// "/name"; and every name that came with another id than its own.
 class TRecordingHandler : public TXMLElementHandler {
  public:
-  void OnStartElement(const char* name, const TXMLAttributes& attributes) override {
+  void OnStartElement(const char* name, int32_t nameId, const TXMLAttributes& attributes) override {
+    CheckId(name, nameId);
     std::string line = std::string("<") + name;
     for (int i = 0; i < attributes.GetCount(); ++i) {
+      CheckId(attributes.GetName(i), attributes.GetNameId(i));
       line += std::string(" ") + attributes.GetName(i) + "=" +
               std::string(attributes.GetValueBegin(i), attributes.GetValueEnd(i));
     }
     m_events.push_back(line);
     if (m_finishAt >= 0 && int(m_events.size()) >= m_finishAt) m_finished = true;
   }
-  void OnEndElement(const char* name) override { m_events.push_back(std::string("/") + name); }
+  void OnEndElement(const char* name, int32_t nameId) override {
+    CheckId(name, nameId);
+    m_events.push_back(std::string("/") + name);
+  }
   bool IsFinished() const override { return m_finished; }
 
   void FinishAfter(int events) { m_finishAt = events; }
   const std::vector<std::string>& Events() const { return m_events; }
+  const std::vector<std::string>& WrongIds() const { return m_wrongIds; }
 
  private:
+  void CheckId(const char* name, int32_t id) {
+    if (id != GetXMLNameId(name)) {
+      m_wrongIds.push_back(std::string(name) + "=" + std::to_string(id));
+    }
+  }
+
   std::vector<std::string> m_events;
+  std::vector<std::string> m_wrongIds;
   int m_finishAt = -1;
   bool m_finished = false;
 };
@@ -103,6 +118,7 @@ struct TReadResult {
   bool ok;
   std::vector<std::string> events;
   std::vector<std::string> errors;
+  std::vector<std::string> wrongIds;
 };
 
 TReadResult ReadBytes(const TTempDir& dir, const TBytes& bytes, uint32_t flags, const wxString& password,
@@ -116,7 +132,7 @@ TReadResult ReadBytes(const TTempDir& dir, const TBytes& bytes, uint32_t flags, 
   handler.FinishAfter(finishAfter);
   TLogCapture log;
   bool ok = ReadProjectDocument(file, password, parseStep, handler);
-  return {ok, handler.Events(), log.Errors()};
+  return {ok, handler.Events(), log.Errors(), handler.WrongIds()};
 }
 
 }  // namespace
@@ -151,7 +167,32 @@ TEST(ProjectDocument, EveryStorageFormGivesTheSameElements) {
     EXPECT_TRUE(result.ok);
     EXPECT_TRUE(result.errors.empty());
     EXPECT_EQ(result.events, plain.events);
+    EXPECT_TRUE(result.wrongIds.empty());
   }
+}
+
+TEST(ProjectDocument, EveryNameComesWithItsOwnId) {
+  // Registered and unknown names, names that only look like ids, and more
+  // distinct names than the reader remembers, each many times, read in steps
+  // that cut through elements.
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<T100 T17=\"154\">\n";
+  const char* const names[] = {"T12", "T101", "T1", "Foo", "T0", "T012", "T1000000000", "T12x", "t12", "T"};
+  for (int round = 0; round < 3; ++round) {
+    for (const char* name : names) {
+      text += std::string("<") + name + " T13=\"1\" " + name + "=\"2\" Bar=\"3\"><T8/></" + name + ">\n";
+    }
+    for (int i = 0; i < 1200; ++i) {
+      const std::string name = (i % 2 == 0 ? "T" : "N") + std::to_string(i);
+      text += "<" + name + " " + name + "=\"" + std::to_string(i) + "\"/>\n";
+    }
+  }
+  text += "</T100>\n";
+  TTempDir dir;
+  TReadResult result = ReadBytes(dir, ToBytes(text), 0, "", 1000);
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.events.size(), 3u * (4 * std::size(names) + 2 * 1200) + 2);
+  EXPECT_EQ(result.events[1], "<T12 T13=1 T12=2 Bar=3");
+  EXPECT_TRUE(result.wrongIds.empty()) << result.wrongIds.front();
 }
 
 TEST(ProjectDocument, DamagedStorageIsRefusedWithItsMessage) {
