@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/init.h>
@@ -24,6 +25,7 @@
 #include "fuzz_input_file.h"
 #include "graphics/paint_control.h"
 #include "harness/project_builder.h"
+#include "harness/element_test_control.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
@@ -43,6 +45,9 @@ constexpr int64_t kFrameMs = 700;
 constexpr size_t kMaxStartedActions = 64;
 // The same for built objects, whose particle effects step with the frames.
 constexpr size_t kMaxObjects = 16;
+// A command button, and the execution type of its use with an item.
+constexpr int32_t kButtonKindCommand = 3;
+constexpr int32_t kExecutionTypeCommandWithItem = 21;
 // Hit-tested points, spread over and around a small game.
 const TPoint kHitPoints[] = {{0, 0}, {5, 5}, {50, 40}, {-3, 7}, {320, 240}, {1000, -1000}};
 
@@ -93,6 +98,32 @@ void BuildFixedProject(TTestGame& game) {
     frames[1].SetLink(kAnimationFrameFieldAction, waits, false);
     build.SetEndAction(animation, branches);
   }
+  // A command used with an item on the lamp, which states keep pending.
+  const TNarravelleObject use = build.Button(build.Interface("Verbs"), "Use");
+  TNarravelleObject useRow = use;
+  useRow.SetInt(kButtonFieldKind, kButtonKindCommand, kSetModeQuiet);
+  TNarravelleObject key = build.Object(scene, "Key");
+  key.SetBool(kObjectFieldIsItem, true, kSetModeQuiet);
+  TNarravelleObject unlock = build.Action(lamp, "Unlock", kExecutionTypeCommandWithItem);
+  unlock.SetLink(kActionFieldCommand, use, false);
+  unlock.SetLink(kActionFieldObject, key, false);
+  build.Part(unlock, 70, {.object1 = value, .int1 = 1, .int2 = 1});
+}
+
+// A state in the middle of using the key on the lamp: the command and the
+// item in use and pending, the lamp hovered and targeted.
+void SetCommandState(TTestGame& game) {
+  TNarravelleObject record = game.Game().GetGameObject();
+  TNarravelleObject use, key, lamp;
+  game.Game().GetObjectByName("Use", kTableButtons, use);
+  game.Game().GetObjectByName("Key", kTableObjects, key);
+  game.Game().GetObjectByName("Lamp", kTableObjects, lamp);
+  for (const auto& [field, row] : {std::pair(kGameFieldActiveCommand, use), std::pair(kGameFieldPendingCommand, use),
+                                   std::pair(kGameFieldItemInUse, key), std::pair(kGameFieldPendingItem, key),
+                                   std::pair(kGameFieldHoveredObject, lamp), std::pair(kGameFieldTargetObject, lamp)}) {
+    record.SetLink(field, row, false);
+  }
+  record.SetInt(kGameFieldPendingRequestKind, 1, kSetModeQuiet);
 }
 
 void StartEveryAnimation(TTestGame& game) {
@@ -137,10 +168,17 @@ std::vector<std::unique_ptr<THObject>> BuildObjects(TTestGame& game) {
 // then each object hovered, targeted, handed the pending command and the
 // target's click, and named in the action text. The objects go later while
 // the state still names the last of them.
-void ExerciseCommandState(TTestGame& game, const std::vector<std::unique_ptr<THObject>>& objects) {
+void ExerciseCommandState(TElementTestGame& game, const std::vector<std::unique_ptr<THObject>>& objects) {
+  for (const auto& object : objects) {
+    game.Elements().sceneObjects.push_back(object.get());
+  }
   TCommandState& state = game.Control().GetCommandState();
   state.UpdateTargetObject();
   state.BuildActionText();
+  // The stored command replayed on an element the state may not know yet.
+  if (!objects.empty()) {
+    state.ExecutePendingCommand(objects.back().get());
+  }
   for (const auto& object : objects) {
     state.SetHoveredObject(object.get());
     state.TargetHoveredObject();
@@ -189,6 +227,7 @@ void WriteSeeds(const std::string& directory) {
             std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()));
   StartEveryAction(game);
   StartEveryAnimation(game);
+  SetCommandState(game);
   for (int32_t frame = 0; frame < 4; ++frame) {
     game.RunFrame(kFrameMs);
     WriteSeed(directory + "/state" + std::to_string(frame), 1, game.SaveState());
@@ -214,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > kMaxInput) {
     return 0;
   }
-  TTestGame game;
+  TElementTestGame game;
   std::vector<std::unique_ptr<THObject>> objects;
   if ((data[0] & 1) == 0) {
     if (!g_project->Write(data + 1, size - 1) || !game.LoadProject(g_project->GetPath())) {
@@ -233,6 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ExerciseCommandState(game, objects);
   RunFrames(game, objects);
   // The objects go before the game, as the scene's go before the project.
+  game.Elements().sceneObjects.clear();
   objects.clear();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "data/xml_writer.h"
 #include "schema/narravelle_game.h"
 #include "script/lua_glue.h"
+#include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/game_control_interface.h"
@@ -79,6 +80,7 @@ bool TTestGame::LoadState(const std::string& document) {
   MenuStopwatch().Restart();
   LoadRunningActions();
   LoadRunningAnimations();
+  Control().GetCommandState().UpdateTargetObject();
   return true;
 }
 

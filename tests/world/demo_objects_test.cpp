@@ -1,6 +1,6 @@
 // The demo game's garden objects built from its project file: dropping the
-// key on the chest opens its lid; the shown garden orders its objects and is
-// lit by its brightness map.
+// key on the chest, or using the key with it, opens its lid; the shown garden
+// orders its objects and is lit by its brightness map.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +10,14 @@
 #include "harness/element_test_control.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
+#include "schema/record_classes.h"
 #include "schema/table_ids.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "app/game_control.h"
 #include "world/command_request.h"
+#include "world/command_state.h"
+#include "world/g_character.h"
 #include "world/g_scene.h"
 #include "world/m_object.h"
 
@@ -102,6 +105,59 @@ TEST(DemoObjects, TheGardenMergesItsSwayingTreeAmongItsObjectsAndIsLitByItsMap) 
   EXPECT_EQ(scene.GetLightColour(TPoint(330, 420)), 0x00CADCE5u);
   EXPECT_EQ(scene.GetLightColour(TPoint(85, 300)), 0x00554C43u);
   EXPECT_TRUE(log.Errors().empty());
+}
+
+// The Wanderer uses the key with the chest from across the lawn: the action
+// text names what the click will do, the click sends the Wanderer to the
+// chest, and the Use command replayed on arrival opens the lid.
+TEST(DemoObjects, TheKeyUsedWithTheChestIsNamedAndOpensIt) {
+  TWorkingDirectory inGameDirectory(NAR_DEMO_DIR);
+  TElementTestGame game;
+  TLogCapture log;
+  ASSERT_TRUE(game.LoadProject("demo.ned")) << (log.Errors().empty() ? std::string() : log.Errors().front());
+  TNarravelleObject gameRecord = game.Game().GetGameObject();
+  EXPECT_EQ(gameRecord.GetInt(kGameFieldActionTextMode), 1);
+  // The texts are read in the game's language, as the player selects it.
+  TTText::SetCurrentLanguage(gameRecord.GetLinkedObject(kGameFieldLanguage));
+  TNarravelleObject garden, key, use, wandererRow;
+  ASSERT_TRUE(game.Game().GetObjectByName("Garden", kTableScenes, garden));
+  ASSERT_TRUE(game.Game().GetObjectByName("Key", kTableObjects, key));
+  ASSERT_TRUE(game.Game().GetObjectByName("Use", kTableButtons, use));
+  ASSERT_TRUE(game.Game().GetObjectByName("Wanderer", kTableCharacters, wandererRow));
+  TObjectList interfaces;
+  wandererRow.GetLinkedObjects(kCharacterFieldInterfaces, kSortStored, interfaces);
+  ASSERT_EQ(interfaces.size(), 1u);
+  EXPECT_EQ(use.GetParent(), interfaces[0]);
+  gameRecord.SetLink(kGameFieldCurrentScene, garden, false);
+
+  TNarravelleObject chestRow, lidRow;
+  ASSERT_TRUE(garden.FindLinkedObject("Chest", kSceneFieldObjects, chestRow));
+  ASSERT_TRUE(garden.FindLinkedObject("Open lid", kSceneFieldObjects, lidRow));
+  THObject chest(chestRow);
+  THObject lid(lidRow);
+  TGCharacter wanderer(wandererRow, garden);
+  wanderer.SetPosition(TPoint(500, 460));
+  game.Elements().SetCurrentCharacter(&wanderer);
+  game.Elements().sceneObjects = {&chest, &lid};
+
+  gameRecord.SetLink(kGameFieldActiveCommand, use, false);
+  gameRecord.SetLink(kGameFieldItemInUse, key, false);
+  TCommandState& state = game.Control().GetCommandState();
+  state.SetHoveredObject(&chest);
+  EXPECT_EQ(state.BuildActionText(), wxString("Use key with chest"));
+
+  state.ApplyCommand(eRequestLeftClick);
+  game.RunFrame(16);
+  EXPECT_FALSE(lid.IsVisible());
+  EXPECT_EQ(wandererRow.GetLinkedObject(kCharacterFieldWalkTarget), chestRow);
+
+  wanderer.SetPosition(chestRow.GetPoint(kObjectFieldPosition));
+  state.OnCharacterReachedObject(wandererRow, chestRow);
+  game.RunFrame(16);
+  EXPECT_TRUE(lid.IsVisible());
+  EXPECT_TRUE(log.Errors().empty());
+  game.Elements().sceneObjects.clear();
+  game.Elements().SetCurrentCharacter(nullptr);
 }
 
 }  // namespace

@@ -24,9 +24,11 @@ constexpr int32_t kSceneChangeMs = 600;
 
 constexpr int32_t kDoorDirection = 90;
 
-// The chest's action: a dropped item, at once (execution type 20), sets its
-// condition true (action part 139 with 0).
+// The chest's actions: a dropped item, at once (execution type 20), or a
+// command used with an item once the character stands at the chest (21),
+// sets its condition true (action part 139 with 0).
 constexpr int32_t kExecutionTypeItemDroppedImmediate = 20;
+constexpr int32_t kExecutionTypeCommandWithItem = 21;
 constexpr int32_t kPartSetCondition = 139;
 constexpr int32_t kSetConditionTrue = 0;
 // The garden's brightness: at the beginning of the scene (execution type 31),
@@ -243,10 +245,24 @@ TNarravelleObject SetUpKey(TNarravelleGame& game, TNarravelleObject& gameObject,
   return key;
 }
 
+// An action of the chest, of the execution type and for the item, that opens
+// it.
+TNarravelleObject AddOpeningAction(TNarravelleGame& game, TNarravelleObject& chest, const wxString& name,
+                                   int32_t executionType, const TNarravelleObject& key, const TNarravelleObject& open) {
+  TNarravelleObject action = CreateNamed(game, kTableActions, chest, kObjectFieldActions, name);
+  action.SetInt(kActionFieldExecutionType, executionType, kSetModeChanged);
+  action.SetLink(kActionFieldObject, key, false);
+  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  part.SetInt(kActionPartFieldCommand, kPartSetCondition, kSetModeChanged);
+  part.SetLink(kActionPartFieldObject1, open, false);
+  part.SetInt(kActionPartFieldInt1, kSetConditionTrue, kSetModeChanged);
+  return action;
+}
+
 // The chest, and its open lid shown while the condition "Chest open" holds;
-// dropping the key on the chest opens it.
+// dropping the key on the chest, or using the key with it, opens it.
 void SetUpChest(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& key,
-                const TNarravelleObject& language, const TDemoPathMap& pathOf) {
+                const TNarravelleObject& use, const TNarravelleObject& language, const TDemoPathMap& pathOf) {
   TNarravelleObject open = CreateNamed(game, kTableConditions, scene, kSceneFieldConditions, "Chest open");
   open.SetBool(kConditionFieldPlain, true, kSetModeChanged);
   open.SetBool(kConditionFieldValue, false, kSetModeChanged);
@@ -273,13 +289,9 @@ void SetUpChest(TNarravelleGame& game, TNarravelleObject& scene, const TNarravel
   lid.SetBool(kObjectFieldVisibleWhenConditionFalse, false, kSetModeChanged);
   lid.SetInt(kObjectFieldDrawOrder, kLidDrawOrder, kSetModeChanged);
 
-  TNarravelleObject action = CreateNamed(game, kTableActions, chest, kObjectFieldActions, "Open the chest");
-  action.SetInt(kActionFieldExecutionType, kExecutionTypeItemDroppedImmediate, kSetModeChanged);
-  action.SetLink(kActionFieldObject, key, false);
-  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  part.SetInt(kActionPartFieldCommand, kPartSetCondition, kSetModeChanged);
-  part.SetLink(kActionPartFieldObject1, open, false);
-  part.SetInt(kActionPartFieldInt1, kSetConditionTrue, kSetModeChanged);
+  AddOpeningAction(game, chest, "Open the chest", kExecutionTypeItemDroppedImmediate, key, open);
+  AddOpeningAction(game, chest, "Unlock the chest", kExecutionTypeCommandWithItem, key, open)
+      .SetLink(kActionFieldCommand, use, false);
 }
 
 // The brightness is running state that a new game resets, so the garden
@@ -361,14 +373,14 @@ bool WriteDemoGardenPictures(const wxFileName& directory, std::vector<wxString>&
 }
 
 void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& language,
-                   const TDemoPathMap& pathOf) {
+                   const TNarravelleObject& use, const TDemoPathMap& pathOf) {
   TNarravelleObject scene = CreateNamed(game, kTableScenes, gameObject, kGameFieldScenes, "Garden");
   SetText(scene.GetLinkedObject(kSceneFieldNameText), language, "Garden");
   scene.SetSprite(kSceneFieldBackground, MakeSprite(pathOf, kDemoGardenBackgroundPath, TPoint(0, 0)), kSetModeChanged);
   AddDemoWaySystem(game, scene, "Lawn", kLawnOutline, kWayPoints, kWayLinks);
   SetUpDoor(game, scene, language, pathOf);
   const TNarravelleObject key = SetUpKey(game, gameObject, language, pathOf);
-  SetUpChest(game, scene, key, language, pathOf);
+  SetUpChest(game, scene, key, use, language, pathOf);
   SetUpBush(game, scene, pathOf);
   SetUpTree(game, scene, pathOf);
   scene.SetPath(kSceneFieldBrightnessMap, pathOf(kDemoGardenLightPath), kSetModeChanged);

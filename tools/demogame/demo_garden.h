@@ -14,9 +14,9 @@ class TNarravelleObject;
 // The demo's second scene: a garden behind the workshop, its background a
 // JPEG, with a lawn to walk on around a flower bed, a door in the house wall
 // that leads back inside, a chest whose lid opens when the key, the game's
-// item, is dropped on it, a bush by the house and a swaying tree beside the
-// path. A brightness map lights the path and darkens the ground under the
-// trees. Scene changes of the demo cross-fade.
+// item, is dropped on it or used with it, a bush by the house and a swaying
+// tree beside the path. A brightness map lights the path and darkens the
+// ground under the trees. Scene changes of the demo cross-fade.
 
 inline const char kDemoGardenBackgroundPath[] = "pictures/garden.jpg";
 inline const char kDemoDoorPath[] = "pictures/door.png";
@@ -54,6 +54,6 @@ bool WriteDemoGardenPictures(const wxFileName& directory, std::vector<wxString>&
 
 // Adds the garden scene with its way system, brightness map, door, chest,
 // bush and tree to the game, the key to the game's items, and makes scene
-// changes cross-fade.
+// changes cross-fade; use is the command that opens the chest with the key.
 void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& language,
-                   const TDemoPathMap& pathOf);
+                   const TNarravelleObject& use, const TDemoPathMap& pathOf);

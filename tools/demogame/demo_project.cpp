@@ -12,12 +12,17 @@
 #include "schema/table_ids.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// Execution type of an action that a left click starts at once.
-constexpr int32_t kExecutionTypeLeftClickImmediate = 7;
+// Execution type of an action that a left click with a command and no item
+// starts once the character stands at the element.
+constexpr int32_t kExecutionTypeCommand = 6;
+// Button kind of a command, and the action text drawn at the cursor.
+constexpr int32_t kButtonKindCommand = 3;
+constexpr int32_t kActionTextAtCursor = 1;
 // Action-part commands.
 constexpr int32_t kPartWalkToObjectAndWait = 119;
 constexpr int32_t kPartCharacterSays = 23;
@@ -223,11 +228,45 @@ void SetSpeech(const TNarravelleObject& text, const TNarravelleObject& language,
   }
 }
 
+// A command button of the interface with its name text and the word that
+// follows the used item in the action text.
+TNarravelleObject AddCommand(TNarravelleGame& game, TNarravelleObject& interface, const TNarravelleObject& language,
+                             const wxString& name, const wxString& connecting) {
+  TNarravelleObject command = CreateNamed(game, kTableButtons, interface, kInterfaceFieldButtons, name);
+  command.SetInt(kButtonFieldKind, kButtonKindCommand, kSetModeChanged);
+  for (const auto& [field, text] :
+       {std::pair(kButtonFieldNameText, name), std::pair(kButtonFieldConnectingText, connecting)}) {
+    if (command.GetLinkedObject(field).IsEmpty()) {
+      game.CreateObject(kTableTexts, command, field);
+    }
+    SetText(command.GetLinkedObject(field), language, text);
+  }
+  return command;
+}
+
+struct TDemoCommands {
+  TNarravelleObject look;
+  TNarravelleObject use;
+};
+
+// The character's command bar with the commands Look and Use ("Use key with
+// chest").
+TDemoCommands SetUpCommandBar(TNarravelleGame& game, TNarravelleObject& gameObject, TNarravelleObject& character,
+                              const TNarravelleObject& language) {
+  TNarravelleObject bar = CreateNamed(game, kTableInterfaces, gameObject, kGameFieldInterfaces, "Command bar");
+  TDemoCommands commands;
+  commands.look = AddCommand(game, bar, language, "Look", "");
+  commands.use = AddCommand(game, bar, language, "Use", "with");
+  character.SetLink(kCharacterFieldInterfaces, bar, false);
+  return commands;
+}
+
 void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelleObject& character,
-                     const TNarravelleObject& language, const TNarravelleObject& lookScript,
-                     const TDemoPathMap& pathOf) {
+                     const TNarravelleObject& look, const TNarravelleObject& language,
+                     const TNarravelleObject& lookScript, const TDemoPathMap& pathOf) {
   TNarravelleObject action = CreateNamed(game, kTableActions, lamp, kObjectFieldActions, "Look at the lamp");
-  action.SetInt(kActionFieldExecutionType, kExecutionTypeLeftClickImmediate, kSetModeChanged);
+  action.SetInt(kActionFieldExecutionType, kExecutionTypeCommand, kSetModeChanged);
+  action.SetLink(kActionFieldCommand, look, false);
 
   TNarravelleObject walk = game.CreateObject(kTableActionParts, action, kActionFieldParts);
   walk.SetInt(kActionPartFieldCommand, kPartWalkToObjectAndWait, kSetModeChanged);
@@ -431,6 +470,7 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   language.SetName(kLanguageName);
   TNarravelleObject fontRecord = SetUpFont(game, gameObject, font, pathOf);
   gameObject.SetLink(kGameFieldActionTextFont, fontRecord, false);
+  gameObject.SetInt(kGameFieldActionTextMode, kActionTextAtCursor, kSetModeChanged);
   gameObject.SetLink(kGameFieldObjectTextFont, fontRecord, false);
   SetUpSubtitleFont(game, gameObject, font, pathOf);
 
@@ -450,8 +490,9 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   character.SetLink(kCharacterFieldStartObject, entrance, false);
   gameObject.SetLink(kGameFieldFirstCharacter, character, false);
 
+  const TDemoCommands commands = SetUpCommandBar(game, gameObject, character, language);
   const TNarravelleObject lookScript = SetUpScripts(game, gameObject);
-  SetUpLampAction(game, lamp, character, language, lookScript, pathOf);
+  SetUpLampAction(game, lamp, character, commands.look, language, lookScript, pathOf);
   // After the look, which stays the lamp's first action.
   SetUpLampAnimations(game, lamp, pathOf);
   SetUpArrival(game, gameObject, character, language);
@@ -466,5 +507,5 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   loading.SetPath(kLoadingFieldMusic, pathOf(kDemoLoadingMusicPath), kSetModeChanged);
   AddDemoParticles(game, gameObject, scene, lamp, pathOf);
 
-  AddDemoGarden(game, gameObject, language, pathOf);
+  AddDemoGarden(game, gameObject, language, commands.use, pathOf);
 }

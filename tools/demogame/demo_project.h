@@ -25,9 +25,10 @@ using TDemoPathMap = std::function<wxFileName(const wxString& relativePath)>;
 // the player can click; the garden with its door (demo_garden.h); the
 // character with walk, standing and talk animations in four directions, two
 // fonts (the lettering and, at twice its size, the subtitle font) and one
-// language. Clicking the lamp makes the character walk to it, say a line with
-// its speech file and run a script that counts the looks; a definition script
-// greets the player when the game starts. The workshop has its looping music,
+// language. The character's command bar holds the commands Look and Use, and
+// the action text follows the cursor. Looking at the lamp makes the character
+// walk to it, say a line with its speech file and run a script that counts
+// the looks; a definition script greets the player when the game starts. The workshop has its looping music,
 // the character a walk sound and the loading screen its music.
 void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoPathMap& pathOf);
 
