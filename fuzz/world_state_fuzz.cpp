@@ -1,12 +1,14 @@
-// The running actions and animations and the scene objects of a downloaded
-// game or savegame: the input is loaded into a test game, its actions and
-// animations are started (a project) or restored (a savegame state of a small
-// fixed project), a scene object is built for every Objects row, the command
-// state finds its target again, hovers and targets each object and replays the
-// stored pending command on it, and 100 frames run, the animations and objects
-// drawn and hit-tested in each. The first byte chooses: even, a project document whose every action starts; odd, a
-// savegame state document. With NAR_WORLD_STATE_SEEDS naming a directory, the
-// target writes seeds of both kinds there and ends.
+// The running actions and animations, the scene objects and the characters of
+// a downloaded game or savegame: the input is loaded into a test game, its
+// actions and animations are started (a project) or restored (a savegame state
+// of a small fixed project), a scene object is built for every Objects row and
+// a character for every Characters row, the command state finds its target
+// again, hovers and targets each object and replays the stored pending command
+// on it, and 100 frames run, the animations, objects and characters drawn and
+// hit-tested in each. The first byte chooses: even, a project document whose
+// every action starts; odd, a savegame state document. With
+// NAR_WORLD_STATE_SEEDS naming a directory, the target writes seeds of both
+// kinds there and ends.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,7 @@
 #include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
+#include "world/g_character.h"
 #include "world/m_object.h"
 
 namespace {
@@ -48,6 +51,7 @@ constexpr size_t kMaxObjects = 16;
 // A command button, and the execution type of its use with an item.
 constexpr int32_t kButtonKindCommand = 3;
 constexpr int32_t kExecutionTypeCommandWithItem = 21;
+constexpr size_t kMaxCharacters = 8;
 // Hit-tested points, spread over and around a small game.
 const TPoint kHitPoints[] = {{0, 0}, {5, 5}, {50, 40}, {-3, 7}, {320, 240}, {1000, -1000}};
 
@@ -77,6 +81,28 @@ void BuildFixedProject(TTestGame& game) {
   build.Part(branches, 144, {.int1 = 1});
   build.Part(branches, 16);
   build.SetStartAction(waits);
+  game.Game().GetGameObject().SetLink(kGameFieldCurrentScene, scene, false);
+  // A character whose outfit walks, talks and stands in four directions and
+  // looks around now and then.
+  TNarravelleObject wanderer = build.Character("Wanderer");
+  TNarravelleObject coat = wanderer.GetLinkedObject(kCharacterFieldOutfit);
+  for (const int32_t list : {kOutfitFieldWalkAnimations, kOutfitFieldStandingAnimations}) {
+    coat.SetLinkedObjects(list, TObjectList(), false);
+  }
+  for (const int32_t list : {kOutfitFieldWalkAnimations, kOutfitFieldTalkAnimations, kOutfitFieldStandingAnimations}) {
+    for (int32_t direction = 0; direction < 360; direction += 90) {
+      TNarravelleObject animation =
+          build.Animation(coat, list, wxString::Format("%d", direction), {0xFF, 0xFF00}, 6, 9);
+      animation.SetInt(kAnimationFieldDirection, direction, kSetModeQuiet);
+      animation.SetInt(kAnimationFieldFrameDelay, 200, kSetModeQuiet);
+    }
+  }
+  TNarravelleObject look = build.Animation(coat, kOutfitFieldRandomAnimations, "Look", {0xFF0000, 0xFF00}, 6, 9);
+  look.SetInt(kAnimationFieldDirection, -1, kSetModeQuiet);
+  look.SetInt(kAnimationFieldLoops, 1, kSetModeQuiet);
+  TNarravelleObject start = build.Object(scene, "Start");
+  start.SetPoint(kObjectFieldPosition, TPoint(20, 30), kSetModeQuiet);
+  wanderer.SetLink(kCharacterFieldStartObject, start, false);
   // Animations that step forward, backward and at random, with frame rows
   // that start actions and an end action.
   const TNarravelleObject lamp = build.Object(scene, "Lamp");
@@ -188,15 +214,55 @@ void ExerciseCommandState(TElementTestGame& game, const std::vector<std::unique_
   }
 }
 
-void RunFrames(TTestGame& game, const std::vector<std::unique_ptr<THObject>>& objects) {
+// A character for every Characters row, as a new game makes them: in the
+// scene of its start object (else the current one), at the object's point
+// and direction, standing as the scene shows it.
+std::vector<TGCharacter*> BuildCharacters(TTestGame& game) {
+  std::vector<TGCharacter*> characters;
+  TObjectList rows;
+  game.Game().GetObjects(kTableCharacters, rows, false);
+  const TNarravelleObject current = game.Game().GetGameObject().GetLinkedObject(kGameFieldCurrentScene);
+  for (size_t i = 0; i < rows.size() && i < kMaxCharacters; ++i) {
+    const TNarravelleObject start = rows[i].GetLinkedObject(kCharacterFieldStartObject);
+    const TNarravelleObject parent = start.GetParent();
+    const TNarravelleObject scene = parent.GetId().tableId == kTableScenes ? parent : current;
+    auto character = std::make_unique<THCharacter>(rows[i], scene);
+    TGCharacter* made = character.get();
+    game.Control().AddCharacter(std::move(character));
+    made->ApplyData();
+    const int32_t direction = start.GetInt(kObjectFieldDirection);
+    made->PlaceInScene(scene, start.GetPoint(kObjectFieldPosition), direction == -1 ? 270 : direction);
+    made->PlayStandingAnimation();
+    characters.push_back(made);
+  }
+  return characters;
+}
+
+void RunFrames(TTestGame& game, const std::vector<std::unique_ptr<THObject>>& objects,
+               const std::vector<TGCharacter*>& characters) {
   TPaintControl view;
   view.Reset(640, 480);
   view.MakeCurrent();
   TCommandTargetFilter filter;
   filter.objects = true;
+  filter.characters = true;
   for (int32_t frame = 0; frame < kFrames; ++frame) {
     game.RunFrame(kFrameMs);
     DrawAnimations();
+    for (TGCharacter* character : characters) {
+      character->Draw();
+      character->IsHit(kHitPoints[size_t(frame) % std::size(kHitPoints)], filter);
+      if (frame % 10 == 3) {
+        // Turning restarts the animation of the new direction.
+        character->SetInt(kCharacterFieldDirection, frame * 37, kSetModeChanged);
+      }
+      if (frame == kFrames / 3) {
+        characters.front()->TurnCharacterTo(*character);
+      }
+    }
+    if (frame == kFrames / 2) {
+      game.SaveAndLoadState();
+    }
     for (const auto& object : objects) {
       object->Draw();
       object->IsHit(kHitPoints[size_t(frame) % std::size(kHitPoints)], filter);
@@ -225,6 +291,7 @@ void WriteSeeds(const std::string& directory) {
   const TMemoryBuffer& buffer = project.GetBuffer();
   WriteSeed(directory + "/project", 0,
             std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()));
+  BuildCharacters(game);
   StartEveryAction(game);
   StartEveryAnimation(game);
   SetCommandState(game);
@@ -255,22 +322,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   TElementTestGame game;
   std::vector<std::unique_ptr<THObject>> objects;
+  std::vector<TGCharacter*> characters;
   if ((data[0] & 1) == 0) {
     if (!g_project->Write(data + 1, size - 1) || !game.LoadProject(g_project->GetPath())) {
       return 0;
     }
+    characters = BuildCharacters(game);
     StartEveryAction(game);
     StartEveryAnimation(game);
     objects = BuildObjects(game);
   } else {
     BuildFixedProject(game);
+    characters = BuildCharacters(game);
     if (!game.LoadState(std::string(reinterpret_cast<const char*>(data + 1), size - 1))) {
       return 0;
     }
     objects = BuildObjects(game);
   }
   ExerciseCommandState(game, objects);
-  RunFrames(game, objects);
+  RunFrames(game, objects, characters);
   // The objects go before the game, as the scene's go before the project.
   game.Elements().sceneObjects.clear();
   objects.clear();

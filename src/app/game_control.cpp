@@ -19,6 +19,7 @@
 #include "script/lua_glue.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
+#include "world/g_character.h"
 #include "world/savegame_file.h"
 
 namespace {
@@ -66,6 +67,16 @@ TGameControl::~TGameControl() {
   // order, as each joins the game.
   ClearRunningAnimations();
   ClearRunningActions();
+  m_followedCharacter = nullptr;
+  m_currentCharacter = nullptr;
+  m_layoutCharacter = nullptr;
+  // The characters go before the scene control, which may still list them:
+  // they leave its list first so that it never holds a freed character.
+  for (TGCharacter* character : m_characters) {
+    m_scene->RemoveCharacter(character);
+  }
+  m_characters.clear();
+  m_ownedCharacters.clear();
   m_scenePaintControl = nullptr;
   m_scene.reset();
   TComposedFileManager::FreeContainers();
@@ -76,7 +87,42 @@ TGameControl::~TGameControl() {
 
 TGameControl* GetGameControl() { return dynamic_cast<TGameControl*>(g_GameControl); }
 
-TGCharacter* TGameControl::GetCharacter(const TNarravelleObject&) const { return m_currentCharacter; }
+TGCharacter* TGameControl::GetCharacter(const TNarravelleObject& character) const {
+  TGCharacter* found = FindCharacter(character);
+  return found != nullptr ? found : m_currentCharacter;
+}
+
+TGCharacter* TGameControl::FindCharacter(const TNarravelleObject& character) const {
+  if (character.IsEmpty()) {
+    return nullptr;
+  }
+  for (TGCharacter* candidate : m_characters) {
+    if (*candidate == character) {
+      return candidate;
+    }
+  }
+  return nullptr;
+}
+
+void TGameControl::AddCharacter(std::unique_ptr<TGCharacter> character) {
+  if (character == nullptr) {
+    return;
+  }
+  m_characters.push_back(character.get());
+  m_ownedCharacters.push_back(std::move(character));
+}
+
+void TGameControl::SaveCharacterStates() {
+  for (TGCharacter* character : m_characters) {
+    character->SaveState();
+  }
+}
+
+void TGameControl::LoadCharacterStates() {
+  for (TGCharacter* character : m_characters) {
+    character->LoadState();
+  }
+}
 
 bool TGameControl::SavegameExists(int32_t slot) const {
   switch (slot) {
@@ -111,6 +157,9 @@ void TGameControl::Update() {
 
 void TGameControl::RunUpdateStep(TUpdateStep step) {
   switch (step) {
+    case TUpdateStep::kRandomAnimations:
+      UpdateRandomAnimations();
+      break;
     case TUpdateStep::kRunningAnimations:
       UpdateRunningAnimations();
       break;
@@ -144,6 +193,16 @@ void TGameControl::RunUpdateStep(TUpdateStep step) {
     default:
       // The game world fills the other steps as its parts join.
       break;
+  }
+}
+
+void TGameControl::UpdateRandomAnimations() {
+  // The scene's character list joins here with the scene control; until
+  // then the characters whose scene is the current one.
+  for (TGCharacter* character : m_characters) {
+    if (character->IsInCurrentScene()) {
+      character->UpdateRandomAnimation();
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <wx/filename.h>
 #include <wx/string.h>
@@ -50,8 +51,16 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   TSoundInterface* GetSoundInterface() const override { return TMasterControl::GetSoundInterface(); }
   TFontManager* GetFontManager() const override { return TMasterControl::GetFontManager(); }
   TGCharacter* GetCurrentCharacter() const override { return m_currentCharacter; }
-  // No run-time characters exist yet: always the current character.
   TGCharacter* GetCharacter(const TNarravelleObject& character) const override;
+  TGCharacter* FindCharacter(const TNarravelleObject& character) const override;
+  const std::vector<TGCharacter*>& GetCharacters() const override { return m_characters; }
+  // Takes over a run-time character, appended to the character list.
+  void AddCharacter(std::unique_ptr<TGCharacter> character);
+  // Until displayed texts and dialogs join the game: no text, nothing shown.
+  bool HasTextOf(const TGCharacter& /*character*/) const override { return false; }
+  bool IsFreeOfTextAndDialog() const override { return true; }
+  // The view does not follow characters until scrolling joins the game.
+  void ScrollWithCharacter(const TNarravelleObject& /*character*/) override {}
   void RequestQuit() override { TMasterControl::RequestQuit(); }
   // A bookmark slot's file, any savegame (-3); the menu scene's selected
   // slot (-1) and the slot under the mouse (-2) are none until the scene
@@ -65,6 +74,9 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   float GetSceneBrightness() const override { return m_scene->GetBrightness(); }
   float GetSceneEffectFadeValue() const override { return m_scene->GetEffectFadeValue(); }
   TPoint GetSceneScrollPosition() const override { return m_scene->GetScrollPosition(); }
+  // Opaque white until characters are drawn under the scene's light.
+  uint32_t GetSceneLightColour(const TPoint& /*point*/) const override { return 0xFFFFFFFF; }
+  TPaintControl* GetScenePaintControl() const override { return TMasterControl::GetScenePaintControl(); }
   // OnMouseMove at the last mouse position, unless none was recorded.
   void RefreshMouseMove() override;
   // No element and no menu until the scene control joins the game.
@@ -114,7 +126,15 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   const wxString& GetMainLoopHandler() const { return m_mainLoopHandler; }
   // True while a savegame is being loaded and while the control is torn down,
   // so that objects skip their side effects.
-  bool IsLoadingSavegame() const { return m_loadingSavegame; }
+  bool IsLoadingSavegame() const override { return m_loadingSavegame; }
+  // Set around the restore of a savegame's state.
+  void SetLoadingSavegame(bool loading) { m_loadingSavegame = loading; }
+  // Before a savegame is written: every character stores its live state in
+  // its row.
+  void SaveCharacterStates();
+  // After a savegame was read into the data model: every character rebuilds
+  // its state from its row.
+  void LoadCharacterStates();
   // The game file as PreLoad resolved it.
   const wxFileName& GetGameFile() const { return m_gameFile; }
   TPoint GetLastMousePosition() const { return m_lastMousePosition; }
@@ -133,6 +153,9 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // Borrowed from the characters the game control owns.
   TGCharacter* m_followedCharacter = nullptr;
   TGCharacter* m_currentCharacter = nullptr;
+  // One per Characters row, in table order; owned through m_ownedCharacters.
+  std::vector<TGCharacter*> m_characters;
+  std::vector<std::unique_ptr<TGCharacter>> m_ownedCharacters;
   TGCharacter* m_layoutCharacter = nullptr;
   // Stored by OnMouseMove; (-1, -1) means none.
   TPoint m_lastMousePosition{-1, -1};
@@ -143,6 +166,8 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   int32_t m_spriteCacheCount = 0;
 
  private:
+  // Every character of the current scene may start an idle animation.
+  void UpdateRandomAnimations();
   void UploadPreloadedPictures();
   void PurgeSpriteCacheWhenChanged();
 

@@ -1,11 +1,86 @@
 #include "world/g_character.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include <wx/log.h>
+
+#include "graphics/paint_control.h"
+#include "graphics/picture_io.h"
+#include "mmedialib/sound_interface.h"
 #include "schema/field_ids.h"
 #include "schema/record_classes.h"
+#include "world/g_animation.h"
+#include "world/game_control_interface.h"
+#include "world/geometry_helpers.h"
+
+namespace {
+
+constexpr int32_t kHandlerEventType = 1;
+// The largest colour a character can be given; any other value of field 664
+// takes the scene's light.
+constexpr uint32_t kMaxFixedColour = 0xFFFFFF;
+
+// The scaled height of the scene's background sprite, in 64 bits so that no
+// stored size can overflow; the scale table cuts it to its own limit.
+int32_t GetBackgroundRows(const TNarravelleObject& scene) {
+  if (scene.IsEmpty()) {
+    return 0;
+  }
+  const TSprite& background = scene.GetSprite(kSceneFieldBackground);
+  const int64_t rows = (int64_t(background.GetScale()) * background.GetHeight() + 50) / 100;
+  return int32_t(std::clamp<int64_t>(rows, 0, TScaleTable::kMaxRows));
+}
+
+}  // namespace
+
+// ---- TMCharacter ----
 
 TMCharacter::TMCharacter(const TNarravelleObject& row) : TManagedObject(row) {
   m_walkFree = false;
   m_noFinish = false;
+}
+
+bool TMCharacter::IsHit(const TPoint& point, const TCommandTargetFilter& filter) {
+  if (!filter.characters || *this == filter.excludedCharacter) {
+    return false;
+  }
+  return ContainsPoint(point);
+}
+
+TPictureIO* TMCharacter::GetShownPicture() const {
+  if (m_animation != nullptr && m_animation->HasFramePicture()) {
+    return m_animation->GetCurrentPicture();
+  }
+  return m_picture;
+}
+
+bool TMCharacter::ContainsPoint(const TPoint& point) const {
+  if (!m_visible) {
+    return false;
+  }
+  const TRect rect = GetFrameRect();
+  if (!rect.Contains(point)) {
+    return false;
+  }
+  const TPictureIO* picture = GetShownPicture();
+  if (picture == nullptr || picture->IsEmpty()) {
+    return true;
+  }
+  // A picture drawn at no size covers nothing, and its pixels cannot be
+  // found from the screen.
+  const int64_t scale = picture->GetScale();
+  if (scale <= 0) {
+    return false;
+  }
+  const int64_t x = (int64_t(point.x) - rect.x) * 100 / scale;
+  const int64_t y = (int64_t(point.y) - rect.y) * 100 / scale;
+  // The rectangle may reach beyond the picture's pixels (a picture not yet
+  // loaded has no size): what lies outside them is never a hit.
+  if (x < 0 || y < 0 || x >= picture->GetWidth() || y >= picture->GetHeight()) {
+    return false;
+  }
+  return !picture->IsTransparentAt(TPoint(int32_t(x), int32_t(y)));
 }
 
 wxString TMCharacter::GetDisplayName() const {
@@ -33,14 +108,36 @@ void TMCharacter::GetActions(TObjectList& actions) const {
   }
 }
 
+// ---- TGCharacter ----
+
 TGCharacter::TGCharacter(const TNarravelleObject& row, const TNarravelleObject& scene) : TMCharacter(row) {
+  m_state = kStateStanding;
   SetInt(kCharacterFieldWalkState, kStateStanding, kSetModeQuiet);
   if (scene.IsEmpty()) {
     ClearLink(kCharacterFieldScene, false);
   } else {
     SetLink(kCharacterFieldScene, scene, false);
   }
-  SetInt(kCharacterFieldAnimationKind, 0, kSetModeQuiet);
+  SetInt(kCharacterFieldAnimationKind, kAnimationNone, kSetModeQuiet);
+}
+
+TGCharacter::~TGCharacter() {
+  if (m_animation != nullptr) {
+    // Not hidden: its stop would reach scripts while the game goes. It only
+    // loses this owner, so that it never calls back into a freed character.
+    m_animation->RemoveOwner(this);
+    m_animation = nullptr;
+  }
+  ClearOutfitAnimations();
+}
+
+void TGCharacter::ApplyData() {
+  SetOutfit(GetLinkedObject(kCharacterFieldOutfit));
+  // The comment set is taken here once the character's comments join.
+  m_walkSound = GetPath(kCharacterFieldWalkSound);
+  m_walkSoundSet = !m_walkSound.GetFullPath().empty();
+  DrawRandomDelay();
+  m_stepStopwatch.Restart();
 }
 
 void TGCharacter::SetPosition(const TPoint& position) {
@@ -50,15 +147,311 @@ void TGCharacter::SetPosition(const TPoint& position) {
   SetPoint(kCharacterFieldPosition, position, kSetModeQuiet);
 }
 
-void TGCharacter::SetStanding(bool /*playStanding*/) {
+void TGCharacter::PlaceInScene(const TNarravelleObject& scene, const TPoint& point, int32_t direction) {
+  if (scene.IsEmpty()) {
+    ClearLink(kCharacterFieldScene, false);
+  } else {
+    SetLink(kCharacterFieldScene, scene, false);
+  }
+  SetPosition(point);
+  if (direction != -1) {
+    m_directionIndex = GetDirectionIndex(direction, 0);
+    SetInt(kCharacterFieldDirection, direction, kSetModeQuiet);
+  }
+  SetStanding(false);
+  SetInt(kCharacterFieldWalkState, m_state, kSetModeQuiet);
+  // Starts the standing animation only in the shown scene; the scene starts
+  // it for the characters it shows.
+  StopCharacterAnimation(true);
+  SetWaySystem(scene.GetLinkedObject(kSceneFieldWaySystem), false);
+  // The scene action areas the character now stands in are entered here
+  // once action areas join.
+}
+
+void TGCharacter::SetStanding(bool playStanding) {
   m_state = kStateStanding;
   SetInt(kCharacterFieldWalkState, kStateStanding, kSetModeQuiet);
   SetPoint(kCharacterFieldDestination, GetPoint(kCharacterFieldPosition), kSetModeQuiet);
   ClearLink(kCharacterFieldWalkTarget, false);
-  // Stopping the walk animation and the walk sound and playing the standing
-  // animation follow with the character's animations.
+  if (GetInt(kCharacterFieldAnimationKind) == kAnimationWalk) {
+    StopCharacterAnimation(true);
+  }
+  if (m_walkSoundPlaying) {
+    StopWalkSound();
+  }
+  ClearLink(kCharacterFieldApproachedCharacter, false);
+  if (playStanding) {
+    PlayStateAnimation();
+  }
+}
+
+int16_t TGCharacter::GetScale() const { return m_pathFinder.GetScaleTable().GetScale(*this, m_position.y); }
+
+void TGCharacter::SetScaleRows(int32_t rows) { m_pathFinder.RebuildScaleTable(rows); }
+
+void TGCharacter::SetWaySystem(const TNarravelleObject& waySystem, bool rebuildScale) {
+  m_borderValid = m_pathFinder.SetWaySystem(waySystem);
+  if (rebuildScale) {
+    m_pathFinder.RebuildScaleTable(m_pathFinder.GetScaleRows());
+  }
+  if (m_state != kStateUnloading && m_state != kStateStanding) {
+    SetStanding(true);
+  }
+}
+
+void TGCharacter::ResumeAfterPause() {
+  const int32_t menuTime = MenuStopwatch().GetElapsed();
+  for (TStopwatch* stopwatch : {&m_stepStopwatch, &m_fadeStopwatch}) {
+    stopwatch->ShiftStart(menuTime);
+    if (stopwatch->GetElapsed() < 0) {
+      stopwatch->Restart();
+    }
+  }
+}
+
+bool TGCharacter::IsInCurrentScene() const {
+  const TNarravelleObject scene = GetLinkedObject(kCharacterFieldScene);
+  return !scene.IsEmpty() && scene == GetControlGameRecord().GetLinkedObject(kGameFieldCurrentScene);
+}
+
+void TGCharacter::UpdatePlacement() {
+  if (!IsInCurrentScene()) {
+    return;
+  }
+  if (TPaintControl* view = g_GameControl != nullptr ? g_GameControl->GetScenePaintControl() : nullptr) {
+    view->MakeCurrent();
+  }
+  UpdateAnimationPlacement();
+  if (m_animation == nullptr && m_picture != nullptr) {
+    TRect source, destination;
+    m_picture->ComputeScreenRect(source, destination);
+  }
+}
+
+void TGCharacter::UpdateAnimationPlacement() {
+  m_picture = nullptr;
+  if (m_animation != nullptr && (m_animation->IsModelAnimation() || m_animation->HasFramePicture())) {
+    m_animation->SetPositionAndSize(m_position, GetScale());
+  }
+}
+
+int32_t TGCharacter::GetOppositeDirection(int32_t angle) {
+  const int64_t turned = int64_t(angle) + 180;
+  return int32_t(turned < 360 ? turned : int64_t(angle) - 180);
 }
 
 void TGCharacter::SayComment(const TTButton& /*command*/) {
   // The comment texts of the character's comment set join with its texts.
+}
+
+void TGCharacter::StopWalkSound() {
+  if (m_walkSoundPlaying && g_GameControl != nullptr && g_GameControl->GetSoundInterface() != nullptr) {
+    g_GameControl->GetSoundInterface()->Stop(m_walkSound);
+  }
+  m_walkSoundPlaying = false;
+}
+
+void TGCharacter::TurnCharacterTo(TGCharacter& character) {
+  if (&character == this) {
+    return;
+  }
+  const TPoint from = character.GetPosition();
+  const float dx = float(int64_t(m_position.x) - from.x);
+  const float dy = float(int64_t(m_position.y) - from.y);
+  character.SetInt(kCharacterFieldDirection, GetDirectionAngle(dx, dy), kSetModeChanged);
+}
+
+void TGCharacter::Draw() {
+  UpdateAnimationPlacement();
+  // Compared unsigned, so that -1 (none) lies outside too.
+  const uint32_t fixed = uint32_t(GetInt(kCharacterFieldTintColour));
+  if (fixed <= kMaxFixedColour) {
+    m_colour = fixed;
+  } else {
+    m_colour = g_GameControl != nullptr ? g_GameControl->GetSceneLightColour(m_position) : 0xFFFFFFFF;
+  }
+  TManagedObject::Draw();
+}
+
+void TGCharacter::SaveState() {
+  if (m_followedCharacter != nullptr && !m_followedCharacter->IsEmpty()) {
+    SetLink(kCharacterFieldFollowedCharacter, *m_followedCharacter, false);
+  } else {
+    ClearLink(kCharacterFieldFollowedCharacter, false);
+  }
+  SetInt(kCharacterFieldFollowDistance, m_followDistance, kSetModeQuiet);
+  SetPoint(kCharacterFieldPosition, m_position, kSetModeQuiet);
+}
+
+void TGCharacter::LoadState() {
+  SetUnloadCountdown(0);
+  const TNarravelleObject outfit = GetLinkedObject(kCharacterFieldOutfit);
+  if (outfit == m_outfit) {
+    m_directionIndex = GetDirectionIndex(GetInt(kCharacterFieldDirection), 0);
+    AttachRunningAnimationsToOwner(this);
+  } else {
+    SetOutfit(outfit);
+  }
+  // The comment set is taken here once the character's comments join.
+  m_visible = GetBool(kCharacterFieldActive);
+  const TPoint position = GetPoint(kCharacterFieldPosition);
+  m_position = position;
+  m_exactX = position.x;
+  m_exactY = position.y;
+
+  const TNarravelleObject scene = GetLinkedObject(kCharacterFieldScene);
+  m_borderValid = m_pathFinder.SetWaySystem(scene.GetLinkedObject(kSceneFieldWaySystem));
+  SetScaleRows(GetBackgroundRows(scene));
+
+  m_followedCharacter = g_GameControl != nullptr
+                            ? g_GameControl->FindCharacter(GetLinkedObject(kCharacterFieldFollowedCharacter))
+                            : nullptr;
+  m_followDistance = GetInt(kCharacterFieldFollowDistance);
+  const int32_t state = GetInt(kCharacterFieldWalkState);
+  if (state == kStateWalking) {
+    m_state = kStateWalking;
+    // The walk sound and the walk from the loaded position start here once
+    // walking joins.
+  } else {
+    if (state != kStateStanding) {
+      // Any other state would count as walking without a walk, and a part
+      // waiting for the walk to end would wait for ever.
+      wxLogWarning("Character '%s' (id: %d) has an invalid walking state (%d) and stands.", GetName(), GetId().objectId,
+                   state);
+    }
+    SetStanding(false);
+  }
+
+  m_alpha = float(std::clamp(GetInt(kCharacterFieldVisibility), 0, 100)) / 100.0f;
+  m_fadeStopwatch.Restart();
+  StartFade(GetInt(kCharacterFieldFadeTarget), GetInt(kCharacterFieldFadeTime));
+  // The items reach the character's interfaces here once interfaces join.
+  DrawRandomDelay();
+}
+
+void TGCharacter::OnAlphaChanged() { SetInt(kCharacterFieldVisibility, int32_t(m_alpha * 100.0f), kSetModeQuiet); }
+
+TRect TGCharacter::GetFrameRect() const {
+  if (m_animation != nullptr && m_animation->HasFramePicture()) {
+    if (const TPictureIO* frame = m_animation->GetCurrentPicture()) {
+      // Seam: for a 3D model animation the rectangle narrows here to the
+      // clip rectangle of the animation's model instance (GetClipRect).
+      return frame->GetScreenRect();
+    }
+  }
+  if (m_picture != nullptr) {
+    return m_picture->GetScreenRect();
+  }
+  return TRect();
+}
+
+void TGCharacter::ReleaseAnimation(TGAnimation* animation) {
+  const bool loading = g_GameControl != nullptr && g_GameControl->IsLoadingSavegame();
+  if (!loading && animation != nullptr && animation == m_animation) {
+    m_animation = nullptr;
+    StopCharacterAnimation(true);
+    return;
+  }
+  TManagedObject::ReleaseAnimation(animation);
+}
+
+void TGCharacter::DrawRandomDelay() {
+  m_randomDelay = std::rand() % 20000 + 10000;
+  m_randomStopwatch.Restart();
+}
+
+// ---- THCharacter ----
+
+THCharacter::THCharacter(const TNarravelleObject& row, const TNarravelleObject& scene) : TGCharacter(row, scene) {
+  RegisterEventHandler(this, kHandlerEventType);
+  RegisterOnOutfit(GetLinkedObject(kCharacterFieldOutfit));
+}
+
+THCharacter::~THCharacter() {
+  UnregisterEventHandler(this);
+  if (!m_registeredOutfit.IsEmpty()) {
+    m_registeredOutfit.UnregisterEventHandler(this);
+  }
+}
+
+void THCharacter::RegisterOnOutfit(const TNarravelleObject& outfit) {
+  if (!m_registeredOutfit.IsEmpty()) {
+    if (m_registeredOutfit == outfit) {
+      return;
+    }
+    m_registeredOutfit.UnregisterEventHandler(this);
+  }
+  m_registeredOutfit = TNarravelleObject(&outfit);
+  if (!m_registeredOutfit.IsEmpty()) {
+    m_registeredOutfit.RegisterEventHandler(this, kHandlerEventType);
+  }
+}
+
+void THCharacter::LoadState() {
+  TGCharacter::LoadState();
+  // A savegame changes field 276 without notification.
+  RegisterOnOutfit(m_outfit);
+}
+
+void THCharacter::OnFieldChanged(int32_t, int32_t fieldId, TNarravelleObject*) {
+  switch (fieldId) {
+    case kOutfitFieldWalkSpeed:
+      if (!m_outfit.IsEmpty()) {
+        m_walkSpeed = float(m_outfit.GetInt(kOutfitFieldWalkSpeed));
+      }
+      break;
+    case kCharacterFieldOutfit: {
+      const TNarravelleObject outfit = GetLinkedObject(kCharacterFieldOutfit);
+      RegisterOnOutfit(outfit);
+      SetOutfit(outfit);
+      break;
+    }
+    case kCharacterFieldActive:
+      SetVisible(GetBool(kCharacterFieldActive));
+      break;
+    case kCharacterFieldFollowDistance:
+      m_followDistance = GetInt(kCharacterFieldFollowDistance);
+      break;
+    case kCharacterFieldWalkState:
+      if (GetInt(kCharacterFieldWalkState) == kStateStanding) {
+        SetStanding(true);
+      }
+      break;
+    case kCharacterFieldPosition: {
+      const TPoint position = GetPoint(kCharacterFieldPosition);
+      m_position = position;
+      m_exactX = position.x;
+      m_exactY = position.y;
+      StopStandingAnimation();
+      SetStanding(true);
+      if (g_GameControl != nullptr) {
+        g_GameControl->ScrollWithCharacter(*this);
+      }
+      break;
+    }
+    case kCharacterFieldActiveCommand: {
+      TNarravelleObject game = GetControlGameRecord();
+      const TNarravelleObject command = GetLinkedObject(kCharacterFieldActiveCommand);
+      if (command.IsEmpty()) {
+        game.ClearLink(kGameFieldActiveCommand, true);
+      } else {
+        game.SetLink(kGameFieldActiveCommand, command, true);
+      }
+      break;
+    }
+    case kCharacterFieldVisibility:
+      StartFade(GetInt(kCharacterFieldVisibility), 0);
+      break;
+    case kCharacterFieldFadeTarget:
+      StartFade(GetInt(kCharacterFieldFadeTarget), GetInt(kCharacterFieldFadeTime));
+      break;
+    case kCharacterFieldDirection:
+      SetDirection(GetInt(kCharacterFieldDirection));
+      break;
+    default:
+      // The scene (503), follow target (504), walk (513, 515), walk sound
+      // (272), comment set (277), interfaces (585) and items (663) react
+      // here as their parts join.
+      break;
+  }
 }

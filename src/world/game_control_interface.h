@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "data/geometry.h"
 
@@ -10,6 +11,7 @@ class TGCharacter;
 class TManagedObject;
 class TNarravelleGame;
 class TNarravelleObject;
+class TPaintControl;
 class TSoundInterface;
 class TStopwatch;
 
@@ -30,6 +32,20 @@ class TGameControlInterface {
   // The run-time character of the row; the current character when the row is
   // empty or names no run-time character.
   virtual TGCharacter* GetCharacter(const TNarravelleObject& character) const = 0;
+  // The run-time character of the row; null when the row is empty or names
+  // none.
+  virtual TGCharacter* FindCharacter(const TNarravelleObject& character) const = 0;
+  // Every run-time character, in the order of the Characters table.
+  virtual const std::vector<TGCharacter*>& GetCharacters() const = 0;
+  // A text of the character is shown.
+  virtual bool HasTextOf(const TGCharacter& character) const = 0;
+  // Neither a blocking text nor a dialog is shown.
+  virtual bool IsFreeOfTextAndDialog() const = 0;
+  // The view follows the character when it is the followed one.
+  virtual void ScrollWithCharacter(const TNarravelleObject& character) = 0;
+  // True while a savegame is being loaded and while the control is torn
+  // down, so that objects skip their side effects.
+  virtual bool IsLoadingSavegame() const = 0;
   // The main loop ends after the frame.
   virtual void RequestQuit() = 0;
   // slot: -1 the savegame selected on the menu scene, -2 the one under the
@@ -46,6 +62,11 @@ class TGameControlInterface {
   virtual float GetSceneBrightness() const = 0;
   virtual float GetSceneEffectFadeValue() const = 0;
   virtual TPoint GetSceneScrollPosition() const = 0;
+  // The tint of a character standing at the scene point under the shown
+  // scene's light.
+  virtual uint32_t GetSceneLightColour(const TPoint& point) const = 0;
+  // The paint control of the shown scene; null before there is one.
+  virtual TPaintControl* GetScenePaintControl() const = 0;
   // Repeats the mouse-over test at the last mouse position, so that hover
   // states follow elements that appeared or vanished under a resting mouse.
   virtual void RefreshMouseMove() = 0;

@@ -53,6 +53,7 @@ bool TTestGame::LoadProject(const std::string& path) {
 }
 
 std::string TTestGame::SaveState() {
+  m_control->SaveCharacterStates();
   PrepareRunningActionsForSave();
   PrepareRunningAnimationsForSave();
   TXMLStringWriter writer;
@@ -73,13 +74,17 @@ bool TTestGame::LoadState(const std::string& document) {
   if (std::fclose(file) != 0 || !written) {
     return false;
   }
+  m_control->SetLoadingSavegame(true);
   if (!Game().LoadSavegame(wxFileName(wxString::FromUTF8(path.c_str())), wxString())) {
+    m_control->SetLoadingSavegame(false);
     return false;
   }
   // The restore steps of a loaded savegame, in the player's order.
   MenuStopwatch().Restart();
   LoadRunningActions();
   LoadRunningAnimations();
+  m_control->LoadCharacterStates();
+  m_control->SetLoadingSavegame(false);
   Control().GetCommandState().UpdateTargetObject();
   return true;
 }

@@ -355,7 +355,7 @@ TEST_F(HoveringTest, TheTargetTakesTheClickInsteadOfTheHoveredElement) {
 }
 
 TEST_F(HoveringTest, TheTargetIsFoundAgainFromItsRow) {
-  TMCharacter helper(heroRow);
+  TGCharacter helper(heroRow, TNarravelleObject());
   game.Elements().characters = {&helper};
   struct TCase {
     TNarravelleObject row;
