@@ -167,8 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     slot.Draw();
     slot.Draw();
     slot.SetVisible(false);
+    // An input's snapshot must not be found in the cache by the next one;
+    // the title font's sheet stays cached and drawn.
+    g_game->Renderer().ReleaseCachedSprite(slot.GetFile().GetSnapshot().GetCacheKey());
   }
-  // An input's snapshot must not be found in the cache by the next one.
-  g_game->Renderer().ClearSpriteCache();
   return 0;
 }
