@@ -21,6 +21,7 @@
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
 #include "data/file.h"
+#include "data/player_settings.h"
 #include "data/xml_writer.h"
 #include "discard_log.h"
 #include "graphics/font.h"
@@ -107,7 +108,7 @@ void WriteSeeds(const std::string& seeds) {
   }
   // The savegame's entries again, in a container without a password.
   TComposedFile read;
-  if (read.Open(TMSavegame(false, 1, 64, 48).GetFileName(), "TORVELANQUE58", -1)) {
+  if (read.Open(TMSavegame(false, 1, 64, 48).GetFileName(), kDefaultSavegamePassword, -1)) {
     wxFileName document;
     wxFileName snapshot;
     if (read.ExtractEntry(0, document, "seed_document", "xml") && read.ExtractEntry(1, snapshot, "seed", "png")) {
