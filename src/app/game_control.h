@@ -79,14 +79,17 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   TPaintControl* GetScenePaintControl() const override { return TMasterControl::GetScenePaintControl(); }
   // OnMouseMove at the last mouse position, unless none was recorded.
   void RefreshMouseMove() override;
-  // No element and no menu until the scene control joins the game.
-  TManagedObject* FindSceneObject(const TNarravelleObject& /*row*/) const override { return nullptr; }
-  TManagedObject* FindGameObject(const TNarravelleObject& /*row*/) const override { return nullptr; }
-  bool IsMenuActive() const override { return false; }
+  // The shown scene's element of the row; the characters join the scene's
+  // elements when they are shown with it.
+  TManagedObject* FindSceneObject(const TNarravelleObject& row) const override {
+    return m_scene ? m_scene->FindObject(row) : nullptr;
+  }
+  TManagedObject* FindGameObject(const TNarravelleObject& row) const override { return FindSceneObject(row); }
+  bool IsMenuActive() const override { return m_scene && m_scene->IsMenuActive(); }
   // Empties the command state after a scene set-up, a character change or a
   // skipped cutscene: nothing hovered (no leave request), no used or dragged
   // item, no target.
-  void ResetInteraction();
+  void ResetInteraction() override;
 
   // Runs the steps of TUpdateStep in order.
   void Update() override;

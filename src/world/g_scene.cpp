@@ -432,7 +432,7 @@ void TGScene::BuildObjects() {
   }
   UpdateDrawOrder();
   if (g_GameControl != nullptr) {
-    g_GameControl->GetCommandState().ClearUsedItem();
+    g_GameControl->ResetInteraction();
   }
 }
 

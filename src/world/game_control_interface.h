@@ -77,6 +77,9 @@ class TGameControlInterface {
   virtual TManagedObject* FindGameObject(const TNarravelleObject& row) const = 0;
   // A menu scene is shown over the playable scene.
   virtual bool IsMenuActive() const = 0;
+  // Empties the command state after a scene set-up: nothing hovered, no used
+  // or dragged item, no target.
+  virtual void ResetInteraction() = 0;
 };
 
 // The one game control, from its construction until shut-down clears it.

@@ -635,11 +635,14 @@ TEST_F(SceneObjectListTest, DeleteObjectsMakesTheNextBuildStartAfresh) {
   EXPECT_EQ(Show(hall), (std::vector<std::string>{"Rug", "Lamp"}));
 }
 
-TEST_F(SceneObjectListTest, BuildingClearsTheUsedItem) {
+TEST_F(SceneObjectListTest, BuildingResetsTheInteraction) {
   TNarravelleObject coin = build.Object(yard, "Coin");
+  TNarravelleObject gate = build.Object(yard, "Gate");
   game.Control().GetCommandState().SetUsedItem(coin, true);
+  game.Game().GetGameObject().SetLink(kGameFieldTargetObject, gate, false);
   Show(hall);
   EXPECT_TRUE(game.Game().GetGameObject().GetLinkedObject(kGameFieldItemInUse).IsEmpty());
+  EXPECT_TRUE(game.Game().GetGameObject().GetLinkedObject(kGameFieldTargetObject).IsEmpty());
 }
 
 TEST_F(SceneObjectListTest, ARowListedTwiceBuildsTwoObjectsAndTheFirstKeptOneIsReused) {
@@ -773,6 +776,25 @@ TEST_F(ShownSceneTest, ObjectsAreHitThroughTheScenesScrollPositionAndTheTargetFi
   talk.SetInt(kButtonFieldUseOn, 1, kSetModeQuiet);
   game.Game().GetGameObject().SetLink(kGameFieldActiveCommand, talk, false);
   EXPECT_EQ(Scene().GetObjectAt(TPoint(6, 6)), nullptr);
+}
+
+TEST_F(ShownSceneTest, TheGameControlFindsTheShownScenesElementsAndItsMenuFlag) {
+  TNarravelleObject pond = build.Scene("Pond");
+  TNarravelleObject duck = AddSquareObject(build, pond, "Duck", TPoint(0, 0), 4, 0xFF0000);
+  Scene().ShowScene(garden, false);
+  TGameControlInterface& control = game.Control();
+  ASSERT_NE(control.FindSceneObject(front), nullptr);
+  EXPECT_EQ(control.FindSceneObject(front)->GetName(), "Front");
+  EXPECT_EQ(control.FindGameObject(back), control.FindSceneObject(back));
+  EXPECT_EQ(control.FindSceneObject(duck), nullptr);  // not in the shown scene
+  EXPECT_EQ(control.FindGameObject(TNarravelleObject()), nullptr);
+  EXPECT_FALSE(control.IsMenuActive());
+
+  pond.SetBool(kSceneFieldIsMenu, true, kSetModeQuiet);
+  Scene().ShowScene(pond, false);
+  EXPECT_TRUE(control.IsMenuActive());
+  ASSERT_NE(control.FindSceneObject(duck), nullptr);
+  EXPECT_EQ(control.FindSceneObject(front), nullptr);
 }
 
 TEST_F(ShownSceneTest, EffectAnimationsFollowTheScenesEffectFade) {
