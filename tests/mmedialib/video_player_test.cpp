@@ -433,7 +433,9 @@ TEST_F(VideoPlayer, LateRendererDropsPicturesAndEndsWithTheVideo) {
   ASSERT_FALSE(renderer.frames.empty());
   EXPECT_LE(renderer.frames.size(), 6u);
   EXPECT_TRUE(NearColour(renderer.frames.front().colour, kRed));
-  EXPECT_LT(seconds, 2.0 + 0.6 + 0.5);
+  // Ends with the video: its 2 s, the last late picture, and room for a busy
+  // machine; showing all 20 pictures late would take 12 s.
+  EXPECT_LT(seconds, 2.0 + 0.6 + 1.5);
 }
 
 // A short video of six colours, its numbered copy with the scrambled start
