@@ -61,15 +61,7 @@ void TGCharacter::SetOutfit(const TNarravelleObject& outfit) {
   }
   m_directionIndex = GetDirectionIndex(GetInt(kCharacterFieldDirection), 0);
   if (shown) {
-    if (m_state == kStateStanding) {
-      if (g_GameControl != nullptr && g_GameControl->HasTextOf(*this)) {
-        PlayTalkAnimation();
-      } else {
-        PlayStandingAnimation();
-      }
-    } else if (m_state == kStateWalking) {
-      PlayWalkAnimation();
-    }
+    PlayStateAnimation();
   }
 }
 

@@ -18,8 +18,6 @@
 
 namespace {
 
-// The particle system advances in fixed steps, whatever the frame rate.
-constexpr int32_t kParticleStepMs = 25;
 // Sound fade kind that fades the old music out and the new one in.
 constexpr int32_t kFadeToNew = 4;
 constexpr int32_t kMusicFadeMs = 3000;
@@ -73,18 +71,7 @@ void TGScene::Paint() {
   if (!m_hasParticles) {
     return;
   }
-  const int32_t elapsed = m_particleStopwatch.GetElapsed();
-  if (elapsed >= kParticleStepMs) {
-    m_particles->Update();
-    int32_t rest = elapsed - kParticleStepMs;
-    while (rest > kParticleStepMs) {
-      m_particles->Update();
-      rest -= kParticleStepMs;
-    }
-    m_particleStopwatch.Restart();
-    // The remainder counts towards the next step.
-    m_particleStopwatch.ShiftStart(-rest);
-  }
+  StepParticles(*m_particles, m_particleStopwatch);
   int32_t width = 0;
   int32_t height = 0;
   if (g_GameControl != nullptr) {

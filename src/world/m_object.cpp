@@ -23,7 +23,8 @@ namespace {
 constexpr int32_t kCommandKindCombined = 1;
 constexpr int32_t kCommandKindGive = 2;
 
-// Milliseconds of one particle step.
+// Particles advance in fixed steps of this many milliseconds, whatever the
+// frame rate.
 constexpr int32_t kParticleStepMs = 25;
 
 int32_t Saturate(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
@@ -37,6 +38,21 @@ bool InStoredList(const TNarravelleObject& row, int32_t fieldId, const TNarravel
 TPoint GetSceneScroll() { return g_GameControl != nullptr ? g_GameControl->GetSceneScrollPosition() : TPoint(); }
 
 }  // namespace
+
+void StepParticles(TGParticleSystem& particles, TStopwatch& stopwatch) {
+  const int32_t elapsed = stopwatch.GetElapsed();
+  if (elapsed < kParticleStepMs) {
+    return;
+  }
+  particles.Update();
+  int32_t rest = elapsed - kParticleStepMs;
+  while (rest > kParticleStepMs) {
+    particles.Update();
+    rest -= kParticleStepMs;
+  }
+  stopwatch.Restart();
+  stopwatch.ShiftStart(-rest);
+}
 
 // ---- TMObject ----
 
@@ -193,17 +209,7 @@ void TGObject::Draw() {
   TManagedObject::Draw();
 
   if (m_visible && m_hasParticles && m_particles != nullptr) {
-    const int32_t elapsed = m_particleStopwatch.GetElapsed();
-    if (elapsed >= kParticleStepMs) {
-      m_particles->Update();
-      int32_t rest = elapsed - kParticleStepMs;
-      while (rest > kParticleStepMs) {
-        m_particles->Update();
-        rest -= kParticleStepMs;
-      }
-      m_particleStopwatch.Restart();
-      m_particleStopwatch.ShiftStart(-rest);
-    }
+    StepParticles(*m_particles, m_particleStopwatch);
     const TPoint scroll = GetSceneScroll();
     int32_t width = 0;
     int32_t height = 0;

@@ -13,6 +13,10 @@
 class TGParticleSystem;
 class TPictureIO;
 
+// Steps the particles once for every 25 ms the stopwatch counted, the
+// remainder kept on the stopwatch towards the next step.
+void StepParticles(TGParticleSystem& particles, TStopwatch& stopwatch);
+
 // The managed element of an Objects row: its still picture (from the row's
 // sprite record) and its own animation, started when it is shown. Owns the
 // picture.
