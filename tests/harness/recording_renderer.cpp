@@ -209,3 +209,17 @@ void TRecordingRenderer::CaptureScreen(bool keep) {
   call.keep = keep;
   m_calls.push_back(call);
 }
+
+std::vector<std::string> TakeDrawnPictures(TRecordingRenderer& renderer) {
+  std::vector<std::string> drawn;
+  for (const TRenderCall& call : renderer.Calls()) {
+    if (call.kind == TRenderCall::eDrawPicture) {
+      char line[96];
+      std::snprintf(line, sizeof line, "%d,%d %dx%d %.2f %08X", call.destination.x, call.destination.y,
+                    call.destination.width, call.destination.height, call.alpha, unsigned(call.colour));
+      drawn.push_back(line);
+    }
+  }
+  renderer.ClearCalls();
+  return drawn;
+}

@@ -127,3 +127,8 @@ class TRecordingRenderer : public TGraphicsInterface {
   bool m_clearCache = true;
   std::unique_ptr<TPictureIO> m_captured;
 };
+
+// The pictures drawn since the last call, each as "x,y wxh alpha colour"
+// (its destination, alpha to two places and colour in hex); the recorded
+// calls are cleared.
+std::vector<std::string> TakeDrawnPictures(TRecordingRenderer& renderer);

@@ -594,18 +594,7 @@ class ManagedObjectDrawTest : public ManagedObjectTest {
     view.MakeCurrent();
   }
   // The pictures drawn since the last call, by their destination, alpha and colour.
-  std::vector<std::string> Drawn() {
-    std::vector<std::string> drawn;
-    for (const TRenderCall& call : game.Renderer().Calls()) {
-      if (call.kind == TRenderCall::eDrawPicture) {
-        drawn.push_back(wxString::Format("%d,%d %dx%d %.2f %08X", call.destination.x, call.destination.y,
-                                         call.destination.width, call.destination.height, call.alpha, call.colour)
-                            .ToStdString());
-      }
-    }
-    game.Renderer().ClearCalls();
-    return drawn;
-  }
+  std::vector<std::string> Drawn() { return TakeDrawnPictures(game.Renderer()); }
   TNarravelleObject Animation(const TNarravelleObject& owner, const wxString& name, int32_t width) {
     TNarravelleObject animation = build.Animation(owner, kObjectFieldAnimations, name, {0xFF}, width, 5);
     animation.SetInt(kAnimationFieldLoops, 0, kSetModeQuiet);

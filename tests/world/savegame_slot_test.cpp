@@ -73,18 +73,7 @@ class SavegameSlot : public testing::Test {
   }
 
   // The pictures drawn since the last call: destination, alpha and colour.
-  std::vector<std::string> Drawn() {
-    std::vector<std::string> drawn;
-    for (const TRenderCall& call : game.Renderer().Calls()) {
-      if (call.kind == TRenderCall::eDrawPicture) {
-        drawn.push_back(wxString::Format("%d,%d %dx%d %.2f %08X", call.destination.x, call.destination.y,
-                                         call.destination.width, call.destination.height, call.alpha, call.colour)
-                            .ToStdString());
-      }
-    }
-    game.Renderer().ClearCalls();
-    return drawn;
-  }
+  std::vector<std::string> Drawn() { return TakeDrawnPictures(game.Renderer()); }
 
   TTestGame game;
   TProjectBuilder build;
