@@ -1,10 +1,11 @@
 // The running actions and animations, the scene objects and the characters of
 // a downloaded game or savegame: the input is loaded into a test game, its
-// actions and animations are started (a project) or restored (a savegame state
-// of a small fixed project), a scene object is built for every Objects row and
-// a character for every Characters row, the command state finds its target
-// again, hovers and targets each object and replays the stored pending command
-// on it, and 100 frames run, the animations, objects and characters drawn and
+// actions (with every command the interpreter knows) and animations are
+// started (a project) or restored (a savegame state of a small fixed
+// project), a scene object is built for every Objects row and a character
+// for every Characters row, the command state finds its target again, hovers
+// and targets each object and replays the stored pending command on it, and
+// 100 frames run, the animations, objects and characters drawn and
 // hit-tested in each. The first byte chooses: even, a project document whose
 // every action starts; odd, a savegame state document. With
 // NAR_WORLD_STATE_SEEDS naming a directory, the target writes seeds of both
@@ -57,8 +58,60 @@ const TPoint kHitPoints[] = {{0, 0}, {5, 5}, {50, 40}, {-3, 7}, {320, 240}, {100
 
 TFuzzInputFile* g_project = nullptr;
 
+// An action with a part of every command that plays, waits for, moves and
+// fades animations and objects, plays sounds and videos, changes volumes and
+// settings, saves, loads, runs scripts, starts actions and sets game and
+// scene fields; it waits for one run of an animation and ends by loading.
+void AddPlayingAction(TProjectBuilder& build, const TNarravelleObject& scene, const TNarravelleObject& lamp,
+                      const TNarravelleObject& condition, const TNarravelleObject& command) {
+  TNarravelleObject glow = build.Animation(lamp, kObjectFieldAnimations, "Glow", {0xFF, 0xFF00}, 2, 2);
+  glow.SetInt(kAnimationFieldLoops, 1, kSetModeQuiet);
+  glow.SetInt(kAnimationFieldFrameDelay, 500, kSetModeQuiet);
+  const TNarravelleObject count = build.Value(scene, "Glows", 0);
+  const TNarravelleObject plays = build.Action(scene, "Plays");
+  const TNarravelleObject echo = build.Action(scene, "Echo");
+  build.Part(echo, 70, {.object1 = count, .int1 = 1, .int2 = 1});
+  build.Part(plays, 19, {.object1 = glow, .int2 = 1, .int3 = 1});
+  build.Part(plays, 22, {.object1 = glow});
+  build.Part(plays, 152, {.object1 = glow, .int1 = 5, .int2 = -5, .int3 = 1});
+  build.Part(plays, 134, {.object1 = glow, .int1 = 2});
+  build.Part(plays, 135, {.object1 = glow, .int1 = 9});
+  build.Part(plays, 149, {.object1 = glow, .int1 = 1});
+  build.Part(plays, 111, {.object1 = lamp, .object2 = count, .int2 = 300});
+  build.Part(plays, 83, {.object1 = count, .int1 = 9, .int2 = 1});
+  build.Part(plays, 72, {.int1 = 80, .int2 = 10, .path = "sounds/loop.wav"});
+  build.Part(plays, 24, {.int1 = 80, .path = "sounds/bell.wav"});
+  build.Part(plays, 73, {.path = "sounds/bell.wav"});
+  build.Part(plays, 125, {.path = "sounds/bell.wav"});
+  build.Part(plays, 77, {.int1 = 50, .int2 = -20, .path = "sounds/loop.wav"});
+  build.Part(plays, 59, {.int1 = 70, .path = "sounds/tune.ogg"});
+  build.Part(plays, 147, {.int1 = 1, .int2 = 1, .int3 = 30});
+  build.Part(plays, 66, {.path = "videos/intro.mkv"});
+  build.Part(plays, 131, {.int1 = 2});
+  build.Part(plays, 138, {.text = "a = 1<br/>b = 2"});
+  build.Part(plays, 148, {.object1 = echo});
+  build.Part(plays, 145, {.int1 = 1, .int2 = 3, .int3 = 1});
+  build.Part(plays, 121, {.int1 = 1, .int2 = 3});
+  build.Part(plays, 45, {.object1 = command});
+  build.Part(plays, 48, {.object1 = lamp});
+  build.Part(plays, 110, {.int1 = 4, .int2 = 600});
+  build.Part(plays, 115, {.int1 = 80});
+  build.Part(plays, 126, {.int1 = 0, .int2 = 639});
+  build.Part(plays, 127, {.int1 = 0, .int2 = 479});
+  build.Part(plays, 130, {.int1 = 0, .int2 = 1});
+  build.Part(plays, 136, {.object1 = count, .int1 = 120});
+  build.Part(plays, 143, {.int2 = 4, .int3 = 100});
+  build.Part(plays, 153, {.int2 = 200});
+  build.Part(plays, 99);
+  build.Part(plays, 100);
+  build.Part(plays, 106);
+  build.Part(plays, 139, {.object1 = condition, .int1 = 0});
+  build.Part(plays, 73, {.path = "sounds/loop.wav"});
+  build.Part(plays, 146, {.int1 = 0});
+}
+
 // The fixed project that savegame states are restored into: actions that
-// wait, loop, branch, jump and count.
+// wait, loop, branch, jump and count, and one that plays.
 void BuildFixedProject(TTestGame& game) {
   TProjectBuilder build(game.Game(), game.Directory().Path());
   const TNarravelleObject scene = build.Scene("Hall");
@@ -134,6 +187,7 @@ void BuildFixedProject(TTestGame& game) {
   unlock.SetLink(kActionFieldCommand, use, false);
   unlock.SetLink(kActionFieldObject, key, false);
   build.Part(unlock, 70, {.object1 = value, .int1 = 1, .int2 = 1});
+  AddPlayingAction(build, scene, lamp, condition, use);
 }
 
 // A state in the middle of using the key on the lamp: the command and the

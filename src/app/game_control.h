@@ -86,6 +86,7 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   }
   TManagedObject* FindGameObject(const TNarravelleObject& row) const override { return FindSceneObject(row); }
   bool IsMenuActive() const override { return m_scene && m_scene->IsMenuActive(); }
+  TGScene* GetSceneControl() const override { return m_scene.get(); }
   // Empties the command state after a scene set-up, a character change or a
   // skipped cutscene: nothing hovered (no leave request), no used or dragged
   // item, no target.

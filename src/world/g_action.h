@@ -76,14 +76,48 @@ class THAction : public TGAction, public TEventHandlerInterface {
   void ExecuteActionParts(bool skip, TSkipContext* context);
 
  private:
-  struct TCallState;
+  // What one call of ExecuteActionParts keeps while it walks the parts.
+  struct TCallState {
+    bool skip = false;
+    TSkipContext* context = nullptr;
+    int32_t executed = 0;
+    bool pause = false;
+    bool jumped = false;
+    bool quit = false;
+    // Set by the part that ends a dialog; a dialog start later in the call does nothing.
+    bool dialogEnded = false;
+    // Set by a video part: the paused sounds resume at the end of the call.
+    bool resumeSounds = false;
+  };
   // Executes one part (depth 0); sets the call state's flags.
   void ExecutePart(const TNarravelleObject& part, int64_t position, int64_t count, TCallState& state);
+  // The commands of animations, sounds, videos, settings, savegames, scripts
+  // and other actions; false for any other command id.
+  bool ExecutePlayPart(int32_t command, const TNarravelleObject& part, int64_t count, TCallState& state);
+  // The commands that set scene and game fields, scroll and target; false
+  // for any other command id.
+  bool ExecuteFieldPart(int32_t command, const TNarravelleObject& part, TCallState& state);
+  // The end of a part that waits for what it started on its first run (488
+  // set): it pauses while busy; once not, 488 is cleared and the action goes
+  // on in the same call.
+  void WaitWhile(bool busy, TCallState& state);
+  // The save of a load or save part: the row is saved behind the save part
+  // (continued) or left out (not continued); see the parts' commands.
+  void SaveAtPart(int32_t slot, bool continued, int64_t count);
+  // Runs Lua code with "currentAction" naming this action's row meanwhile.
+  void RunScript(wxString code);
   // The condition of an if command that is decided here; true for ids that
   // are not (yet) decided, so that their block runs.
   bool EvaluateIf(int32_t command, const TNarravelleObject& part);
   void SetValue(const TNarravelleObject& part);
 };
+
+// The int field 328 of the Values row that the part's linkField names when
+// it is set; the part's own intField otherwise.
+int32_t ValueOrNumber(const TNarravelleObject& part, int32_t linkField, int32_t intField);
+// A part argument computed in 64 bits, stored as a 32-bit field stores it:
+// the low 32 bits, so that no value in a game file overflows.
+inline int32_t ToStoredInt(int64_t value) { return int32_t(uint32_t(uint64_t(value))); }
 
 // The running-actions list, in start order. It owns its entries; they are
 // freed only by RemoveStoppedActions and ClearRunningActions, so a part may

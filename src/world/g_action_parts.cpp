@@ -38,13 +38,6 @@ constexpr int32_t kPartCutscene = 144;
 // then stopped as an endless loop.
 constexpr int32_t kMaxPartsWithoutPause = 10000;
 
-// The int field 328 of the Values row that linkField names when it is set;
-// the part's own intField otherwise.
-int32_t ValueOrNumber(const TNarravelleObject& part, int32_t linkField, int32_t intField) {
-  const TNarravelleObject value = part.GetLinkedObject(linkField);
-  return value.IsEmpty() ? part.GetInt(intField) : value.GetInt(kValueFieldValue);
-}
-
 TNarravelleObject GetGameRecord() {
   if (g_GameControl == nullptr || g_GameControl->GetGame() == nullptr) {
     return TNarravelleObject();
@@ -60,18 +53,10 @@ void SetCutsceneFlags(TNarravelleObject& game, bool hidden) {
 
 }  // namespace
 
-struct THAction::TCallState {
-  bool skip = false;
-  TSkipContext* context = nullptr;
-  int32_t executed = 0;
-  bool pause = false;
-  bool jumped = false;
-  bool quit = false;
-  // Set by the part that ends a dialog; a dialog start later in the call does nothing.
-  bool dialogEnded = false;
-  // Set by a video part: the paused sounds resume at the end of the call.
-  bool resumeSounds = false;
-};
+int32_t ValueOrNumber(const TNarravelleObject& part, int32_t linkField, int32_t intField) {
+  const TNarravelleObject value = part.GetLinkedObject(linkField);
+  return value.IsEmpty() ? part.GetInt(intField) : value.GetInt(kValueFieldValue);
+}
 
 void THAction::ExecuteActionParts(bool skip, TSkipContext* context) {
   if (m_suspended || m_finished || m_executing || IsEmpty()) {
@@ -256,9 +241,12 @@ void THAction::ExecutePart(const TNarravelleObject& part, int64_t position, int6
       break;
     }
     default:
-      // Ids below 5, above 156, those without effect, and the commands of
-      // characters, animations, scenes, texts, sounds and scripts, which are
-      // handled elsewhere once those parts of the world exist.
+      // Ids below 5, above 156 and those without effect are passed over; so
+      // are the commands of characters, scenes and texts until those parts
+      // of the world exist.
+      if (!ExecutePlayPart(command, part, count, state)) {
+        ExecuteFieldPart(command, part, state);
+      }
       break;
   }
 }
@@ -377,5 +365,5 @@ void THAction::SetValue(const TNarravelleObject& part) {
     default:
       return;
   }
-  value.SetInt(kValueFieldValue, int32_t(uint32_t(uint64_t(result))), kSetModeChanged);
+  value.SetInt(kValueFieldValue, ToStoredInt(result), kSetModeChanged);
 }

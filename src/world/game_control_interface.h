@@ -8,12 +8,14 @@
 class TCommandState;
 class TFontManager;
 class TGCharacter;
+class TGScene;
 class TManagedObject;
 class TNarravelleGame;
 class TNarravelleObject;
 class TPaintControl;
 class TSoundInterface;
 class TStopwatch;
+class wxFileName;
 
 // What the game world asks of the game control, which sits above it in the
 // app library: the game, its services and the operations of the running game
@@ -80,6 +82,20 @@ class TGameControlInterface {
   // Empties the command state after a scene set-up: nothing hovered, no used
   // or dragged item, no target.
   virtual void ResetInteraction() = 0;
+  // The scene control of the shown scene; null before there is one.
+  virtual TGScene* GetSceneControl() const = 0;
+
+  // Operations of the running game that come with later parts of the
+  // player; until then they do nothing.
+  // Writes the running game to the savegame slot: -1 the savegame selected
+  // on the menu scene, 0 to 99 a bookmark slot.
+  virtual void SaveGameToSlot(int32_t /*slot*/) {}
+  // Replaces the running game by the savegame of the slot (numbered as for
+  // SaveGameToSlot); the running actions are replaced too.
+  virtual void LoadSavegameFromSlot(int32_t /*slot*/) {}
+  // Plays the video file and returns when it has ended; flag and number are
+  // the action part's arguments, passed through.
+  virtual void PlayVideo(const wxFileName& /*file*/, bool /*flag*/, int32_t /*number*/) {}
 };
 
 // The one game control, from its construction until shut-down clears it.

@@ -23,6 +23,7 @@ namespace {
 
 const std::string kDemoDirectory = NAR_DEMO_DIR;
 constexpr int32_t kRate = 44100;
+constexpr int32_t kPartPlaySound = 24;
 
 struct TDemoSound {
   const char* what;
@@ -50,12 +51,21 @@ std::vector<TDemoSound> FindDemoSounds(const TNarravelleGame& game) {
   }
   const TNarravelleObject loading = game.GetGameObject().GetLinkedObject(kGameFieldLoading);
   sounds.push_back({"loading music", loading.GetPath(kLoadingFieldMusic), eMusicVolume});
+  // The chest's creak, played by the parts that open it; the first of them.
+  TObjectList parts;
+  game.GetObjects(kTableActionParts, parts, false);
+  for (const auto& part : parts) {
+    if (part->GetInt(kActionPartFieldCommand) == kPartPlaySound) {
+      sounds.push_back({"action part sound", part->GetPath(kActionPartFieldPath), eSoundVolume});
+      break;
+    }
+  }
   return sounds;
 }
 
 void ExpectEverySoundPlays(const TNarravelleGame& game) {
   std::vector<TDemoSound> sounds = FindDemoSounds(game);
-  ASSERT_EQ(sounds.size(), 4u);
+  ASSERT_EQ(sounds.size(), 5u);
   for (const TDemoSound& sound : sounds) {
     SCOPED_TRACE(testing::Message() << sound.what << ": " << sound.file.GetFullPath());
     TLogCapture log;

@@ -1,8 +1,10 @@
 // The demo game's actions run from its project file: the start action waits a
-// second, and every look at the lamp is counted in its value Looks.
+// second, every look at the lamp waits for the lamp's glow and is counted in
+// its value Looks, and opening the chest fades its lid in with a creak.
 #include <string>
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include "app/game_control.h"
 #include "harness/element_test_control.h"
@@ -11,14 +13,42 @@
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
+#include "script/lua_glue.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
+#include "world/action_parts_fixture.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
+#include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/m_object.h"
 
 namespace {
+
+constexpr int32_t kScriptTypeDefinition = 1;
+
+// Runs the game's definition scripts, as the player does when a game starts.
+void RunDefinitionScripts(const TNarravelleGame& game) {
+  TObjectList scripts;
+  game.GetGameObject().GetLinkedObjects(kGameFieldScripts, kSortStored, scripts);
+  for (const auto& script : scripts) {
+    if (script->GetInt(kScriptFieldType) == kScriptTypeDefinition) {
+      wxString code = script->GetString(kScriptFieldText);
+      code.Replace("<br/>", "\n");
+      RunLuaString(code);
+    }
+  }
+}
+
+// The Lua global as text; "nil" when it is not set.
+std::string LuaGlobal(const char* name) {
+  lua_State* state = GetLuaState();
+  lua_getglobal(state, name);
+  const char* text = lua_tostring(state, -1);
+  std::string value = text != nullptr ? text : "nil";
+  lua_pop(state, 1);
+  return value;
+}
 
 TEST(DemoActions, ArrivalEndsAfterASecondAndTwoLooksCountTwo) {
   TWorkingDirectory inGameDirectory(NAR_DEMO_DIR);
@@ -39,13 +69,64 @@ TEST(DemoActions, ArrivalEndsAfterASecondAndTwoLooksCountTwo) {
   ASSERT_TRUE(game.Game().GetObjectByName("Lamp", kTableObjects, lamp));
   TNarravelleObject look;
   ASSERT_TRUE(lamp.FindLinkedObject("Look at the lamp", kObjectFieldActions, look));
-  TNarravelleObject looks;
+  TNarravelleObject looks, glow;
   ASSERT_TRUE(lamp.FindLinkedObject("Looks", kObjectFieldValues, looks));
+  ASSERT_TRUE(lamp.FindLinkedObject("Glow", kObjectFieldAnimations, glow));
+  // The look runs the game's scripts, which the definitions prepare.
+  game.StartScripts();
+  RunDefinitionScripts(game.Game());
   for (int32_t time = 1; time <= 2; ++time) {
     ASSERT_NE(StartAction(look), nullptr);
     game.RunFrame(16);
+    // The look waits for the glow, then counts.
+    EXPECT_TRUE(IsAnimationRunning(glow));
+    EXPECT_EQ(looks.GetInt(kValueFieldValue), time - 1);
+    for (int32_t frame = 0; frame < 20 && !GetRunningActions().empty(); ++frame) {
+      game.RunFrame(150);
+    }
+    EXPECT_FALSE(IsAnimationRunning(glow));
+    EXPECT_EQ(looks.GetInt(kValueFieldValue), time);
   }
-  EXPECT_EQ(looks.GetInt(kValueFieldValue), 2);
+  EXPECT_TRUE(GetRunningActions().empty());
+  EXPECT_EQ(LuaGlobal("lampLooks"), "2");
+  // The look's own Lua line.
+  EXPECT_NE(LuaGlobal("lastLookTime"), "nil");
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+// Opening the chest fades its lid in while the chest creaks and the intro
+// plays again.
+TEST(DemoActions, OpeningTheChestFadesTheLidInWithACreakAndTheIntro) {
+  TWorkingDirectory inGameDirectory(NAR_DEMO_DIR);
+  TTestGame game(&TRecordingControl::Make);
+  TLogCapture log;
+  ASSERT_TRUE(game.LoadProject("demo.ned")) << (log.Errors().empty() ? std::string() : log.Errors().front());
+  TNarravelleObject chest, lidRow, open;
+  ASSERT_TRUE(game.Game().GetObjectByName("Chest", kTableObjects, chest));
+  ASSERT_TRUE(game.Game().GetObjectByName("Open lid", kTableObjects, lidRow));
+  ASSERT_TRUE(chest.FindLinkedObject("Open the chest", kObjectFieldActions, open));
+  THObject lid(lidRow);
+
+  StartAction(open);
+  game.RunFrame(0);
+  lid.UpdateFade();
+  EXPECT_FLOAT_EQ(lid.GetAlpha(), 0.0f);
+  const std::vector<TPlayRequest> sounds = game.Sound().GetPlayRequests();
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(sounds[0].file, "sounds/creak.wav");
+  EXPECT_EQ(sounds[0].kind, 1);
+  EXPECT_FALSE(sounds[0].loop);
+  const auto& calls = static_cast<TRecordingControl&>(game.Control()).calls;
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].operation, "video");
+  EXPECT_EQ(calls[0].file, "videos/intro.mkv");
+  EXPECT_TRUE(lid.IsVisible());
+  game.RunFrame(400);
+  lid.UpdateFade();
+  EXPECT_FLOAT_EQ(lid.GetAlpha(), 0.5f);
+  game.RunFrame(400);
+  lid.UpdateFade();
+  EXPECT_FLOAT_EQ(lid.GetAlpha(), 1.0f);
   EXPECT_TRUE(GetRunningActions().empty());
   EXPECT_TRUE(log.Errors().empty());
 }

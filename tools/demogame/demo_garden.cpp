@@ -2,12 +2,15 @@
 
 #include "data/narravelle_object.h"
 #include "demo_canvas.h"
+#include "demo_sounds.h"
+#include "demo_video.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include <wx/log.h>
 
@@ -31,6 +34,13 @@ constexpr int32_t kExecutionTypeItemDroppedImmediate = 20;
 constexpr int32_t kExecutionTypeCommandWithItem = 21;
 constexpr int32_t kPartSetCondition = 139;
 constexpr int32_t kSetConditionTrue = 0;
+// Then the lid fades in (111) while the chest creaks (24) and the intro video
+// plays again (66).
+constexpr int32_t kPartFadeObject = 111;
+constexpr int32_t kPartPlaySound = 24;
+constexpr int32_t kPartPlayVideo = 66;
+constexpr int32_t kLidFadeMs = 800;
+constexpr int32_t kCreakVolume = 90;
 // The garden's brightness: at the beginning of the scene (execution type 31),
 // action part 115 on the shown scene.
 constexpr int32_t kExecutionTypeAtBeginningOfScene = 31;
@@ -248,7 +258,8 @@ TNarravelleObject SetUpKey(TNarravelleGame& game, TNarravelleObject& gameObject,
 // An action of the chest, of the execution type and for the item, that opens
 // it.
 TNarravelleObject AddOpeningAction(TNarravelleGame& game, TNarravelleObject& chest, const wxString& name,
-                                   int32_t executionType, const TNarravelleObject& key, const TNarravelleObject& open) {
+                                   int32_t executionType, const TNarravelleObject& key, const TNarravelleObject& open,
+                                   const TNarravelleObject& lid, const TDemoPathMap& pathOf) {
   TNarravelleObject action = CreateNamed(game, kTableActions, chest, kObjectFieldActions, name);
   action.SetInt(kActionFieldExecutionType, executionType, kSetModeChanged);
   action.SetLink(kActionFieldObject, key, false);
@@ -256,6 +267,22 @@ TNarravelleObject AddOpeningAction(TNarravelleGame& game, TNarravelleObject& che
   part.SetInt(kActionPartFieldCommand, kPartSetCondition, kSetModeChanged);
   part.SetLink(kActionPartFieldObject1, open, false);
   part.SetInt(kActionPartFieldInt1, kSetConditionTrue, kSetModeChanged);
+  // The lid turns transparent at once, then fades in.
+  for (const auto& [alpha, ms] : {std::pair(0, 0), std::pair(100, kLidFadeMs)}) {
+    TNarravelleObject fade = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+    fade.SetInt(kActionPartFieldCommand, kPartFadeObject, kSetModeChanged);
+    fade.SetLink(kActionPartFieldObject1, lid, false);
+    fade.SetInt(kActionPartFieldInt1, alpha, kSetModeChanged);
+    fade.SetInt(kActionPartFieldInt2, ms, kSetModeChanged);
+  }
+  TNarravelleObject creak = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  creak.SetInt(kActionPartFieldCommand, kPartPlaySound, kSetModeChanged);
+  creak.SetPath(kActionPartFieldPath, pathOf(kDemoCreakPath), kSetModeChanged);
+  creak.SetInt(kActionPartFieldInt1, kCreakVolume, kSetModeChanged);
+  // The packed game names its numbered copy (SetUpDemoVideo).
+  TNarravelleObject video = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  video.SetInt(kActionPartFieldCommand, kPartPlayVideo, kSetModeChanged);
+  video.SetPath(kActionPartFieldPath, wxFileName(kDemoIntroVideoPath), kSetModeChanged);
   return action;
 }
 
@@ -289,8 +316,8 @@ void SetUpChest(TNarravelleGame& game, TNarravelleObject& scene, const TNarravel
   lid.SetBool(kObjectFieldVisibleWhenConditionFalse, false, kSetModeChanged);
   lid.SetInt(kObjectFieldDrawOrder, kLidDrawOrder, kSetModeChanged);
 
-  AddOpeningAction(game, chest, "Open the chest", kExecutionTypeItemDroppedImmediate, key, open);
-  AddOpeningAction(game, chest, "Unlock the chest", kExecutionTypeCommandWithItem, key, open)
+  AddOpeningAction(game, chest, "Open the chest", kExecutionTypeItemDroppedImmediate, key, open, lid, pathOf);
+  AddOpeningAction(game, chest, "Unlock the chest", kExecutionTypeCommandWithItem, key, open, lid, pathOf)
       .SetLink(kActionFieldCommand, use, false);
 }
 

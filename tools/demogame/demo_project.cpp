@@ -27,6 +27,8 @@ constexpr int32_t kActionTextAtCursor = 1;
 constexpr int32_t kPartWalkToObjectAndWait = 119;
 constexpr int32_t kPartCharacterSays = 23;
 constexpr int32_t kPartRunScript = 137;
+constexpr int32_t kPartRunLua = 138;
+constexpr int32_t kPartPlayAnimation = 19;
 constexpr int32_t kPartElse = 5;
 constexpr int32_t kPartEndIf = 6;
 constexpr int32_t kPartWait = 30;
@@ -273,6 +275,12 @@ void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelle
   walk.SetLink(kActionPartFieldObject1, character, false);
   walk.SetLink(kActionPartFieldObject2, lamp, false);
 
+  // The lamp glows up, and the look waits for it, before the Wanderer says
+  // anything; the glow is linked once the lamp's animations exist.
+  TNarravelleObject play = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  play.SetInt(kActionPartFieldCommand, kPartPlayAnimation, kSetModeChanged);
+  play.SetInt(kActionPartFieldInt3, 1, kSetModeChanged);
+
   // The looks are counted in the lamp's value Looks; the first look gets the
   // lamp's own line, every later one a second line.
   TNarravelleObject looks;
@@ -311,6 +319,9 @@ void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelle
   TNarravelleObject script = game.CreateObject(kTableActionParts, action, kActionFieldParts);
   script.SetInt(kActionPartFieldCommand, kPartRunScript, kSetModeChanged);
   script.SetLink(kActionPartFieldObject1, lookScript, false);
+  TNarravelleObject lua = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  lua.SetInt(kActionPartFieldCommand, kPartRunLua, kSetModeChanged);
+  lua.SetString(kActionPartFieldString, "lastLookTime = getTime()", kSetModeChanged);
 
   TNarravelleObject tally = game.CreateObject(kTableActionParts, action, kActionFieldParts);
   tally.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
@@ -413,6 +424,20 @@ void SetUpLampAnimations(TNarravelleGame& game, TNarravelleObject& lamp, const T
   glow.SetLink(kAnimationFieldEndAction, ended, false);
 }
 
+// The look's part that plays an animation plays the glow.
+void LetTheLookPlayTheGlow(TNarravelleObject& lamp) {
+  TNarravelleObject look, glow;
+  lamp.FindLinkedObject("Look at the lamp", kObjectFieldActions, look);
+  lamp.FindLinkedObject("Glow", kObjectFieldAnimations, glow);
+  TObjectList parts;
+  look.GetLinkedObjects(kActionFieldParts, kSortStored, parts);
+  for (auto& part : parts) {
+    if (part->GetInt(kActionPartFieldCommand) == kPartPlayAnimation) {
+      part->SetLink(kActionPartFieldObject1, glow, false);
+    }
+  }
+}
+
 }  // namespace
 
 void AddDemoWaySystem(TNarravelleGame& game, TNarravelleObject& scene, const wxString& name, const TPointList& outline,
@@ -495,6 +520,7 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   SetUpLampAction(game, lamp, character, commands.look, language, lookScript, pathOf);
   // After the look, which stays the lamp's first action.
   SetUpLampAnimations(game, lamp, pathOf);
+  LetTheLookPlayTheGlow(lamp);
   SetUpArrival(game, gameObject, character, language);
 
   scene.SetPath(kSceneFieldMusic, pathOf(kDemoMusicPath), kSetModeChanged);

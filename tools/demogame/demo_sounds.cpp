@@ -62,6 +62,23 @@ std::vector<int16_t> MakeMurmur() {
   return samples;
 }
 
+// A wooden creak: a rough tone sliding down, rising and falling in strength.
+std::vector<int16_t> MakeCreak() {
+  const double seconds = 0.6;
+  std::vector<int16_t> samples(size_t(seconds * kRate));
+  double phase = 0.0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const double t = double(i) / kRate;
+    const double frequency = 320.0 - 180.0 * t / seconds;
+    phase += 2.0 * M_PI * frequency / kRate;
+    // A square-ish wave sounds like wood rubbing on wood.
+    const double wave = std::tanh(4.0 * std::sin(phase));
+    const double envelope = std::sin(M_PI * t / seconds);
+    samples[i] = int16_t(std::lround(0.35 * envelope * wave * 32767.0));
+  }
+  return samples;
+}
+
 bool WriteBytes(const wxFileName& directory, const char* relativePath, const std::vector<uint8_t>& bytes,
                 std::vector<wxString>& written) {
   wxFileName target(directory.GetFullPath() + relativePath);
@@ -88,5 +105,6 @@ bool WriteDemoSounds(const wxFileName& directory, std::vector<wxString>& written
                     written) &&
          WriteBytes(directory, kDemoLampSpeechPath, EncodeSound(MakeMurmur(), kRate, TEncodedSoundFormat::eMp3),
                     written) &&
-         WriteBytes(directory, kDemoLoadingMusicPath, MakeTrackerModule(64), written);
+         WriteBytes(directory, kDemoLoadingMusicPath, MakeTrackerModule(64), written) &&
+         WriteBytes(directory, kDemoCreakPath, EncodeSound(MakeCreak(), kRate, TEncodedSoundFormat::eWav), written);
 }

@@ -12,6 +12,8 @@ inline const char kDemoMusicPath[] = "sounds/workshop.ogg";
 inline const char kDemoWalkSoundPath[] = "sounds/steps.wav";
 inline const char kDemoLampSpeechPath[] = "sounds/lamp.mp3";
 inline const char kDemoLoadingMusicPath[] = "sounds/loading.mod";
+// The chest's lid creaks when it opens.
+inline const char kDemoCreakPath[] = "sounds/creak.wav";
 inline constexpr int kDemoMusicVolume = 80;
 
 // Writes every sound under the directory and lists the relative paths.

@@ -9,6 +9,7 @@
 #include "data/value.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
 
 #include <fstream>
 
@@ -22,6 +23,8 @@ constexpr int32_t kBallSize = 60;
 // The subtitles stand at the player's default place: centred, 100 pixels
 // above the bottom.
 constexpr TPoint kSubtitlePosition{-1, -1};
+// The action-part command that plays a video.
+constexpr int32_t kPartPlayVideo = 66;
 const wxString kVideoLanguage = "English";
 
 void PaintFrame(int32_t frame, uint8_t* rgb, int32_t width, int32_t height) {
@@ -90,4 +93,12 @@ void SetUpDemoVideo(TNarravelleGame& game, bool packed) {
   gameObject.SetPoint(kGameFieldSubtitlePosition, kSubtitlePosition, kSetModeChanged);
   gameObject.SetString(kGameFieldSubtitleLanguage, kVideoLanguage, kSetModeChanged);
   gameObject.SetString(kGameFieldAudioLanguage, kVideoLanguage, kSetModeChanged);
+  // The action parts that play the intro again name the same file.
+  TObjectList parts;
+  game.GetObjects(kTableActionParts, parts, false);
+  for (auto& part : parts) {
+    if (part->GetInt(kActionPartFieldCommand) == kPartPlayVideo) {
+      part->SetPath(kActionPartFieldPath, gameObject.GetPath(kGameFieldIntroVideo), kSetModeChanged);
+    }
+  }
 }

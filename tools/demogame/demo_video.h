@@ -24,5 +24,6 @@ bool WriteDemoVideo(const wxFileName& directory);
 
 // Sets the game's intro video (the plain file, or for the packed game the
 // numbered copy through its video path code), the subtitle position and the
-// languages of the video's sound and subtitles.
+// languages of the video's sound and subtitles; the action parts that play a
+// video play the intro by the same name.
 void SetUpDemoVideo(TNarravelleGame& game, bool packed);

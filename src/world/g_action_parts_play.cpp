@@ -1,0 +1,391 @@
+// The action parts that play, stop and move animations, fade objects, pick
+// random values, play sounds, music and videos, change volumes and settings,
+// save, load and delete games, run Lua code and start or stop actions.
+#include <algorithm>
+#include <cstdint>
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "data/narravelle.h"
+#include "data/trace_flags.h"
+#include "mmedialib/sound_interface.h"
+#include "schema/field_ids.h"
+#include "schema/record_classes.h"
+#include "schema/table_ids.h"
+#include "script/lua_glue.h"
+#include "world/g_action.h"
+#include "world/g_animation.h"
+#include "world/g_character.h"
+#include "world/g_scene.h"
+#include "world/game_control_interface.h"
+#include "world/owner_animation.h"
+
+namespace {
+
+constexpr int32_t kPartAnimation = 19;
+constexpr int32_t kPartWaitForAnimation = 22;
+constexpr int32_t kPartPlaySound = 24;
+constexpr int32_t kPartLanguage = 53;
+constexpr int32_t kPartSceneMusic = 59;
+constexpr int32_t kPartPlayVideo = 66;
+constexpr int32_t kPartPlayLoopedSound = 72;
+constexpr int32_t kPartStopSound = 73;
+constexpr int32_t kPartSoundVolume = 77;
+constexpr int32_t kPartRandomValue = 83;
+constexpr int32_t kPartFadeObject = 111;
+constexpr int32_t kPartDeleteSavegame = 121;
+constexpr int32_t kPartWaitForSound = 125;
+constexpr int32_t kPartSpeechMode = 131;
+constexpr int32_t kPartFirstFrame = 134;
+constexpr int32_t kPartLastFrame = 135;
+constexpr int32_t kPartRunScript = 137;
+constexpr int32_t kPartRunLua = 138;
+constexpr int32_t kPartBookmark = 145;
+constexpr int32_t kPartSavegame = 146;
+constexpr int32_t kPartVolume = 147;
+constexpr int32_t kPartStartAction = 148;
+constexpr int32_t kPartPreloadAnimation = 149;
+constexpr int32_t kPartMoveAnimation = 152;
+
+// Bookmark slots a load or save part may name; -1 is the savegame selected
+// on the menu scene.
+constexpr int32_t kFirstBookmarkSlot = 0;
+constexpr int32_t kLastBookmarkSlot = 99;
+constexpr int32_t kSelectedSavegameSlot = -1;
+
+// The highest value of the speech output modes (text and speech, only
+// speech, only text).
+constexpr int32_t kLastSpeechMode = 2;
+
+TSoundInterface* GetSound() { return g_GameControl != nullptr ? g_GameControl->GetSoundInterface() : nullptr; }
+
+TNarravelleObject GetCurrentScene() { return GetControlGameRecord().GetLinkedObject(kGameFieldCurrentScene); }
+
+bool IsSceneInitializing() {
+  const TGScene* scene = g_GameControl != nullptr ? g_GameControl->GetSceneControl() : nullptr;
+  return scene != nullptr && scene->IsInitializing();
+}
+
+// The running state (ActiveAnimations row) of an animation; empty when it
+// has none.
+TNarravelleObject GetActiveAnimation(const TNarravelleObject& animation) {
+  TNarravelle* container = animation.GetOwner();
+  if (animation.IsEmpty() || container == nullptr) {
+    return TNarravelleObject();
+  }
+  return container->GetActiveObject(kTableActiveAnimations, animation);
+}
+
+bool IsBookmarkSlot(int32_t slot) { return slot >= kFirstBookmarkSlot && slot <= kLastBookmarkSlot; }
+
+}  // namespace
+
+void THAction::WaitWhile(bool busy, TCallState& state) {
+  if (busy) {
+    state.pause = true;
+  } else {
+    SetBool(kActiveActionFieldPartStarted, false, kSetModeChanged);
+  }
+}
+
+void THAction::SaveAtPart(int32_t slot, bool continued, int64_t count) {
+  if (g_GameControl == nullptr) {
+    return;
+  }
+  if (!continued) {
+    // A finished action is left out of the savegame.
+    m_finished = true;
+    g_GameControl->SaveGameToSlot(slot);
+    return;
+  }
+  // Saved behind this part, so that a loaded game goes on after it.
+  const int32_t current = GetInt(kActiveActionFieldPartIndex);
+  const int64_t next = int64_t(current) + 1;
+  SetInt(kActiveActionFieldPartIndex, ToStoredInt(next), kSetModeChanged);
+  if (next >= count) {
+    m_finished = true;
+  }
+  g_GameControl->SaveGameToSlot(slot);
+  SetInt(kActiveActionFieldPartIndex, current, kSetModeChanged);
+}
+
+void THAction::RunScript(wxString code) {
+  code.Replace("<br/>", "\n");
+  SetLuaGlobalObject("currentAction", *this);
+  RunLuaString(code);
+  // The script may have ended or removed this action meanwhile; the global
+  // is emptied all the same.
+  SetLuaGlobalObject("currentAction", TNarravelleObject());
+}
+
+bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, int64_t count, TCallState& state) {
+  const TNarravelleObject target = part.GetLinkedObject(kActionPartFieldObject1);
+  const int32_t int1 = part.GetInt(kActionPartFieldInt1);
+  const int32_t int2 = part.GetInt(kActionPartFieldInt2);
+  const int32_t int3 = part.GetInt(kActionPartFieldInt3);
+  switch (command) {
+    case kPartAnimation: {
+      if (int1 != 0) {
+        if (target.GetId().tableId == kTableAnimations) {
+          StopAnimationForOwner(target);
+        } else if (target.GetId().tableId == kTableCharacters && g_GameControl != nullptr) {
+          TGCharacter* character = g_GameControl->GetCharacter(target);
+          if (character != nullptr && character->IsPlayingActionAnimation()) {
+            character->StopCharacterAnimation(true);
+          }
+        }
+        break;
+      }
+      if (state.skip) {
+        break;
+      }
+      const bool wait = int3 != 0;
+      if (!wait || !GetBool(kActiveActionFieldPartStarted)) {
+        StartAnimationForOwner(target, int2 == 1);
+      }
+      if (wait) {
+        SetBool(kActiveActionFieldPartStarted, true, kSetModeChanged);
+        WaitWhile(IsAnimationBusy(target), state);
+      }
+      break;
+    }
+    case kPartWaitForAnimation:
+      if (!state.skip && IsAnimationBusy(target)) {
+        state.pause = true;
+      }
+      break;
+    case kPartPreloadAnimation:
+      if (int1 != 0) {
+        UnloadAnimation(target);
+      } else if (!state.skip) {
+        PreloadAnimation(target);
+      }
+      break;
+    case kPartFirstFrame:
+    case kPartLastFrame:
+      GetActiveAnimation(target).SetInt(
+          command == kPartFirstFrame ? kActiveAnimationFieldFirstFrame : kActiveAnimationFieldLastFrame, int1,
+          kSetModeChanged);
+      break;
+    case kPartMoveAnimation: {
+      TNarravelleObject animation = target;
+      if (animation.IsEmpty()) {
+        // An action of an animation frame moves the frame's own animation.
+        const TNarravelleObject frame = m_dataAction.GetParent();
+        if (frame.GetId().tableId == kTableAnimationFrames) {
+          animation = frame.GetParent();
+        }
+      }
+      TNarravelleObject active = GetActiveAnimation(animation);
+      if (active.IsEmpty()) {
+        break;
+      }
+      const TPoint position = active.GetPoint(kActiveAnimationFieldPosition);
+      int64_t x = position.x;
+      int64_t y = position.y;
+      switch (int3) {
+        case 0:
+          x = int1;
+          y = int2;
+          break;
+        case 1:
+          x += int1;
+          y += int2;
+          break;
+        case 2:
+          x -= int1;
+          y -= int2;
+          break;
+        default:
+          break;
+      }
+      active.SetPoint(kActiveAnimationFieldPosition, TPoint(ToStoredInt(x), ToStoredInt(y)), kSetModeChanged);
+      break;
+    }
+    case kPartFadeObject: {
+      TNarravelleObject object = target;
+      object.SetInt(kObjectFieldFadeTime, int2, kSetModeQuiet);
+      object.SetInt(kObjectFieldFadeTarget, ValueOrNumber(part, kActionPartFieldObject2, kActionPartFieldInt1),
+                    kSetModeChanged);
+      break;
+    }
+    case kPartRandomValue:
+      TTValue(&target).SetRandomValue(int1, int2);
+      break;
+    case kPartPlaySound:
+    case kPartPlayLoopedSound: {
+      TSoundInterface* sound = GetSound();
+      if (state.skip || sound == nullptr) {
+        break;
+      }
+      const wxFileName& file = part.GetPath(kActionPartFieldPath);
+      if (sound->PlaySound(file, int1, int2, command == kPartPlayLoopedSound, eSoundVolume, false) && int3 == 0) {
+        // Not faded out with the scene's sounds.
+        sound->KeepSound(file);
+      }
+      break;
+    }
+    case kPartStopSound:
+      if (TSoundInterface* sound = GetSound()) {
+        sound->Stop(part.GetPath(kActionPartFieldPath));
+      }
+      break;
+    case kPartWaitForSound:
+      if (TSoundInterface* sound = GetSound(); sound != nullptr && !state.skip) {
+        if (sound->IsPlaying(part.GetPath(kActionPartFieldPath))) {
+          state.pause = true;
+        }
+      }
+      break;
+    case kPartSoundVolume: {
+      TSoundInterface* sound = GetSound();
+      if (sound == nullptr) {
+        break;
+      }
+      const wxFileName& file = part.GetPath(kActionPartFieldPath);
+      const bool music = file.SameAs(GetCurrentScene().GetPath(kSceneFieldMusic));
+      const int64_t base = music ? sound->GetMusicVolume() : sound->GetSoundVolume();
+      sound->SetVolume(file, ToStoredInt(base * int1 / 100), int2, music ? eMusicVolume : eSoundVolume);
+      break;
+    }
+    case kPartSceneMusic: {
+      TNarravelleObject scene = target.IsEmpty() ? GetCurrentScene() : target;
+      if (scene.IsEmpty()) {
+        break;
+      }
+      scene.SetInt(kSceneFieldMusicVolume, int1, kSetModeQuiet);
+      scene.SetInt(kSceneFieldMusicBalance, int2, kSetModeQuiet);
+      const wxFileName& file = part.GetPath(kActionPartFieldPath);
+      if (!state.skip) {
+        // The scene's field handler plays it.
+        scene.SetPath(kSceneFieldMusic, file, kSetModeChanged);
+        break;
+      }
+      if (file.SameAs(scene.GetPath(kSceneFieldMusic))) {
+        break;
+      }
+      // The skip starts the music of the scene it ends on, once, at its end.
+      if (state.context != nullptr) {
+        auto& scenes = state.context->musicScenes;
+        if (std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) {
+          scenes.push_back(scene);
+        }
+      }
+      scene.SetPath(kSceneFieldMusic, file, kSetModeQuiet);
+      break;
+    }
+    case kPartVolume: {
+      TSoundInterface* sound = GetSound();
+      if (sound == nullptr || int1 < 0 || int1 > 2) {
+        break;
+      }
+      // Kinds in the part's order: sound, music, speech.
+      int64_t volume = int1 == 0   ? sound->GetSoundVolume()
+                       : int1 == 1 ? sound->GetMusicVolume()
+                                   : sound->GetSpeechVolume();
+      switch (int2) {
+        case 0:
+          volume = int3;
+          break;
+        case 1:
+          volume += int3;
+          break;
+        case 2:
+          volume -= int3;
+          break;
+        default:
+          break;
+      }
+      const int32_t clamped = int32_t(std::clamp<int64_t>(volume, 0, 100));
+      sound->SetVolumes(int1 == 1 ? clamped : -1, int1 == 0 ? clamped : -1, int1 == 2 ? clamped : -1);
+      break;
+    }
+    case kPartPlayVideo:
+      if (state.skip || g_GameControl == nullptr) {
+        break;
+      }
+      g_GameControl->PlayVideo(part.GetPath(kActionPartFieldPath), int1 != 0, int2);
+      if (int2 == 0) {
+        state.resumeSounds = true;
+      }
+      break;
+    case kPartLanguage: {
+      // The game's field handler makes it the current language.
+      TNarravelleObject game = GetControlGameRecord();
+      if (game.GetLinkedObject(kGameFieldLanguage) != target) {
+        game.SetLink(kGameFieldLanguage, target, true);
+      }
+      break;
+    }
+    case kPartSpeechMode:
+      if (int1 >= 0 && int1 <= kLastSpeechMode) {
+        GetControlGameRecord().SetInt(kGameFieldTextOutputMode, int1, kSetModeChanged);
+      }
+      break;
+    case kPartBookmark:
+    case kPartSavegame: {
+      if (IsSceneInitializing()) {
+        if (IsTracing(kTraceActions)) {
+          wxLogWarning(command == kPartBookmark
+                           ? "'Load/Save autosave' action part of action '%s' (data id: %d) was not executed because "
+                             "scene is currently faded."
+                           : "'Load/Save game' action part of action '%s' (data id: %d) was not executed because "
+                             "scene is currently faded.",
+                       m_dataAction.GetName(), m_dataAction.GetId().objectId);
+        }
+        break;
+      }
+      const bool save = int1 != 0;
+      const int32_t slot = command == kPartBookmark ? int2 : kSelectedSavegameSlot;
+      const bool continued = (command == kPartBookmark ? int3 : int2) != 0;
+      if (save) {
+        if (command == kPartSavegame) {
+          // Without the continue flag the action ends after saving.
+          SaveAtPart(slot, continued, count);
+        } else if (IsBookmarkSlot(slot)) {
+          // The action goes on after a bookmark. An action stopped earlier
+          // in this call stays stopped.
+          const bool finished = m_finished;
+          SaveAtPart(slot, continued, count);
+          m_finished = finished;
+        }
+        break;
+      }
+      // The load replaces the running actions; nothing touches this row after it.
+      state.pause = true;
+      m_finished = true;
+      if (g_GameControl != nullptr && (command == kPartSavegame || IsBookmarkSlot(slot))) {
+        g_GameControl->LoadSavegameFromSlot(slot);
+      }
+      break;
+    }
+    case kPartDeleteSavegame:
+      if (g_GameControl != nullptr) {
+        g_GameControl->DeleteSavegame(int1 != 0 ? int2 : kSelectedSavegameSlot);
+      }
+      break;
+    case kPartRunScript:
+      if (!target.IsEmpty()) {
+        RunScript(target.GetString(kScriptFieldText));
+      }
+      break;
+    case kPartRunLua:
+      RunScript(part.GetString(kActionPartFieldString));
+      break;
+    case kPartStartAction: {
+      if (int1 != 0) {
+        StopAction(target, true);
+        break;
+      }
+      THAction* started = StartAction(target);
+      if (state.skip && started != nullptr) {
+        started->ExecuteActionParts(true, state.context);
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  return true;
+}
