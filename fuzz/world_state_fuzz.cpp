@@ -6,7 +6,9 @@
 // for every Characters row, the command state finds its target again, hovers
 // and targets each object and replays the stored pending command on it, and
 // 100 frames run, the animations, objects and characters drawn and
-// hit-tested in each. The first byte chooses: even, a project document whose
+// hit-tested in each, the characters sent walking, following and
+// approaching over the way systems and through the action areas of their
+// scenes. The first byte chooses: even, a project document whose
 // every action starts; odd, a savegame state document. With
 // NAR_WORLD_STATE_SEEDS naming a directory, the target writes seeds of both
 // kinds there and ends.
@@ -30,6 +32,7 @@
 #include "harness/project_builder.h"
 #include "harness/element_test_control.h"
 #include "harness/test_game.h"
+#include "harness/way_system_builder.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -38,6 +41,7 @@
 #include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/m_object.h"
+#include "world/scene_action_area.h"
 
 namespace {
 
@@ -153,6 +157,25 @@ void BuildFixedProject(TTestGame& game) {
   TNarravelleObject look = build.Animation(coat, kOutfitFieldRandomAnimations, "Look", {0xFF0000, 0xFF00}, 6, 9);
   look.SetInt(kAnimationFieldDirection, -1, kSetModeQuiet);
   look.SetInt(kAnimationFieldLoops, 1, kSetModeQuiet);
+  // Ground with a pillar in it, way points around the pillar, and a mat at
+  // the door that starts an action on entering and one on leaving.
+  TWaySystemBuilder ways(game.Game(), scene);
+  ways.SetBorder(
+      {{0, 0}, {300, 0}, {300, 200}, {0, 200}, kDividingPoint, {100, 50}, {140, 50}, {140, 120}, {100, 120}});
+  const size_t above = ways.AddWayPoint(TPoint(120, 30), 60);
+  const size_t below = ways.AddWayPoint(TPoint(120, 150), 100);
+  const size_t beside = ways.AddWayPoint(TPoint(170, 90), -1);
+  ways.Connect(above, beside);
+  ways.Connect(beside, below);
+  TNarravelleObject(scene).SetLink(kSceneFieldWaySystem, ways.GetWaySystem(), false);
+  TNarravelleObject mat = game.Game().CreateObject(kTableActionAreas, scene, kSceneFieldActionAreas);
+  mat.SetPointList(kActionAreaFieldOutline, {{10, 20}, {60, 20}, {60, 60}, {10, 60}}, kSetModeQuiet);
+  for (const int32_t type : {29, 30}) {
+    TNarravelleObject areaAction = game.Game().CreateObject(kTableAreaActions, mat, kActionAreaFieldAreaActions);
+    TNarravelleObject action = areaAction.GetLinkedObject(kAreaActionFieldAction);
+    action.SetInt(kActionFieldExecutionType, type, kSetModeQuiet);
+    build.Part(action, 70, {.object1 = value, .int1 = 1, .int2 = 1});
+  }
   TNarravelleObject start = build.Object(scene, "Start");
   start.SetPoint(kObjectFieldPosition, TPoint(20, 30), kSetModeQuiet);
   wanderer.SetLink(kCharacterFieldStartObject, start, false);
@@ -313,9 +336,22 @@ void RunFrames(TTestGame& game, const std::vector<std::unique_ptr<THObject>>& ob
       if (frame == kFrames / 3) {
         characters.front()->TurnCharacterTo(*character);
       }
+      if (frame % 10 == 5) {
+        // Walks to the points of the hit test, in and around the scene.
+        character->SetPoint(kCharacterFieldDestination, kHitPoints[size_t(frame / 10) % std::size(kHitPoints)],
+                            kSetModeChanged);
+      } else if (frame % 20 == 7) {
+        character->SetLink(kCharacterFieldFollowedCharacter, *characters.front(), true);
+      } else if (frame % 20 == 17) {
+        character->ClearLink(kCharacterFieldFollowedCharacter, true);
+        characters.back()->WalkCharacterTo(*character, 1);
+      }
     }
     if (frame == kFrames / 2) {
       game.SaveAndLoadState();
+    }
+    if (frame == kFrames - 10) {
+      game.Control().UpdateAllCharacters();
     }
     for (const auto& object : objects) {
       object->Draw();
@@ -345,11 +381,16 @@ void WriteSeeds(const std::string& directory) {
   const TMemoryBuffer& buffer = project.GetBuffer();
   WriteSeed(directory + "/project", 0,
             std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()));
-  BuildCharacters(game);
+  CreateSceneActionAreas(game.Game());
+  const std::vector<TGCharacter*> characters = BuildCharacters(game);
   StartEveryAction(game);
   StartEveryAnimation(game);
   SetCommandState(game);
   for (int32_t frame = 0; frame < 4; ++frame) {
+    if (frame == 1 && !characters.empty()) {
+      // A state saved in the middle of a walk around the pillar.
+      characters.front()->WalkTo(TPoint(200, 100), false);
+    }
     game.RunFrame(kFrameMs);
     WriteSeed(directory + "/state" + std::to_string(frame), 1, game.SaveState());
   }
@@ -381,12 +422,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!g_project->Write(data + 1, size - 1) || !game.LoadProject(g_project->GetPath())) {
       return 0;
     }
+    CreateSceneActionAreas(game.Game());
     characters = BuildCharacters(game);
     StartEveryAction(game);
     StartEveryAnimation(game);
     objects = BuildObjects(game);
   } else {
     BuildFixedProject(game);
+    CreateSceneActionAreas(game.Game());
     characters = BuildCharacters(game);
     if (!game.LoadState(std::string(reinterpret_cast<const char*>(data + 1), size - 1))) {
       return 0;

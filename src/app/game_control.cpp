@@ -21,6 +21,7 @@
 #include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/savegame_file.h"
+#include "world/scene_action_area.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ TGameControl::~TGameControl() {
   }
   m_characters.clear();
   m_ownedCharacters.clear();
+  ClearSceneActionAreas();
   m_scenePaintControl = nullptr;
   m_scene.reset();
   TComposedFileManager::FreeContainers();
@@ -163,6 +165,12 @@ void TGameControl::RunUpdateStep(TUpdateStep step) {
     case TUpdateStep::kRunningAnimations:
       UpdateRunningAnimations();
       break;
+    case TUpdateStep::kCharacters:
+      // Characters stand still while a menu scene is shown.
+      if (!IsMenuActive()) {
+        UpdateCharacters();
+      }
+      break;
     case TUpdateStep::kRunningActions:
       ProcessRunningActions();
       break;
@@ -193,6 +201,19 @@ void TGameControl::RunUpdateStep(TUpdateStep step) {
     default:
       // The game world fills the other steps as its parts join.
       break;
+  }
+}
+
+void TGameControl::UpdateCharacters() {
+  for (size_t i = 0; i < m_characters.size(); ++i) {
+    m_characters[i]->UpdateWalking();
+    m_characters[i]->UpdateFollowing();
+  }
+}
+
+void TGameControl::UpdateAllCharacters() {
+  for (size_t i = 0; i < m_characters.size(); ++i) {
+    m_characters[i]->FinishWalking();
   }
 }
 

@@ -143,6 +143,12 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   const wxFileName& GetGameFile() const { return m_gameFile; }
   TPoint GetLastMousePosition() const { return m_lastMousePosition; }
 
+  // Every character walks one frame, then checks whom it approaches or
+  // follows, in the order of the character list.
+  void UpdateCharacters();
+  // Ends every walk at once where it would have ended.
+  void UpdateAllCharacters();
+
   // A new game: every sound stops and the current scene is shown again.
   void StopSoundsAndShowScene();
   // Starts the game's start action (game link 368), when there is one, and

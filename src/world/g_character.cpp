@@ -13,10 +13,12 @@
 #include "world/g_animation.h"
 #include "world/game_control_interface.h"
 #include "world/geometry_helpers.h"
+#include "world/scene_action_area.h"
 
 namespace {
 
 constexpr int32_t kHandlerEventType = 1;
+constexpr int32_t kExecutionTypeEnterArea = 29;
 // The largest colour a character can be given; any other value of field 664
 // takes the scene's light.
 constexpr uint32_t kMaxFixedColour = 0xFFFFFF;
@@ -134,8 +136,7 @@ TGCharacter::~TGCharacter() {
 void TGCharacter::ApplyData() {
   SetOutfit(GetLinkedObject(kCharacterFieldOutfit));
   // The comment set is taken here once the character's comments join.
-  m_walkSound = GetPath(kCharacterFieldWalkSound);
-  m_walkSoundSet = !m_walkSound.GetFullPath().empty();
+  ReadWalkSound();
   DrawRandomDelay();
   m_stepStopwatch.Restart();
 }
@@ -164,8 +165,11 @@ void TGCharacter::PlaceInScene(const TNarravelleObject& scene, const TPoint& poi
   // it for the characters it shows.
   StopCharacterAnimation(true);
   SetWaySystem(scene.GetLinkedObject(kSceneFieldWaySystem), false);
-  // The scene action areas the character now stands in are entered here
-  // once action areas join.
+  // Every area that holds the point counts as entered; none is left.
+  m_areasInside = FindAreasAtPosition();
+  for (const TSceneActionArea* area : m_areasInside) {
+    area->StartActions(*this, kExecutionTypeEnterArea);
+  }
 }
 
 void TGCharacter::SetStanding(bool playStanding) {
@@ -244,13 +248,6 @@ void TGCharacter::SayComment(const TTButton& /*command*/) {
   // The comment texts of the character's comment set join with its texts.
 }
 
-void TGCharacter::StopWalkSound() {
-  if (m_walkSoundPlaying && g_GameControl != nullptr && g_GameControl->GetSoundInterface() != nullptr) {
-    g_GameControl->GetSoundInterface()->Stop(m_walkSound);
-  }
-  m_walkSoundPlaying = false;
-}
-
 void TGCharacter::TurnCharacterTo(TGCharacter& character) {
   if (&character == this) {
     return;
@@ -308,10 +305,16 @@ void TGCharacter::LoadState() {
                             : nullptr;
   m_followDistance = GetInt(kCharacterFieldFollowDistance);
   const int32_t state = GetInt(kCharacterFieldWalkState);
+  // The areas the loaded position lies in count as entered, without their
+  // actions: the ones stood in before the load are no longer left.
+  m_areasInside = FindAreasAtPosition();
+  ReadWalkSound();
+  m_walkSoundPlaying = false;
   if (state == kStateWalking) {
     m_state = kStateWalking;
-    // The walk sound and the walk from the loaded position start here once
-    // walking joins.
+    // The path is searched again from the loaded position; the walk target
+    // is not kept, so nothing runs on arrival.
+    WalkTo(GetPoint(kCharacterFieldDestination), false);
   } else {
     if (state != kStateStanding) {
       // Any other state would count as walking without a walk, and a part
@@ -409,6 +412,37 @@ void THCharacter::OnFieldChanged(int32_t, int32_t fieldId, TNarravelleObject*) {
     case kCharacterFieldActive:
       SetVisible(GetBool(kCharacterFieldActive));
       break;
+    case kCharacterFieldWalkSound:
+      SetWalkSound(GetPath(kCharacterFieldWalkSound));
+      break;
+    case kCharacterFieldFollowedCharacter: {
+      const TNarravelleObject followed = GetLinkedObject(kCharacterFieldFollowedCharacter);
+      if (followed.IsEmpty()) {
+        SetStanding(true);
+        m_followedCharacter = nullptr;
+        break;
+      }
+      ClearLink(kCharacterFieldApproachedCharacter, false);
+      m_followedCharacter = g_GameControl != nullptr ? g_GameControl->GetCharacter(followed) : nullptr;
+      if (m_followedCharacter != nullptr &&
+          m_followedCharacter->GetLinkedObject(kCharacterFieldScene) == GetLinkedObject(kCharacterFieldScene)) {
+        SetPoint(kCharacterFieldDestination, m_followedCharacter->GetPosition(), kSetModeChanged);
+      }
+      m_followStopwatch.Restart();
+      break;
+    }
+    case kCharacterFieldDestination:
+      WalkTo(GetPoint(kCharacterFieldDestination), false);
+      break;
+    case kCharacterFieldWalkTarget: {
+      const TNarravelleObject target = GetLinkedObject(kCharacterFieldWalkTarget);
+      if (!target.IsEmpty()) {
+        const TPoint point = target.GetPoint(kObjectFieldPosition);
+        SetPoint(kCharacterFieldDestination, point, kSetModeQuiet);
+        WalkTo(point, true);
+      }
+      break;
+    }
     case kCharacterFieldFollowDistance:
       m_followDistance = GetInt(kCharacterFieldFollowDistance);
       break;
@@ -449,9 +483,8 @@ void THCharacter::OnFieldChanged(int32_t, int32_t fieldId, TNarravelleObject*) {
       SetDirection(GetInt(kCharacterFieldDirection));
       break;
     default:
-      // The scene (503), follow target (504), walk (513, 515), walk sound
-      // (272), comment set (277), interfaces (585) and items (663) react
-      // here as their parts join.
+      // The scene (503), comment set (277), interfaces (585) and items (663)
+      // react here as their parts join.
       break;
   }
 }

@@ -45,6 +45,8 @@ class TMCharacter : public TManagedObject {
 // of its row, its path finder with the scale table, and the walk, talk,
 // standing and random animations of its current outfit. The game control
 // owns the characters; scenes, elements and the command state borrow them.
+class TSceneActionArea;
+
 class TGCharacter : public TMCharacter {
  public:
   // Standing in the scene (field 503 := scene, without notification).
@@ -82,7 +84,38 @@ class TGCharacter : public TMCharacter {
   static int32_t GetOppositeDirection(int32_t angle);
   // The character's comment on a command that did nothing.
   void SayComment(const TTButton& command);
+
+  // ---- Walking ----
+
+  // Starts or redirects a walk: straight when the line stays inside the way
+  // border, else over the way points; without keepTarget the character no
+  // longer walks to an element. With nowhere to go it stands.
+  void WalkTo(const TPoint& destination, bool keepTarget);
+  // One frame of the walk (at most 500 ms of it), the arrival, and the
+  // scene action areas entered and left.
+  void UpdateWalking();
+  // The approach and follow checks of one frame, after UpdateWalking.
+  void UpdateFollowing();
+  // This character walks to the target and keeps the request for it.
+  void ApproachCharacter(const TGCharacter& target, int32_t requestKind);
+  // Whether other is close enough: in approach mode this character is the
+  // one approached (its interaction point, else 1.5 frame widths), in follow
+  // mode it is the follower (its follow distance, scaled).
+  bool HasReachedCharacter(const TGCharacter& other, bool follow) const;
+  // Ends the walk at once where it would have ended.
+  void FinishWalking();
+  // Stops the walk sound and plays the new one when the character walks.
+  void SetWalkSound(const wxFileName& path);
+  // Only while walking in the current scene, with the volume of the scale
+  // and the balance of the position on the screen.
+  void PlayWalkSound();
   void StopWalkSound();
+  // The scene action areas the character stands in, in the order entered.
+  const std::vector<const TSceneActionArea*>& GetAreasInside() const { return m_areasInside; }
+
+  bool HasReached(const TGCharacter& character) const override;
+  // The character approaches this one.
+  void WalkCharacterTo(TGCharacter& character, int32_t requestKind) override;
 
   // The row's scene is the game's current scene.
   bool IsInCurrentScene() const;
@@ -176,6 +209,14 @@ class TGCharacter : public TMCharacter {
   void PlayListAnimation(const std::vector<TTAnimation>& animations, int32_t index, int32_t kind);
   // A new random delay of 10 to 30 s, from now.
   void DrawRandomDelay();
+  // Takes the walk sound of the row, not yet playing.
+  void ReadWalkSound();
+  // The areas of the character's scene that concern it and hold its
+  // position, in the scene's order.
+  std::vector<const TSceneActionArea*> FindAreasAtPosition() const;
+  // Leaves the areas that no longer hold the position, then enters the new
+  // ones.
+  void UpdateActionAreas();
 
   double m_exactX = 0.0;
   double m_exactY = 0.0;
@@ -201,6 +242,9 @@ class TGCharacter : public TMCharacter {
   TGCharacter* m_followedCharacter = nullptr;
   int32_t m_followDistance = -1;
   bool m_borderValid = false;
+  // Owned by the map of the scenes' action areas, which outlives the
+  // characters.
+  std::vector<const TSceneActionArea*> m_areasInside;
 };
 
 // The character the game control builds for each Characters row: it reacts

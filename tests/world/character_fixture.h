@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "graphics/paint_control.h"
 #include "harness/character_test_control.h"
 #include "harness/project_builder.h"
+#include "harness/way_system_builder.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_callbacks.h"
@@ -105,8 +107,25 @@ class CharacterTest : public ::testing::Test {
   // The name of the data row of the character's current animation; empty
   // when none plays.
   static wxString Playing(const TGCharacter& character) { return character.GetCurrentAnimationObject().GetName(); }
-  // Walking as a loaded savegame leaves a character that was walking.
-  static void SetWalking(TGCharacter& character) {
+  // Gives a scene without a way system a way border around all of it.
+  void OpenGround(TNarravelleObject scene) {
+    if (scene.GetLinkedObject(kSceneFieldWaySystem).IsEmpty()) {
+      TWaySystemBuilder ways(game.Game(), scene);
+      ways.SetBorder({{-5000, -5000}, {5000, -5000}, {5000, 5000}, {-5000, 5000}});
+      scene.SetLink(kSceneFieldWaySystem, ways.GetWaySystem(), false);
+    }
+  }
+  // Walking as a loaded savegame leaves a character that was walking: 100
+  // pixels on in the direction it faces, over open ground (a way border
+  // around the whole scene is given to a scene without one).
+  void SetWalking(TGCharacter& character) {
+    OpenGround(character.GetLinkedObject(kCharacterFieldScene));
+    const double angle = character.GetInt(kCharacterFieldDirection) * 3.14159265358979 / 180.0;
+    const TPoint position = character.GetPosition();
+    character.SetPoint(kCharacterFieldDestination,
+                       TPoint(position.x + int32_t(std::lround(100 * std::cos(angle))),
+                              position.y - int32_t(std::lround(100 * std::sin(angle)))),
+                       kSetModeQuiet);
     character.SetInt(kCharacterFieldWalkState, TGCharacter::kStateWalking, kSetModeQuiet);
     character.LoadState();
     ASSERT_TRUE(character.IsWalking());

@@ -305,10 +305,12 @@ TEST_F(CharacterTest, ALoadedWalkingStateOtherThanStandingOrWalkingStands) {
     bool warned;
   };
   const TCase cases[] = {{2, false, false}, {3, true, false}, {7, false, true}, {0, false, true}, {-1, false, true}};
+  OpenGround(garden);
   THCharacter& wanderer = Make(garden);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.state);
     wanderer.SetStanding(false);
+    row.SetPoint(kCharacterFieldDestination, TPoint(300, 200), kSetModeQuiet);
     row.SetInt(kCharacterFieldWalkState, c.state, kSetModeQuiet);
     TLogCapture log;
     wanderer.LoadState();
