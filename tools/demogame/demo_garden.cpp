@@ -45,6 +45,11 @@ constexpr int32_t kCreakVolume = 90;
 // action part 115 on the shown scene.
 constexpr int32_t kExecutionTypeAtBeginningOfScene = 31;
 constexpr int32_t kPartSceneBrightness = 115;
+// The doormat's actions: entering the area (execution type 29) and leaving
+// it (30), in each of which the Wanderer says a line (action part 23).
+constexpr int32_t kExecutionTypeEnterArea = 29;
+constexpr int32_t kExecutionTypeLeaveArea = 30;
+constexpr int32_t kPartCharacterSays = 23;
 // The lid is drawn above the chest.
 constexpr int32_t kChestDrawOrder = 10;
 constexpr int32_t kLidDrawOrder = 11;
@@ -332,6 +337,39 @@ void SetUpDusk(TNarravelleGame& game, TNarravelleObject& scene) {
   part.SetInt(kActionPartFieldInt1, kDemoGardenBrightness, kSetModeChanged);
 }
 
+// An action of the area for the character, of the execution type, in which
+// the character says the line.
+void AddAreaAction(TNarravelleGame& game, TNarravelleObject& area, const TNarravelleObject& character,
+                   const TNarravelleObject& language, const wxString& name, int32_t executionType,
+                   const wxString& line) {
+  TNarravelleObject areaAction = game.CreateObject(kTableAreaActions, area, kActionAreaFieldAreaActions);
+  areaAction.SetName(name);
+  areaAction.SetLink(kAreaActionFieldCharacter, character, false);
+  TNarravelleObject action = areaAction.GetLinkedObject(kAreaActionFieldAction);
+  if (action.IsEmpty()) {
+    action = game.CreateObject(kTableActions, areaAction, kAreaActionFieldAction);
+  }
+  action.SetName(name);
+  action.SetInt(kActionFieldExecutionType, executionType, kSetModeChanged);
+  TNarravelleObject say = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  say.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
+  SetText(game.CreateObject(kTableTexts, say, kActionPartFieldObject1), language, line);
+  say.SetLink(kActionPartFieldObject2, character, false);
+  say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+}
+
+// The doormat in front of the door: the Wanderer reads it as he steps on it
+// and says a word as he steps off.
+void SetUpDoormat(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& wanderer,
+                  const TNarravelleObject& language) {
+  TNarravelleObject mat = CreateNamed(game, kTableActionAreas, scene, kSceneFieldActionAreas, "Doormat");
+  mat.SetPointList(kActionAreaFieldOutline, kDemoDoormatOutline, kSetModeChanged);
+  AddAreaAction(game, mat, wanderer, language, "Step on the doormat", kExecutionTypeEnterArea,
+                "The doormat says WELCOME, in faded letters.");
+  AddAreaAction(game, mat, wanderer, language, "Step off the doormat", kExecutionTypeLeaveArea,
+                "Off into the garden, then.");
+}
+
 // A bush by the house, drawn in list order.
 void SetUpBush(TNarravelleGame& game, TNarravelleObject& scene, const TDemoPathMap& pathOf) {
   TNarravelleObject bush = CreateNamed(game, kTableObjects, scene, kSceneFieldObjects, "Bush");
@@ -400,7 +438,7 @@ bool WriteDemoGardenPictures(const wxFileName& directory, std::vector<wxString>&
 }
 
 void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& language,
-                   const TNarravelleObject& use, const TDemoPathMap& pathOf) {
+                   const TNarravelleObject& use, const TNarravelleObject& wanderer, const TDemoPathMap& pathOf) {
   TNarravelleObject scene = CreateNamed(game, kTableScenes, gameObject, kGameFieldScenes, "Garden");
   SetText(scene.GetLinkedObject(kSceneFieldNameText), language, "Garden");
   scene.SetSprite(kSceneFieldBackground, MakeSprite(pathOf, kDemoGardenBackgroundPath, TPoint(0, 0)), kSetModeChanged);
@@ -412,6 +450,7 @@ void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const T
   SetUpTree(game, scene, pathOf);
   scene.SetPath(kSceneFieldBrightnessMap, pathOf(kDemoGardenLightPath), kSetModeChanged);
   SetUpDusk(game, scene);
+  SetUpDoormat(game, scene, wanderer, language);
   gameObject.SetInt(kGameFieldSceneChangeEffect, kSceneChangeCrossFade, kSetModeChanged);
   gameObject.SetInt(kGameFieldSceneChangeDuration, kSceneChangeMs, kSetModeChanged);
 }

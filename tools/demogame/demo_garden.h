@@ -43,6 +43,9 @@ inline constexpr TPoint kDemoTreePosition{215, 318};
 inline constexpr TSize kDemoTreeSize{70, 130};
 // The brightness map covers the background at a quarter of its size.
 inline constexpr TSize kDemoGardenLightSize{160, 120};
+// The doormat's action area in front of the door, around the way point
+// "By the door" where a character stands to use the door.
+inline const TPointList kDemoDoormatOutline = {{304, 350}, {352, 350}, {352, 374}, {304, 374}};
 // The brightness in percent that the garden's beginning-of-scene action sets.
 inline constexpr int32_t kDemoGardenBrightness = 90;
 
@@ -52,8 +55,9 @@ inline constexpr int32_t kDemoGardenBrightness = 90;
 // False (with the failure logged) when a file could not be written.
 bool WriteDemoGardenPictures(const wxFileName& directory, std::vector<wxString>& paths);
 
-// Adds the garden scene with its way system, brightness map, door, chest,
-// bush and tree to the game, the key to the game's items, and makes scene
-// changes cross-fade; use is the command that opens the chest with the key.
+// Adds the garden scene with its way system, brightness map, door, doormat,
+// chest, bush and tree to the game, the key to the game's items, and makes
+// scene changes cross-fade; use is the command that opens the chest with the
+// key, wanderer the character who speaks on the doormat.
 void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& language,
-                   const TNarravelleObject& use, const TDemoPathMap& pathOf);
+                   const TNarravelleObject& use, const TNarravelleObject& wanderer, const TDemoPathMap& pathOf);

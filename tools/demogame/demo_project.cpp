@@ -533,5 +533,5 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   loading.SetPath(kLoadingFieldMusic, pathOf(kDemoLoadingMusicPath), kSetModeChanged);
   AddDemoParticles(game, gameObject, scene, lamp, pathOf);
 
-  AddDemoGarden(game, gameObject, language, commands.use, pathOf);
+  AddDemoGarden(game, gameObject, language, commands.use, character, pathOf);
 }
