@@ -153,9 +153,13 @@ std::vector<const TSceneActionArea*> TGCharacter::FindAreasAtPosition() const {
 }
 
 void TGCharacter::UpdateActionAreas() {
-  if (GetSceneActionAreas(GetLinkedObject(kCharacterFieldScene)) == nullptr) {
+  const TSceneActionAreaList* areas = GetSceneActionAreas(GetLinkedObject(kCharacterFieldScene));
+  if (areas == nullptr) {
     return;
   }
+  const auto isOfTheScene = [areas](const TSceneActionArea* area) {
+    return std::any_of(areas->begin(), areas->end(), [area](const auto& owned) { return owned.get() == area; });
+  };
   std::vector<const TSceneActionArea*> now = FindAreasAtPosition();
   std::vector<const TSceneActionArea*> left;
   for (auto inside = m_areasInside.begin(); inside != m_areasInside.end();) {
@@ -163,10 +167,14 @@ void TGCharacter::UpdateActionAreas() {
     if (still != now.end()) {
       now.erase(still);
       ++inside;
-    } else {
-      left.push_back(*inside);
-      inside = m_areasInside.erase(inside);
+      continue;
     }
+    // An area that is no longer one of the scene's (the areas were built
+    // anew) is forgotten without its leave actions.
+    if (isOfTheScene(*inside)) {
+      left.push_back(*inside);
+    }
+    inside = m_areasInside.erase(inside);
   }
   // Every leave before any enter: an area the character steps from into an
   // overlapping one ends first.

@@ -184,6 +184,24 @@ TEST_F(SceneActionAreaTest, StepsStartLeaveActionsBeforeEnterActionsForTheirChar
   EXPECT_EQ(wanderer.GetAreasInside()[1]->GetName(), "Second");
 }
 
+TEST_F(SceneActionAreaTest, AreasBuiltAnewForgetTheOnesACharacterStoodIn) {
+  OpenGround(garden);
+  const TNarravelleObject mat = Area(garden, "Mat", Box(0, 0, 100, 100));
+  AreaAction(mat, "mat entered", kEnter);
+  AreaAction(mat, "mat left", kLeave);
+  CreateSceneActionAreas(game.Game());
+  THCharacter& wanderer = Make(garden, TPoint(50, 50), 0);
+  ClearRunningActions();
+  CreateSceneActionAreas(game.Game());
+  // The old mat is gone: stepping off it starts nothing, and the new mat
+  // counts as entered at the next step on it.
+  Walk(wanderer, TPoint(300, 50));
+  EXPECT_TRUE(RunningActionNames().empty());
+  EXPECT_TRUE(wanderer.GetAreasInside().empty());
+  Walk(wanderer, TPoint(60, 50));
+  EXPECT_EQ(RunningActionNames(), (std::vector<std::string>{"mat entered"}));
+}
+
 TEST_F(SceneActionAreaTest, AfterALoadOnlyTheAreasAtTheLoadedPositionCountAsEntered) {
   OpenGround(garden);
   const TNarravelleObject mat = Area(garden, "Mat", Box(0, 0, 100, 100));
