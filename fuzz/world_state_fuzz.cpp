@@ -4,12 +4,13 @@
 // started (a project) or restored (a savegame state of a small fixed
 // project), a scene object is built for every Objects row and a character
 // for every Characters row, the command state finds its target again, hovers
-// and targets each object and replays the stored pending command on it, and
-// 100 frames run, the animations, objects and characters drawn and
-// hit-tested in each, the characters sent walking, following and
-// approaching over the way systems and through the action areas of their
-// scenes. The first byte chooses: even, a project document whose
-// every action starts; odd, a savegame state document. With
+// and targets each object and replays the stored pending command on it, the
+// current scene is shown, and 100 frames run, the animations, objects and
+// characters drawn and hit-tested in each, the characters sent walking,
+// following and approaching over the way systems and through the action
+// areas of their scenes, moved between scenes, and the shown scene's way
+// system switched now and then. The first byte chooses: even, a project
+// document whose every action starts; odd, a savegame state document. With
 // NAR_WORLD_STATE_SEEDS naming a directory, the target writes seeds of both
 // kinds there and ends.
 #include <cstdint>
@@ -40,6 +41,7 @@
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
+#include "world/g_scene.h"
 #include "world/m_object.h"
 #include "world/scene_action_area.h"
 
@@ -179,6 +181,16 @@ void BuildFixedProject(TTestGame& game) {
   TNarravelleObject start = build.Object(scene, "Start");
   start.SetPoint(kObjectFieldPosition, TPoint(20, 30), kSetModeQuiet);
   wanderer.SetLink(kCharacterFieldStartObject, start, false);
+  game.Game().GetGameObject().SetLink(kGameFieldCurrentCharacter, wanderer, false);
+  // A second scene to move characters to, and a way system in each.
+  const TNarravelleObject yard = build.Scene("Yard");
+  build.Object(yard, "Gate").SetPoint(kObjectFieldPosition, TPoint(7, 8), kSetModeQuiet);
+  for (const TNarravelleObject& owner : {scene, yard, scene}) {
+    TWaySystemBuilder ways(game.Game(), owner);
+    ways.SetBorder({{0, 0}, {300, 0}, {300, 200}, {0, 200}});
+    ways.Connect(ways.AddWayPoint(TPoint(10, 20), 60), ways.AddWayPoint(TPoint(200, 150), 110));
+    TNarravelleObject(owner).SetLink(kSceneFieldWaySystem, ways.GetWaySystem(), false);
+  }
   // Animations that step forward, backward and at random, with frame rows
   // that start actions and an end action.
   const TNarravelleObject lamp = build.Object(scene, "Lamp");
@@ -315,6 +327,52 @@ std::vector<TGCharacter*> BuildCharacters(TTestGame& game) {
   return characters;
 }
 
+// Characters go between the project's scenes: placed at points and objects,
+// or sent through their scene field (the current character takes the shown
+// scene along); the shown scene keeps some of them loaded and switches its
+// way system.
+void MoveCharacters(TTestGame& game, const std::vector<TGCharacter*>& characters, int32_t frame) {
+  TObjectList scenes;
+  TObjectList objects;
+  game.Game().GetObjects(kTableScenes, scenes, false);
+  game.Game().GetObjects(kTableObjects, objects, false);
+  if (scenes.empty()) {
+    return;
+  }
+  THScene& shown = game.Control().GetScene();
+  for (size_t i = 0; i < characters.size(); ++i) {
+    TGCharacter& character = *characters[i];
+    const size_t pick = size_t(frame) + i;
+    const TNarravelleObject& scene = scenes[pick % scenes.size()];
+    switch (pick % 4) {
+      case 0:
+        shown.PlaceCharacterInScene(character, scene, kHitPoints[pick % std::size(kHitPoints)]);
+        break;
+      case 1:
+        if (!objects.empty()) {
+          shown.PlaceCharacterAtObject(character, objects[pick % objects.size()], int32_t(pick % 5) * 90 - 90);
+        }
+        break;
+      case 2:
+        character.SetLink(kCharacterFieldScene, scene, true);
+        break;
+      default:
+        shown.PlaceCharacterInScene(character, scene, TPoint(-1, -1));
+        break;
+    }
+  }
+  shown.KeepLoaded(2, frame % 3);
+  if (!shown.IsEmpty()) {
+    TObjectList ways;
+    shown.GetLinkedObjects(kSceneFieldWaySystems, kSortStored, ways);
+    if (size_t(frame) % (ways.size() + 1) == ways.size()) {
+      shown.ClearLink(kSceneFieldWaySystem, true);
+    } else {
+      shown.SetLink(kSceneFieldWaySystem, ways[size_t(frame) % (ways.size() + 1)], true);
+    }
+  }
+}
+
 void RunFrames(TTestGame& game, const std::vector<std::unique_ptr<THObject>>& objects,
                const std::vector<TGCharacter*>& characters) {
   TPaintControl view;
@@ -346,6 +404,9 @@ void RunFrames(TTestGame& game, const std::vector<std::unique_ptr<THObject>>& ob
         character->ClearLink(kCharacterFieldFollowedCharacter, true);
         characters.back()->WalkCharacterTo(*character, 1);
       }
+    }
+    if (frame % 10 == 6) {
+      MoveCharacters(game, characters, frame);
     }
     if (frame == kFrames / 2) {
       game.SaveAndLoadState();
@@ -437,6 +498,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     objects = BuildObjects(game);
   }
   ExerciseCommandState(game, objects);
+  game.Control().GetScene().ShowScene(game.Game().GetGameObject().GetLinkedObject(kGameFieldCurrentScene), false);
   RunFrames(game, objects, characters);
   // The objects go before the game, as the scene's go before the project.
   game.Elements().sceneObjects.clear();

@@ -106,6 +106,13 @@ TGCharacter* TGameControl::FindCharacter(const TNarravelleObject& character) con
   return nullptr;
 }
 
+TManagedObject* TGameControl::FindGameObject(const TNarravelleObject& row) const {
+  if (TManagedObject* element = FindSceneObject(row)) {
+    return element;
+  }
+  return FindCharacter(row);
+}
+
 void TGameControl::AddCharacter(std::unique_ptr<TGCharacter> character) {
   if (character == nullptr) {
     return;
@@ -218,12 +225,11 @@ void TGameControl::UpdateAllCharacters() {
 }
 
 void TGameControl::UpdateRandomAnimations() {
-  // The scene's character list joins here with the scene control; until
-  // then the characters whose scene is the current one.
-  for (TGCharacter* character : m_characters) {
-    if (character->IsInCurrentScene()) {
-      character->UpdateRandomAnimation();
-    }
+  // A copy: a started animation may run scripts that move characters and so
+  // rebuild the scene's list.
+  const std::vector<TGCharacter*> characters = m_scene->GetCharacters();
+  for (TGCharacter* character : characters) {
+    character->UpdateRandomAnimation();
   }
 }
 

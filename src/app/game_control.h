@@ -74,17 +74,17 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   float GetSceneBrightness() const override { return m_scene->GetBrightness(); }
   float GetSceneEffectFadeValue() const override { return m_scene->GetEffectFadeValue(); }
   TPoint GetSceneScrollPosition() const override { return m_scene->GetScrollPosition(); }
-  // Opaque white until characters are drawn under the scene's light.
-  uint32_t GetSceneLightColour(const TPoint& /*point*/) const override { return 0xFFFFFFFF; }
+  uint32_t GetSceneLightColour(const TPoint& point) const override { return m_scene->GetLightColour(point); }
   TPaintControl* GetScenePaintControl() const override { return TMasterControl::GetScenePaintControl(); }
   // OnMouseMove at the last mouse position, unless none was recorded.
   void RefreshMouseMove() override;
-  // The shown scene's element of the row; the characters join the scene's
-  // elements when they are shown with it.
+  // The shown scene's element of the row, its characters among them.
   TManagedObject* FindSceneObject(const TNarravelleObject& row) const override {
     return m_scene ? m_scene->FindObject(row) : nullptr;
   }
-  TManagedObject* FindGameObject(const TNarravelleObject& row) const override { return FindSceneObject(row); }
+  // The shown scene's element of the row, else the row's character (the
+  // interfaces on screen join here).
+  TManagedObject* FindGameObject(const TNarravelleObject& row) const override;
   bool IsMenuActive() const override { return m_scene && m_scene->IsMenuActive(); }
   TGScene* GetSceneControl() const override { return m_scene.get(); }
   // Empties the command state after a scene set-up, a character change or a

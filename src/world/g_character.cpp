@@ -11,6 +11,7 @@
 #include "schema/field_ids.h"
 #include "schema/record_classes.h"
 #include "world/g_animation.h"
+#include "world/g_scene.h"
 #include "world/game_control_interface.h"
 #include "world/geometry_helpers.h"
 #include "world/scene_action_area.h"
@@ -396,7 +397,29 @@ void THCharacter::LoadState() {
   RegisterOnOutfit(m_outfit);
 }
 
-void THCharacter::OnFieldChanged(int32_t, int32_t fieldId, TNarravelleObject*) {
+void THCharacter::MoveToScene(const TNarravelleObject& previous) {
+  const TNarravelleObject scene = GetLinkedObject(kCharacterFieldScene);
+  // The character is still in the previous scene until it is placed.
+  SetLink(kCharacterFieldScene, previous, false);
+  TPoint point = m_position;
+  TObjectList objects;
+  scene.GetLinkedObjects(kSceneFieldObjects, kSortBySortIndex, objects);
+  if (!objects.empty()) {
+    point = objects[0].GetPoint(kObjectFieldPosition);
+  }
+  TGScene* control = g_GameControl != nullptr ? g_GameControl->GetSceneControl() : nullptr;
+  if (control == nullptr) {
+    return;
+  }
+  const TNarravelleObject& self = *this;
+  if (self == GetControlGameRecord().GetLinkedObject(kGameFieldCurrentCharacter)) {
+    control->ShowSceneWithCharacter(self, scene, true, point, GetInt(kCharacterFieldDirection));
+  } else {
+    control->PlaceCharacterInScene(self, scene, point);
+  }
+}
+
+void THCharacter::OnFieldChanged(int32_t, int32_t fieldId, TNarravelleObject* relatedObject) {
   switch (fieldId) {
     case kOutfitFieldWalkSpeed:
       if (!m_outfit.IsEmpty()) {
@@ -443,6 +466,12 @@ void THCharacter::OnFieldChanged(int32_t, int32_t fieldId, TNarravelleObject*) {
       }
       break;
     }
+    case kCharacterFieldScene:
+      // Without a previous scene there is nothing to move the character from.
+      if (relatedObject != nullptr && !relatedObject->IsEmpty()) {
+        MoveToScene(*relatedObject);
+      }
+      break;
     case kCharacterFieldFollowDistance:
       m_followDistance = GetInt(kCharacterFieldFollowDistance);
       break;
@@ -483,8 +512,8 @@ void THCharacter::OnFieldChanged(int32_t, int32_t fieldId, TNarravelleObject*) {
       SetDirection(GetInt(kCharacterFieldDirection));
       break;
     default:
-      // The scene (503), comment set (277), interfaces (585) and items (663)
-      // react here as their parts join.
+      // The comment set (277), interfaces (585) and items (663) react here
+      // as their parts join.
       break;
   }
 }

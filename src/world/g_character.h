@@ -261,6 +261,11 @@ class THCharacter : public TGCharacter, public TEventHandlerInterface {
  private:
   // Moves the outfit registration to the outfit row (none for an empty one).
   void RegisterOnOutfit(const TNarravelleObject& outfit);
+  // After field 503 was changed from the previous scene: the current
+  // character has the new scene shown with it, any other is moved there
+  // without a scene change; it stands at the new scene's first object, or
+  // where it stood when the scene has none.
+  void MoveToScene(const TNarravelleObject& previous);
 
   // The outfit row the handler is registered on; it is unregistered from
   // exactly this row, whatever field 276 holds by then.

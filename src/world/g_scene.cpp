@@ -87,6 +87,21 @@ void TGScene::ShowScene(const TNarravelleObject& scene, bool /*transition*/) {
   if (scene.IsEmpty()) {
     return;
   }
+  SetUp(scene, TNarravelleObject(), TPoint(0, 0), -1);
+}
+
+void TGScene::ShowSceneWithCharacter(const TNarravelleObject& character, const TNarravelleObject& scene,
+                                     bool /*transition*/, const TPoint& point, int32_t direction) {
+  if (scene.IsEmpty()) {
+    return;
+  }
+  const TNarravelleObject placed =
+      character.IsEmpty() ? GetControlGameRecord().GetLinkedObject(kGameFieldCurrentCharacter) : character;
+  SetUp(scene, placed, point, direction);
+}
+
+void TGScene::SetUp(const TNarravelleObject& scene, const TNarravelleObject& character, const TPoint& point,
+                    int32_t direction) {
   m_initializing = true;
   if (!m_menuActive) {
     m_playableScroll = GetScrollPosition();
@@ -95,6 +110,9 @@ void TGScene::ShowScene(const TNarravelleObject& scene, bool /*transition*/) {
   TNarravelleObject game = GetControlGameRecord();
   if (!game.IsEmpty()) {
     game.SetLink(kGameFieldCurrentScene, scene, false);
+  }
+  if (!character.IsEmpty()) {
+    PlaceCharacter(character, point, direction, scene);
   }
   LoadBackground();
   LoadBrightnessMap();
@@ -417,10 +435,129 @@ void TGScene::BuildObjects() {
       DestroyObject(object);
     }
   }
+  UpdateCharacters();
   UpdateDrawOrder();
   if (g_GameControl != nullptr) {
     g_GameControl->ResetInteraction();
   }
+}
+
+bool TGScene::IsShownScene(const TNarravelleObject& scene) const {
+  const TNarravelleObject& shown = *this;
+  return !scene.IsEmpty() && scene == shown;
+}
+
+void TGScene::UpdateCharacters() {
+  const std::vector<TGCharacter*> old = m_characters;
+  m_characters.clear();
+  if (g_GameControl == nullptr) {
+    return;
+  }
+  const bool menu = !IsEmpty() && GetBool(kSceneFieldIsMenu);
+  const bool keepDuringMenu = GetControlGameRecord().GetBool(kGameFieldKeepCharactersDuringMenu);
+  const int32_t rows = m_background->GetHeight();
+  // Copies: starting an animation may run scripts that move characters and
+  // so rebuild the scene's list meanwhile.
+  const std::vector<TGCharacter*> characters = g_GameControl->GetCharacters();
+  for (TGCharacter* character : characters) {
+    const bool wasShown = std::find(old.begin(), old.end(), character) != old.end();
+    if (IsShownScene(character->GetLinkedObject(kCharacterFieldScene))) {
+      character->PlayWalkSound();
+      character->ResetRandomAnimationTimer();
+      character->SetScaleRows(rows);
+      if (!wasShown && character->GetUnloadCountdown() <= 0) {
+        character->PreloadOutfitAnimations();
+        character->PlayStateAnimation();
+      }
+      character->SetUnloadCountdown(0);
+      if (std::find(m_characters.begin(), m_characters.end(), character) == m_characters.end()) {
+        m_characters.push_back(character);
+      }
+      continue;
+    }
+    if (character->IsWalkSoundPlaying()) {
+      character->StopWalkSound();
+    }
+    bool unload = wasShown;
+    if (character->GetUnloadCountdown() > 0) {
+      character->CountDownUnload();
+      // With game field 642 the countdown a menu gives lasts only while menus
+      // are shown: the first playable scene unloads those not in it.
+      unload = character->GetUnloadCountdown() <= 0 || (!menu && keepDuringMenu);
+    }
+    if (unload) {
+      character->UnloadPictures();
+      character->UnloadOutfitAnimations();
+    }
+  }
+  const std::vector<TGCharacter*> shown = m_characters;
+  for (TGCharacter* character : shown) {
+    character->PlayStandingAnimation();
+  }
+}
+
+void TGScene::PlaceCharacter(const TNarravelleObject& character, const TPoint& point, int32_t direction,
+                             const TNarravelleObject& scene) {
+  TGCharacter* placed = g_GameControl != nullptr ? g_GameControl->GetCharacter(character) : nullptr;
+  if (placed == nullptr) {
+    return;
+  }
+  TPoint at = point;
+  if (at == TPoint(-1, -1) && !scene.IsEmpty()) {
+    // The scene the character goes to, which need not be the shown one.
+    TObjectList objects;
+    scene.GetLinkedObjects(kSceneFieldObjects, kSortBySortIndex, objects);
+    if (!objects.empty() && !objects[0].IsEmpty()) {
+      at = objects[0].GetPoint(kObjectFieldPosition);
+    }
+  }
+  placed->PlaceInScene(scene, at, direction);
+}
+
+void TGScene::PlaceCharacterAtObject(const TNarravelleObject& character, const TNarravelleObject& object,
+                                     int32_t direction) {
+  if (object.IsEmpty()) {
+    return;
+  }
+  TGCharacter* placed = g_GameControl != nullptr ? g_GameControl->GetCharacter(character) : nullptr;
+  if (placed == nullptr) {
+    return;
+  }
+  const TNarravelleObject objectScene = object.GetParent();
+  const TNarravelleObject characterScene = placed->GetLinkedObject(kCharacterFieldScene);
+  const TPoint point = object.GetPoint(kObjectFieldPosition);
+  if (objectScene == characterScene) {
+    placed->SetPoint(kCharacterFieldPosition, point, kSetModeChanged);
+    if (direction != -1) {
+      placed->SetInt(kCharacterFieldDirection, direction, kSetModeChanged);
+    }
+    return;
+  }
+  const bool refresh = IsShownScene(objectScene) || IsShownScene(characterScene);
+  PlaceCharacter(*placed, point, direction, objectScene);
+  if (refresh) {
+    UpdateCharacters();
+  }
+  g_GameControl->GetCommandState().ClearUsedItem();
+}
+
+void TGScene::PlaceCharacterInScene(const TNarravelleObject& character, const TNarravelleObject& scene,
+                                    const TPoint& point) {
+  TGCharacter* placed = g_GameControl != nullptr ? g_GameControl->GetCharacter(character) : nullptr;
+  if (placed == nullptr) {
+    return;
+  }
+  const TNarravelleObject characterScene = placed->GetLinkedObject(kCharacterFieldScene);
+  if (scene.IsEmpty() || scene == characterScene) {
+    placed->SetPoint(kCharacterFieldPosition, point, kSetModeChanged);
+    return;
+  }
+  const bool refresh = IsShownScene(scene) || IsShownScene(characterScene);
+  PlaceCharacter(*placed, point, -1, scene);
+  if (refresh) {
+    UpdateCharacters();
+  }
+  g_GameControl->GetCommandState().ClearUsedItem();
 }
 
 void TGScene::AddCharacter(TGCharacter* character) {
@@ -458,6 +595,31 @@ void THScene::ShowScene(const TNarravelleObject& scene, bool transition) {
   }
   AttachSceneRow(scene);
   TGScene::ShowScene(scene, transition);
+}
+
+void THScene::ShowSceneWithCharacter(const TNarravelleObject& character, const TNarravelleObject& scene,
+                                     bool transition, const TPoint& point, int32_t direction) {
+  if (scene.IsEmpty()) {
+    return;
+  }
+  AttachSceneRow(scene);
+  TGScene::ShowSceneWithCharacter(character, scene, transition, point, direction);
+}
+
+void THScene::ApplyWaySystem() {
+  if (IsEmpty() || g_GameControl == nullptr) {
+    return;
+  }
+  const TNarravelleObject waySystem = GetLinkedObject(kSceneFieldWaySystem);
+  // Without a way system the scene's own characters lose theirs.
+  const TNarravelleObject& shown = *this;
+  const TNarravelleObject scene = waySystem.IsEmpty() ? shown : waySystem.GetParent();
+  const std::vector<TGCharacter*> characters = g_GameControl->GetCharacters();
+  for (TGCharacter* character : characters) {
+    if (character->GetLinkedObject(kCharacterFieldScene) == scene) {
+      character->SetWaySystem(waySystem, true);
+    }
+  }
 }
 
 void THScene::ReadBrightness() {
@@ -501,6 +663,9 @@ void THScene::OnFieldChanged(int32_t /*eventType*/, int32_t fieldId, TNarravelle
       break;
     case kSceneFieldBrightness:
       ReadBrightness();
+      break;
+    case kSceneFieldWaySystem:
+      ApplyWaySystem();
       break;
     default:
       break;

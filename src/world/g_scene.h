@@ -35,6 +35,12 @@ class TGScene : public TPaintControl, public TTScene {
   // menu becomes the playable scene; the objects are built and the particles
   // loaded. An empty row does nothing.
   virtual void ShowScene(const TNarravelleObject& scene, bool transition);
+  // ShowScene with the character placed into the scene first, at the point
+  // facing the direction (-1 keeps its own; the point (-1, -1) is the scene's
+  // first object's). An empty character row stands for the current
+  // character (game link 468). An empty scene does nothing.
+  virtual void ShowSceneWithCharacter(const TNarravelleObject& character, const TNarravelleObject& scene,
+                                      bool transition, const TPoint& point, int32_t direction);
 
   // Rebuilds the draw list: unmarked objects keep their list order, characters
   // and objects with a marked animation are placed among them by draw-order
@@ -53,8 +59,27 @@ class TGScene : public TPaintControl, public TTScene {
 
   // Builds the shown scene's objects from its object list, the last row
   // first, reusing the first kept object of each row; runs the kept objects'
-  // countdowns down, rebuilds the draw list and clears the used item.
+  // countdowns down, finds the scene's characters, rebuilds the draw list and
+  // clears the used item.
   void BuildObjects();
+  // Rebuilds the list of the characters whose scene is the shown one. A
+  // character that joins without a running unload countdown gets its outfit
+  // loaded and plays; one that leaves is unloaded unless its countdown keeps
+  // it (with game field 642, only while menu scenes are shown).
+  void UpdateCharacters();
+  // Puts the run-time character of the row (the current character for an
+  // empty or unknown row) standing into the scene; the point (-1, -1) is
+  // the point of that scene's first object, when it has one.
+  void PlaceCharacter(const TNarravelleObject& character, const TPoint& point, int32_t direction,
+                      const TNarravelleObject& scene);
+  // Moves the character to the object's point: within its own scene through
+  // its position field (with notification), into another scene by placing
+  // it there. The shown scene stays; its character list follows when either
+  // scene is the shown one, and the used item is dropped.
+  void PlaceCharacterAtObject(const TNarravelleObject& character, const TNarravelleObject& object, int32_t direction);
+  // As PlaceCharacterAtObject, to a point of a scene (empty: the character's
+  // own), keeping the character's direction.
+  void PlaceCharacterInScene(const TNarravelleObject& character, const TNarravelleObject& scene, const TPoint& point);
   // Deletes the scene objects that are not kept and empties the object list
   // and the draw list.
   void ReleaseObjects();
@@ -107,6 +132,12 @@ class TGScene : public TPaintControl, public TTScene {
   void RemoveCharacter(TGCharacter* character);
 
  protected:
+  // Shows the scene: the game's current-scene link, the character placed
+  // when one is given, the settings, the objects and the particles.
+  void SetUp(const TNarravelleObject& scene, const TNarravelleObject& character, const TPoint& point,
+             int32_t direction);
+  // The row is not empty and is the shown scene.
+  bool IsShownScene(const TNarravelleObject& scene) const;
   // The run-time object of a row of the scene's object list (a THObject);
   // tests give their own.
   virtual std::unique_ptr<TManagedObject> CreateObject(const TNarravelleObject& row);
@@ -152,8 +183,13 @@ class THScene : public TGScene, public TEventHandlerInterface {
   // row does nothing.
   void AttachSceneRow(const TNarravelleObject& scene);
   void ShowScene(const TNarravelleObject& scene, bool transition) override;
+  void ShowSceneWithCharacter(const TNarravelleObject& character, const TNarravelleObject& scene, bool transition,
+                              const TPoint& point, int32_t direction) override;
   void OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* relatedObject) override;
 
   // Reads the brightness field, writing an out-of-range value back quietly.
   void ReadBrightness();
+  // The characters of the way system's scene walk on it from now on, with
+  // their scale rebuilt.
+  void ApplyWaySystem();
 };

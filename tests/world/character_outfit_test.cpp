@@ -263,6 +263,7 @@ TEST_F(CharacterOutfitTest, TheGameControlPlaysRandomAnimationsOnlyInTheShownSce
   THCharacter& away = *other;
   game.Control().AddCharacter(std::move(other));
   away.ApplyData();
+  game.Control().GetScene().ShowScene(garden, false);
   game.RunFrame(30001);
   EXPECT_EQ(Playing(shown), "look around");
   EXPECT_EQ(away.GetCurrentAnimation(), nullptr);

@@ -24,6 +24,7 @@
 #include "support/log_capture.h"
 #include "world/command_state.h"
 #include "world/g_animation.h"
+#include "world/g_character.h"
 #include "world/g_scene.h"
 #include "world/m_object.h"
 #include "world/managed_object.h"
@@ -781,6 +782,10 @@ TEST_F(ShownSceneTest, ObjectsAreHitThroughTheScenesScrollPositionAndTheTargetFi
 TEST_F(ShownSceneTest, TheGameControlFindsTheShownScenesElementsAndItsMenuFlag) {
   TNarravelleObject pond = build.Scene("Pond");
   TNarravelleObject duck = AddSquareObject(build, pond, "Duck", TPoint(0, 0), 4, 0xFF0000);
+  const TNarravelleObject heronRow = build.Character("Heron");
+  auto character = std::make_unique<THCharacter>(heronRow, pond);
+  THCharacter* heron = character.get();
+  game.Control().AddCharacter(std::move(character));
   Scene().ShowScene(garden, false);
   TGameControlInterface& control = game.Control();
   ASSERT_NE(control.FindSceneObject(front), nullptr);
@@ -788,6 +793,11 @@ TEST_F(ShownSceneTest, TheGameControlFindsTheShownScenesElementsAndItsMenuFlag) 
   EXPECT_EQ(control.FindGameObject(back), control.FindSceneObject(back));
   EXPECT_EQ(control.FindSceneObject(duck), nullptr);  // not in the shown scene
   EXPECT_EQ(control.FindGameObject(TNarravelleObject()), nullptr);
+  // A character is found wherever it is; the scene's elements are only those
+  // of the shown scene.
+  EXPECT_EQ(control.FindSceneObject(heronRow), nullptr);
+  EXPECT_EQ(control.FindGameObject(heronRow), heron);
+  EXPECT_EQ(control.FindGameObject(build.Character("Nobody")), nullptr);
   EXPECT_FALSE(control.IsMenuActive());
 
   pond.SetBool(kSceneFieldIsMenu, true, kSetModeQuiet);
@@ -795,6 +805,7 @@ TEST_F(ShownSceneTest, TheGameControlFindsTheShownScenesElementsAndItsMenuFlag) 
   EXPECT_TRUE(control.IsMenuActive());
   ASSERT_NE(control.FindSceneObject(duck), nullptr);
   EXPECT_EQ(control.FindSceneObject(front), nullptr);
+  EXPECT_EQ(control.FindSceneObject(heronRow), heron);
 }
 
 TEST_F(ShownSceneTest, EffectAnimationsFollowTheScenesEffectFade) {

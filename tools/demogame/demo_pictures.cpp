@@ -2,6 +2,8 @@
 
 #include "demo_particles.h"
 
+#include <iterator>
+
 #include <wx/filefn.h>
 #include <wx/log.h>
 
@@ -12,8 +14,16 @@ constexpr TSize kFrameSize{40, 80};
 
 const TDemoColour kSkin{232, 190, 150};
 const TDemoColour kHair{90, 60, 30};
-const TDemoColour kCoat{60, 110, 160};
-const TDemoColour kSleeve{50, 95, 140};
+// The travelling clothes' jacket and the long coat, by TDemoOutfit.
+struct TOutfitColours {
+  const char* name;
+  TDemoColour body;
+  TDemoColour sleeve;
+  int32_t hem;  // the lowest row the body reaches
+};
+const TOutfitColours kOutfitColours[] = {{"wanderer", {60, 110, 160}, {50, 95, 140}, 51},
+                                         {"wanderer_coat", {125, 88, 52}, {105, 72, 40}, 67}};
+const TDemoColour kCollar{170, 140, 90};
 const TDemoColour kTrousers{50, 50, 60};
 const TDemoColour kShoes{30, 30, 30};
 const TDemoColour kEyes{20, 20, 20};
@@ -33,6 +43,8 @@ struct TDirection {
   int32_t degrees;
 };
 const TDirection kDirections[] = {{"front", 270}, {"back", 90}, {"left", 180}, {"right", 0}};
+// Where the eyes look in the frames of the idle animation.
+const int32_t kLookAroundGaze[] = {-1, 0, 1, 0};
 
 void DrawBackground(TDemoCanvas& canvas) {
   canvas.FillVerticalGradient(TRect(0, 0, 640, 340), {214, 196, 160}, {170, 150, 120});
@@ -83,11 +95,15 @@ void DrawLampFlame(TDemoCanvas& canvas, int32_t brightness, int32_t halo) {
   canvas.FillRect(TRect(18, 2, 4, 5), kBronze);
 }
 
-// One picture of the character. phase 0 stands; walk phases 1 and 3 have
-// one leg lifted (seen from the front or back) or stepping (seen from the
-// side). A talking mouth is open. Facing left is drawn as facing right and
-// mirrored.
-void DrawCharacter(TDemoCanvas& canvas, TDemoDirection direction, int32_t phase, bool mouthOpen) {
+// One picture of the character in the outfit. phase 0 stands; walk phases 1
+// and 3 have one leg lifted (seen from the front or back) or stepping (seen
+// from the side). A talking mouth is open; facing the player, the eyes look
+// to the gaze side (-1 left, 1 right). The long coat reaches to the knees
+// and has a collar. Facing left is drawn as facing right and mirrored.
+void DrawCharacter(TDemoCanvas& canvas, TDemoOutfit outfit, TDemoDirection direction, int32_t phase, bool mouthOpen,
+                   int32_t gaze = 0) {
+  const TOutfitColours& colours = kOutfitColours[outfit];
+  const int32_t bodyHeight = colours.hem - 23;
   const bool side = direction == eDemoLeft || direction == eDemoRight;
   const int32_t swing = phase == 1 ? 1 : (phase == 3 ? -1 : 0);
   if (side) {
@@ -96,8 +112,8 @@ void DrawCharacter(TDemoCanvas& canvas, TDemoDirection direction, int32_t phase,
     canvas.FillPolygon({{19, 50}, {25, 50}, {25 - step, 76}, {19 - step, 76}}, kTrousers);
     canvas.FillRect(TRect(15 + step, 76, 9, 4), kShoes);
     canvas.FillRect(TRect(19 - step, 76, 9, 4), kShoes);
-    canvas.FillRect(TRect(12, 24, 16, 28), kCoat);
-    canvas.FillPolygon({{17, 27}, {22, 27}, {22 - 3 * swing, 46}, {17 - 3 * swing, 46}}, kSleeve);
+    canvas.FillRect(TRect(12, 24, 16, bodyHeight), colours.body);
+    canvas.FillPolygon({{17, 27}, {22, 27}, {22 - 3 * swing, 46}, {17 - 3 * swing, 46}}, colours.sleeve);
   } else {
     const int32_t leftLift = phase == 1 ? 4 : 0;
     const int32_t rightLift = phase == 3 ? 4 : 0;
@@ -105,16 +121,19 @@ void DrawCharacter(TDemoCanvas& canvas, TDemoDirection direction, int32_t phase,
     canvas.FillRect(TRect(21, 50, 6, 26 - rightLift), kTrousers);
     canvas.FillRect(TRect(12, 76 - leftLift, 8, 4), kShoes);
     canvas.FillRect(TRect(20, 76 - rightLift, 8, 4), kShoes);
-    canvas.FillRect(TRect(10, 24, 20, 28), kCoat);
-    canvas.FillRect(TRect(6, 26 + 2 * swing, 4, 20), kSleeve);
-    canvas.FillRect(TRect(30, 26 - 2 * swing, 4, 20), kSleeve);
+    canvas.FillRect(TRect(10, 24, 20, bodyHeight), colours.body);
+    canvas.FillRect(TRect(6, 26 + 2 * swing, 4, 20), colours.sleeve);
+    canvas.FillRect(TRect(30, 26 - 2 * swing, 4, 20), colours.sleeve);
+  }
+  if (outfit == eDemoCoat) {
+    canvas.FillRect(TRect(side ? 13 : 11, 22, side ? 14 : 18, 4), kCollar);
   }
   switch (direction) {
     case eDemoFront:
       canvas.FillEllipse(TRect(11, 3, 18, 20), kSkin);
       canvas.FillEllipse(TRect(10, 1, 20, 10), kHair);
-      canvas.FillRect(TRect(15, 11, 2, 2), kEyes);
-      canvas.FillRect(TRect(23, 11, 2, 2), kEyes);
+      canvas.FillRect(TRect(15 + 2 * gaze, 11, 2, 2), kEyes);
+      canvas.FillRect(TRect(23 + 2 * gaze, 11, 2, 2), kEyes);
       if (mouthOpen) {
         canvas.FillEllipse(TRect(17, 16, 6, 4), kMouth);
       } else {
@@ -162,14 +181,23 @@ bool IsDemoMirroredAnimation(TDemoAnimation animation, TDemoDirection direction)
   return animation == eDemoWalk && direction == eDemoLeft;
 }
 
-std::vector<wxString> GetDemoFramePaths(TDemoAnimation animation, TDemoDirection direction) {
+std::vector<wxString> GetDemoFramePaths(TDemoOutfit outfit, TDemoAnimation animation, TDemoDirection direction) {
   std::vector<wxString> paths;
   if (IsDemoMirroredAnimation(animation, direction)) {
     return paths;
   }
   const TAnimationKind& kind = kAnimationKinds[animation];
   for (int32_t frame = 1; frame <= kind.frameCount; ++frame) {
-    paths.push_back(wxString::Format("pictures/wanderer_%s_%s_%d.png", kind.name, kDirections[direction].name, frame));
+    paths.push_back(wxString::Format("pictures/%s_%s_%s_%d.png", kOutfitColours[outfit].name, kind.name,
+                                     kDirections[direction].name, frame));
+  }
+  return paths;
+}
+
+std::vector<wxString> GetDemoLookAroundFramePaths(TDemoOutfit outfit) {
+  std::vector<wxString> paths;
+  for (int32_t frame = 1; frame <= int32_t(std::size(kLookAroundGaze)); ++frame) {
+    paths.push_back(wxString::Format("pictures/%s_look_around_%d.png", kOutfitColours[outfit].name, frame));
   }
   return paths;
 }
@@ -220,16 +248,26 @@ bool WriteDemoPictures(const wxFileName& directory, TDemoFont& font, std::vector
   if (!Write(particles, directory, kDemoParticlePath, paths)) {
     return false;
   }
-  for (TDemoAnimation animation : kDemoAnimations) {
-    for (TDemoDirection direction : kDemoDirections) {
-      const std::vector<wxString> frames = GetDemoFramePaths(animation, direction);
-      for (size_t i = 0; i < frames.size(); ++i) {
-        TDemoCanvas frame(kFrameSize.width, kFrameSize.height);
-        const int32_t phase = animation == eDemoWalk ? int32_t(i) : 0;
-        DrawCharacter(frame, direction, phase, animation == eDemoTalk && i == 1);
-        if (!Write(frame, directory, frames[i], paths)) {
-          return false;
+  for (TDemoOutfit outfit : kDemoOutfits) {
+    for (TDemoAnimation animation : kDemoAnimations) {
+      for (TDemoDirection direction : kDemoDirections) {
+        const std::vector<wxString> frames = GetDemoFramePaths(outfit, animation, direction);
+        for (size_t i = 0; i < frames.size(); ++i) {
+          TDemoCanvas frame(kFrameSize.width, kFrameSize.height);
+          const int32_t phase = animation == eDemoWalk ? int32_t(i) : 0;
+          DrawCharacter(frame, outfit, direction, phase, animation == eDemoTalk && i == 1);
+          if (!Write(frame, directory, frames[i], paths)) {
+            return false;
+          }
         }
+      }
+    }
+    const std::vector<wxString> frames = GetDemoLookAroundFramePaths(outfit);
+    for (size_t i = 0; i < frames.size(); ++i) {
+      TDemoCanvas frame(kFrameSize.width, kFrameSize.height);
+      DrawCharacter(frame, outfit, eDemoFront, 0, false, kLookAroundGaze[i]);
+      if (!Write(frame, directory, frames[i], paths)) {
+        return false;
       }
     }
   }

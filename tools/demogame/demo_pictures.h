@@ -28,9 +28,12 @@ wxString GetDemoFlickerFramePath(int32_t frame);
 wxString GetDemoGlowFramePath(int32_t frame);
 inline constexpr TSize kDemoLampSize{40, 70};
 
-// The character's animations and the four directions of each.
+// The character's outfits, the animations of each and the four directions
+// of each animation.
+enum TDemoOutfit { eDemoTravellingClothes, eDemoCoat };
 enum TDemoAnimation { eDemoWalk, eDemoStand, eDemoTalk };
 enum TDemoDirection { eDemoFront, eDemoBack, eDemoLeft, eDemoRight };
+inline constexpr TDemoOutfit kDemoOutfits[] = {eDemoTravellingClothes, eDemoCoat};
 inline constexpr TDemoAnimation kDemoAnimations[] = {eDemoWalk, eDemoStand, eDemoTalk};
 inline constexpr TDemoDirection kDemoDirections[] = {eDemoFront, eDemoBack, eDemoLeft, eDemoRight};
 
@@ -39,8 +42,12 @@ int32_t GetDemoDirectionDegrees(TDemoDirection direction);
 const char* GetDemoDirectionName(TDemoDirection direction);
 // The walk to the left has no pictures of its own: it mirrors the walk to the right.
 bool IsDemoMirroredAnimation(TDemoAnimation animation, TDemoDirection direction);
-// The frame pictures of an animation, in order; none for a mirrored one.
-std::vector<wxString> GetDemoFramePaths(TDemoAnimation animation, TDemoDirection direction);
+// The frame pictures of an animation of the outfit, in order; none for a
+// mirrored one.
+std::vector<wxString> GetDemoFramePaths(TDemoOutfit outfit, TDemoAnimation animation, TDemoDirection direction);
+// The frames of the outfit's idle animation: facing the player, the
+// character looks to one side, then to the other.
+std::vector<wxString> GetDemoLookAroundFramePaths(TDemoOutfit outfit);
 
 // The font: characters in sheet order and their rectangles on the sheet.
 // The subtitle font has the same characters on a sheet drawn at twice the

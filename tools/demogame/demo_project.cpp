@@ -85,6 +85,8 @@ TNarravelleObject DirectionalAnimation(TNarravelleGame& game, TNarravelleObject&
   outfit.GetLinkedObjects(listField, kSortStored, animations);
   for (auto& animation : animations) {
     if (animation->GetInt(kAnimationFieldDirection) == degrees) {
+      // A new outfit's own animations are named after their direction too.
+      animation->SetName(GetDemoDirectionName(direction));
       return *animation;
     }
   }
@@ -93,8 +95,14 @@ TNarravelleObject DirectionalAnimation(TNarravelleGame& game, TNarravelleObject&
   return animation;
 }
 
-void SetUpOutfit(TNarravelleGame& game, TNarravelleObject& outfit, const TDemoPathMap& pathOf) {
-  outfit.SetName("Travelling clothes");
+// The idle animation's frame delay; it plays once each time.
+constexpr int32_t kLookAroundFrameDelay = 350;
+
+// The outfit's walk, standing and talk animations in the four directions,
+// and its idle animation for any direction.
+void SetUpOutfit(TNarravelleGame& game, TNarravelleObject& outfit, TDemoOutfit pictures, const wxString& name,
+                 const TDemoPathMap& pathOf) {
+  outfit.SetName(name);
   for (const TAnimationTiming& timing : kAnimationTimings) {
     for (TDemoDirection direction : kDemoDirections) {
       TNarravelleObject animation = DirectionalAnimation(game, outfit, timing.listField, direction);
@@ -108,12 +116,28 @@ void SetUpOutfit(TNarravelleGame& game, TNarravelleObject& outfit, const TDemoPa
         continue;
       }
       TSpriteList frames;
-      for (const wxString& path : GetDemoFramePaths(timing.animation, direction)) {
+      for (const wxString& path : GetDemoFramePaths(pictures, timing.animation, direction)) {
         frames.push_back(MakeSprite(pathOf, path, TPoint(0, 0)));
       }
       animation.SetSpriteList(kAnimationFieldFrames, frames, kSetModeChanged);
     }
+    // The player picks the nearest direction in a list that ascends by
+    // direction, and a new outfit's own animations do not.
+    for (TDemoDirection direction : {eDemoRight, eDemoBack, eDemoLeft, eDemoFront}) {
+      DirectionalAnimation(game, outfit, timing.listField, direction).Move(kMoveToBack);
+    }
   }
+  TNarravelleObject lookAround =
+      CreateNamed(game, kTableAnimations, outfit, kOutfitFieldRandomAnimations, "Looking around");
+  lookAround.SetInt(kAnimationFieldDirection, -1, kSetModeChanged);
+  lookAround.SetInt(kAnimationFieldFrameDelay, kLookAroundFrameDelay, kSetModeChanged);
+  lookAround.SetInt(kAnimationFieldLoops, 1, kSetModeChanged);
+  lookAround.SetPoint(kAnimationFieldOffset, kFrameFootPoint, kSetModeChanged);
+  TSpriteList frames;
+  for (const wxString& path : GetDemoLookAroundFramePaths(pictures)) {
+    frames.push_back(MakeSprite(pathOf, path, TPoint(0, 0)));
+  }
+  lookAround.SetSpriteList(kAnimationFieldFrames, frames, kSetModeChanged);
 }
 
 // Pairs of the lettering whose glyphs sit closer than the character spacing,
@@ -510,7 +534,9 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   TNarravelleObject character = CreateNamed(game, kTableCharacters, gameObject, kGameFieldCharacters, "Wanderer");
   SetText(character.GetLinkedObject(kCharacterFieldNameText), language, "Wanderer");
   TNarravelleObject outfit = character.GetLinkedObject(kCharacterFieldOutfit);
-  SetUpOutfit(game, outfit, pathOf);
+  SetUpOutfit(game, outfit, eDemoTravellingClothes, "Travelling clothes", pathOf);
+  TNarravelleObject coat = CreateNamed(game, kTableOutfits, character, kCharacterFieldOutfits, "Coat");
+  SetUpOutfit(game, coat, eDemoCoat, "Coat", pathOf);
   character.SetLink(kCharacterFieldFont, fontRecord, false);
   character.SetLink(kCharacterFieldStartObject, entrance, false);
   gameObject.SetLink(kGameFieldFirstCharacter, character, false);

@@ -23,8 +23,9 @@ using TDemoPathMap = std::function<wxFileName(const wxString& relativePath)>;
 // Fills a new project with the demo game: the workshop with its background
 // and way system (a floor with a workbench on it), a start object and a lamp
 // the player can click; the garden with its door (demo_garden.h); the
-// character with walk, standing and talk animations in four directions, two
-// fonts (the lettering and, at twice its size, the subtitle font) and one
+// character with two outfits (travelling clothes and a long coat), each with
+// walk, standing and talk animations in four directions and an idle
+// animation that looks around; two fonts (the lettering and, at twice its size, the subtitle font) and one
 // language. The character's command bar holds the commands Look and Use, and
 // the action text follows the cursor. Looking at the lamp makes the character
 // walk to it, say a line with its speech file and run a script that counts
