@@ -9,7 +9,10 @@
 // characters drawn and hit-tested in each, the characters sent walking,
 // following and approaching over the way systems and through the action
 // areas of their scenes, moved between scenes, and the shown scene's way
-// system switched now and then. The first byte chooses: even, a project
+// system switched now and then. Texts are shown (a project's first texts,
+// said by its characters, in the background and on an object) or restored (a
+// savegame's ActiveTexts rows), updated, skipped, suspended and painted with
+// the frames. The first byte chooses: even, a project
 // document whose every action starts; odd, a savegame state document. With
 // NAR_WORLD_STATE_SEEDS naming a directory, the target writes seeds of both
 // kinds there and ends.
@@ -42,6 +45,7 @@
 #include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_scene.h"
+#include "world/g_text.h"
 #include "world/m_object.h"
 #include "world/scene_action_area.h"
 
@@ -59,6 +63,8 @@ constexpr size_t kMaxObjects = 16;
 constexpr int32_t kButtonKindCommand = 3;
 constexpr int32_t kExecutionTypeCommandWithItem = 21;
 constexpr size_t kMaxCharacters = 8;
+// Texts a project input shows: blocking, background and object texts.
+constexpr size_t kMaxShownTexts = 6;
 // Hit-tested points, spread over and around a small game.
 const TPoint kHitPoints[] = {{0, 0}, {5, 5}, {50, 40}, {-3, 7}, {320, 240}, {1000, -1000}};
 
@@ -223,6 +229,45 @@ void BuildFixedProject(TTestGame& game) {
   unlock.SetLink(kActionFieldObject, key, false);
   build.Part(unlock, 70, {.object1 = value, .int1 = 1, .int2 = 1});
   AddPlayingAction(build, scene, lamp, condition, use);
+  // Lines in a bitmap font, one in parts with a line break, said by the
+  // Wanderer, in the background and on the lamp.
+  const TNarravelleObject font = build.BitmapFont("Speech", "abcdefghijklmnopqrstuvwxyz", 4, 6, 0xFFFFFF);
+  wanderer.SetLink(kCharacterFieldFont, font, false);
+  game.Game().GetGameObject().SetLink(kGameFieldObjectTextFont, font, false);
+  const TNarravelleObject say = build.Action(scene, "Say");
+  build.Text(build.Part(say, 23), kActionPartFieldObject1, "hello<p1>there<br/>friend");
+  build.Text(build.Part(say, 23), kActionPartFieldObject1, "hum");
+  build.Text(build.Part(say, 155), kActionPartFieldObject1, "lamp<br/>light");
+}
+
+// The first texts of the game: said by the first character (blocking) and
+// the last one (in the background), shown without a speaker and put on the
+// objects' rows in turn.
+void ShowTexts(TTestGame& game, const std::vector<TGCharacter*>& characters,
+               const std::vector<std::unique_ptr<THObject>>& objects) {
+  TObjectList texts;
+  game.Game().GetObjects(kTableTexts, texts, false);
+  TGameControl& control = game.Control();
+  const TNarravelleObject font = game.Game().GetGameObject().GetLinkedObject(kGameFieldObjectTextFont);
+  for (size_t i = 0; i < texts.size() && i < kMaxShownTexts; ++i) {
+    TGCharacter* first = characters.empty() ? nullptr : characters.front();
+    TGCharacter* last = characters.empty() ? nullptr : characters.back();
+    const TPoint at(int32_t(i) * 40 - 20, int32_t(i) * 30 - 10);
+    switch (i % 3) {
+      case 0:
+        control.ShowText(texts[i], first, int32_t(i), font, at);
+        break;
+      case 1:
+        control.ShowBackgroundText(texts[i], last, int32_t(i), font, at);
+        control.ShowBackgroundText(texts[i], nullptr, int32_t(i), font, at);
+        break;
+      default:
+        if (!objects.empty()) {
+          control.ShowObjectText(texts[i], *objects[i % objects.size()], int32_t(i), font, at);
+        }
+        break;
+    }
+  }
 }
 
 // A state in the middle of using the key on the lamp: the command and the
@@ -384,6 +429,15 @@ void RunFrames(TTestGame& game, const std::vector<std::unique_ptr<THObject>>& ob
   for (int32_t frame = 0; frame < kFrames; ++frame) {
     game.RunFrame(kFrameMs);
     DrawAnimations();
+    if (frame % 10 == 5) {
+      game.Control().SkipCurrentText();
+    }
+    if (frame == kFrames / 4) {
+      TGText::SuspendRunningTexts();
+    } else if (frame == kFrames / 4 + 3) {
+      TGText::ResumeRunningTexts();
+      TGText::RestartTalkAnimations(game.Game().GetGameObject().GetLinkedObject(kGameFieldCurrentScene));
+    }
     for (TGCharacter* character : characters) {
       character->Draw();
       character->IsHit(kHitPoints[size_t(frame) % std::size(kHitPoints)], filter);
@@ -443,10 +497,12 @@ void WriteSeeds(const std::string& directory) {
   WriteSeed(directory + "/project", 0,
             std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()));
   CreateSceneActionAreas(game.Game());
+  game.LoadFonts();
   const std::vector<TGCharacter*> characters = BuildCharacters(game);
   StartEveryAction(game);
   StartEveryAnimation(game);
   SetCommandState(game);
+  ShowTexts(game, characters, {});
   for (int32_t frame = 0; frame < 4; ++frame) {
     if (frame == 1 && !characters.empty()) {
       // A state saved in the middle of a walk around the pillar.
@@ -498,7 +554,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     objects = BuildObjects(game);
   }
   ExerciseCommandState(game, objects);
+  // Fonts and the shown scene, so that texts lay out and their speakers can
+  // be drawn.
+  game.LoadFonts();
   game.Control().GetScene().ShowScene(game.Game().GetGameObject().GetLinkedObject(kGameFieldCurrentScene), false);
+  if ((data[0] & 1) == 0) {
+    ShowTexts(game, characters, objects);
+  }
   RunFrames(game, objects, characters);
   // The objects go before the game, as the scene's go before the project.
   game.Elements().sceneObjects.clear();

@@ -1,5 +1,7 @@
 #include "app/game_control.h"
 
+#include <algorithm>
+
 #include <wx/filefn.h>
 #include <wx/log.h>
 
@@ -20,6 +22,7 @@
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
+#include "world/g_text.h"
 #include "world/savegame_file.h"
 #include "world/scene_action_area.h"
 
@@ -66,6 +69,9 @@ TGameControl::~TGameControl() {
   // the game; then the running actions; the texts, the characters, the key
   // actions, the interfaces and the scene action areas follow, in that
   // order, as each joins the game.
+  // The texts go first: a speaker that stops talking returns to standing,
+  // which starts an animation the list below must still take.
+  ClearAllTexts();
   ClearRunningAnimations();
   ClearRunningActions();
   m_followedCharacter = nullptr;
@@ -178,6 +184,9 @@ void TGameControl::RunUpdateStep(TUpdateStep step) {
         UpdateCharacters();
       }
       break;
+    case TUpdateStep::kTexts:
+      UpdateTexts();
+      break;
     case TUpdateStep::kRunningActions:
       ProcessRunningActions();
       break;
@@ -255,7 +264,199 @@ void TGameControl::PurgeSpriteCacheWhenChanged() {
 
 bool TGameControl::PaintDialog() { return false; }
 
-bool TGameControl::PaintTexts() { return false; }
+bool TGameControl::PaintTexts() {
+  // Ended background texts go here, not in the update, so that a character
+  // still counts as speaking until the frame is painted.
+  for (auto it = m_backgroundTexts.begin(); it != m_backgroundTexts.end();) {
+    if (!(*it)->IsActive()) {
+      it = m_backgroundTexts.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (GetScenePaintControl() != nullptr) {
+    GetScenePaintControl()->MakeCurrent();
+  }
+  for (const auto& text : m_backgroundTexts) {
+    text->Draw(1.0f);
+  }
+  if (m_blockingText != nullptr && m_blockingText->IsActive()) {
+    m_blockingText->Draw(1.0f);
+    return true;
+  }
+  return false;
+}
+
+bool TGameControl::HasTextOf(const TGCharacter& character) const {
+  if (m_blockingText != nullptr && m_blockingText->IsActive() && m_blockingText->GetCharacter() == &character) {
+    return true;
+  }
+  return std::any_of(m_backgroundTexts.begin(), m_backgroundTexts.end(),
+                     [&character](const auto& text) { return text->GetSpeakingCharacter() == &character; });
+}
+
+bool TGameControl::IsFreeOfTextAndDialog() const { return m_blockingText == nullptr || !m_blockingText->IsActive(); }
+
+void TGameControl::ShowText(const TNarravelleObject& text, TGCharacter* speaker, int32_t alignment,
+                            const TNarravelleObject& font, const TPoint& position) {
+  if (speaker != nullptr) {
+    const auto it = std::find_if(m_backgroundTexts.begin(), m_backgroundTexts.end(),
+                                 [speaker](const auto& shown) { return shown->GetSpeakingCharacter() == speaker; });
+    if (it != m_backgroundTexts.end()) {
+      m_backgroundTexts.erase(it);
+    }
+  }
+  // The old text stops as it goes: its speech ends, its speaker stops
+  // talking and scripts see it stop.
+  EndText();
+  const TNarravelleObject row = m_game->CreateSaveGameObject(kTableActiveTexts, text);
+  m_blockingText =
+      std::make_unique<THText>(row, text, speaker, TNarravelleObject(), alignment, font, position, false, true);
+  if (m_blockingText->IsActive()) {
+    m_game->GetGameObject().SetLink(kGameFieldBlockingText, *m_blockingText, true);
+  } else {
+    m_blockingText.reset();
+  }
+}
+
+void TGameControl::ShowBackgroundText(const TNarravelleObject& text, TGCharacter* speaker, int32_t alignment,
+                                      const TNarravelleObject& font, const TPoint& position) {
+  if (speaker != nullptr) {
+    if (m_blockingText != nullptr && m_blockingText->IsActive() && m_blockingText->GetCharacter() == speaker) {
+      return;
+    }
+    if (std::any_of(m_backgroundTexts.begin(), m_backgroundTexts.end(),
+                    [speaker](const auto& shown) { return shown->GetSpeakingCharacter() == speaker; })) {
+      return;
+    }
+  }
+  const TNarravelleObject row = m_game->CreateSaveGameObject(kTableActiveTexts, text);
+  m_backgroundTexts.push_back(
+      std::make_unique<THText>(row, text, speaker, TNarravelleObject(), alignment, font, position, true, true));
+}
+
+void TGameControl::ShowObjectText(const TNarravelleObject& text, const TNarravelleObject& object, int32_t alignment,
+                                  const TNarravelleObject& font, const TPoint& position) {
+  RemoveObjectText(object);
+  const TNarravelleObject row = m_game->CreateSaveGameObject(kTableActiveTexts, text);
+  m_objectTexts.push_back(std::make_unique<THText>(row, text, nullptr, object, alignment, font, position, true, false));
+  if (TManagedObject* element = FindGameObject(object)) {
+    element->SetText(m_objectTexts.back().get());
+  }
+}
+
+void TGameControl::DeleteBlockingText() {
+  m_blockingText.reset();
+  m_game->GetGameObject().ClearLink(kGameFieldBlockingText, true);
+}
+
+void TGameControl::EndText() {
+  if (m_blockingText != nullptr) {
+    DeleteBlockingText();
+  }
+}
+
+void TGameControl::StopTextOf(const TNarravelleObject& text) {
+  const auto it = std::find_if(m_backgroundTexts.begin(), m_backgroundTexts.end(),
+                               [&text](const auto& shown) { return shown->GetTextRecord() == text; });
+  if (it != m_backgroundTexts.end()) {
+    m_backgroundTexts.erase(it);
+  }
+  if (m_blockingText != nullptr && m_blockingText->GetTextRecord() == text) {
+    EndText();
+  }
+}
+
+void TGameControl::RemoveObjectText(const TNarravelleObject& object) {
+  const auto it = std::find_if(m_objectTexts.begin(), m_objectTexts.end(), [&object](const auto& shown) {
+    return shown->GetLinkedObject(kActiveTextFieldOwner) == object;
+  });
+  if (it != m_objectTexts.end()) {
+    m_objectTexts.erase(it);
+  }
+}
+
+bool TGameControl::IsCurrentTextOf(const TNarravelleObject& text) const {
+  return m_blockingText != nullptr && m_blockingText->GetTextRecord() == text && m_blockingText->IsActive();
+}
+
+void TGameControl::SkipCurrentText() {
+  const TNarravelleObject game = m_game->GetGameObject();
+  if (game.GetBool(kGameFieldCursorHidden) && !game.GetBool(kGameFieldSkipTextWhileCursorHidden)) {
+    return;
+  }
+  if (m_blockingText != nullptr && m_blockingText->IsActive()) {
+    m_blockingText->Skip();
+    if (!m_blockingText->IsActive()) {
+      DeleteBlockingText();
+    }
+  }
+}
+
+void TGameControl::UpdateTexts() {
+  for (const auto& text : m_backgroundTexts) {
+    if (text->IsActive()) {
+      text->Update();
+    }
+  }
+  if (m_blockingText != nullptr && m_blockingText->IsActive()) {
+    m_blockingText->Update();
+    if (!m_blockingText->IsActive()) {
+      DeleteBlockingText();
+    }
+  }
+}
+
+void TGameControl::ClearAllTexts() {
+  m_backgroundTexts.clear();
+  m_objectTexts.clear();
+  EndText();
+}
+
+void TGameControl::PrepareTextsForSave() {
+  if (m_blockingText != nullptr) {
+    m_blockingText->PrepareForSave();
+  }
+  for (const auto& text : m_backgroundTexts) {
+    text->PrepareForSave();
+  }
+  for (const auto& text : m_objectTexts) {
+    text->PrepareForSave();
+  }
+}
+
+void TGameControl::RestoreTexts() {
+  // Read before the old texts go: ending the old blocking text clears the
+  // link the savegame gave.
+  const TNarravelleObject blockingRow = m_game->GetGameObject().GetLinkedObject(kGameFieldBlockingText);
+  ClearAllTexts();
+  TObjectList rows;
+  m_game->GetObjects(kTableActiveTexts, rows, false);
+  for (const auto& row : rows) {
+    const TNarravelleObject dataText = row->GetLinkedObject(kActiveTextFieldText);
+    if (dataText.IsEmpty()) {
+      continue;
+    }
+    auto text = std::make_unique<THText>(*row, dataText);
+    text->RestoreAfterLoad();
+    // A character's line names its speaker as owner; it is said again, not
+    // attached to the character.
+    const TNarravelleObject owner = text->GetLinkedObject(kActiveTextFieldOwner);
+    if (owner.IsEmpty() || owner.GetId().tableId == kTableCharacters) {
+      if (*row == blockingRow && m_blockingText == nullptr) {
+        m_blockingText = std::move(text);
+        m_game->GetGameObject().SetLink(kGameFieldBlockingText, blockingRow, false);
+      } else {
+        m_backgroundTexts.push_back(std::move(text));
+      }
+    } else {
+      m_objectTexts.push_back(std::move(text));
+      if (TManagedObject* element = FindGameObject(owner)) {
+        element->SetText(m_objectTexts.back().get());
+      }
+    }
+  }
+}
 
 void TGameControl::PaintConsole() {}
 

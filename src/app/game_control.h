@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "world/game_control_interface.h"
 
 class TGCharacter;
+class THText;
 
 // The steps of the game control's per-frame update, in the order they run.
 enum class TUpdateStep : int32_t {
@@ -56,9 +58,44 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   const std::vector<TGCharacter*>& GetCharacters() const override { return m_characters; }
   // Takes over a run-time character, appended to the character list.
   void AddCharacter(std::unique_ptr<TGCharacter> character);
-  // Until displayed texts and dialogs join the game: no text, nothing shown.
-  bool HasTextOf(const TGCharacter& /*character*/) const override { return false; }
-  bool IsFreeOfTextAndDialog() const override { return true; }
+  // The active blocking text, or any background text (ended or not, until
+  // it is painted away), is the character's.
+  bool HasTextOf(const TGCharacter& character) const override;
+  bool IsFreeOfTextAndDialog() const override;
+
+  // ---- Texts on screen ----
+  // The old blocking text, and the speaker's background text, stop and go.
+  // A text that has ended already when it is made goes at once.
+  void ShowText(const TNarravelleObject& text, TGCharacter* speaker, int32_t alignment, const TNarravelleObject& font,
+                const TPoint& position) override;
+  void ShowBackgroundText(const TNarravelleObject& text, TGCharacter* speaker, int32_t alignment,
+                          const TNarravelleObject& font, const TPoint& position) override;
+  void ShowObjectText(const TNarravelleObject& text, const TNarravelleObject& object, int32_t alignment,
+                      const TNarravelleObject& font, const TPoint& position) override;
+  // Stops and deletes the blocking text and clears game link 477; nothing
+  // without one.
+  void EndText();
+  void StopTextOf(const TNarravelleObject& text) override;
+  // Stops and deletes the first object text of the row.
+  void RemoveObjectText(const TNarravelleObject& object);
+  bool IsCurrentTextOf(const TNarravelleObject& text) const override;
+  // Skips a part of the blocking text unless the cursor is hidden (480) and
+  // skipping is not allowed then (565); a text that ends goes.
+  void SkipCurrentText() override;
+  // The frame's step: active background texts and the blocking text move
+  // on; the blocking text goes when it has ended.
+  void UpdateTexts();
+  // Every text stops and goes.
+  void ClearAllTexts();
+  // Before a savegame is written: each text stores its part's elapsed time.
+  void PrepareTextsForSave();
+  // After a savegame was read: the texts of its ActiveTexts rows replace the
+  // shown ones; the row of game link 477 becomes the blocking text, rows of
+  // an element go on the element.
+  void RestoreTexts();
+  THText* GetBlockingText() const { return m_blockingText.get(); }
+  const std::list<std::unique_ptr<THText>>& GetBackgroundTexts() const { return m_backgroundTexts; }
+  const std::list<std::unique_ptr<THText>>& GetObjectTexts() const { return m_objectTexts; }
   // The view does not follow characters until scrolling joins the game.
   void ScrollWithCharacter(const TNarravelleObject& /*character*/) override {}
   void RequestQuit() override { TMasterControl::RequestQuit(); }
@@ -167,6 +204,9 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   std::vector<TGCharacter*> m_characters;
   std::vector<std::unique_ptr<TGCharacter>> m_ownedCharacters;
   TGCharacter* m_layoutCharacter = nullptr;
+  std::unique_ptr<THText> m_blockingText;
+  std::list<std::unique_ptr<THText>> m_backgroundTexts;
+  std::list<std::unique_ptr<THText>> m_objectTexts;
   // Stored by OnMouseMove; (-1, -1) means none.
   TPoint m_lastMousePosition{-1, -1};
   wxString m_mainLoopHandler;
@@ -179,6 +219,8 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // Every character of the current scene may start an idle animation.
   void UpdateRandomAnimations();
   void UploadPreloadedPictures();
+  // Deletes the blocking text; clears game link 477 (with notification).
+  void DeleteBlockingText();
   void PurgeSpriteCacheWhenChanged();
 
   std::unique_ptr<TNarravelleGame> m_ownedGame;

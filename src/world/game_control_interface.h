@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/geometry.h"
+#include "data/narravelle_object.h"
 
 class TCommandState;
 class TFontManager;
@@ -11,7 +12,6 @@ class TGCharacter;
 class TGScene;
 class TManagedObject;
 class TNarravelleGame;
-class TNarravelleObject;
 class TPaintControl;
 class TSoundInterface;
 class TStopwatch;
@@ -43,6 +43,25 @@ class TGameControlInterface {
   virtual bool HasTextOf(const TGCharacter& character) const = 0;
   // Neither a blocking text nor a dialog is shown.
   virtual bool IsFreeOfTextAndDialog() const = 0;
+  // The text the game waits for, said by the speaker (null for none) or
+  // shown with the font at the position; it replaces the blocking text and
+  // the speaker's background text.
+  virtual void ShowText(const TNarravelleObject& text, TGCharacter* speaker, int32_t alignment,
+                        const TNarravelleObject& font, const TPoint& position) = 0;
+  // A text shown while the game goes on; nothing when the speaker speaks
+  // already.
+  virtual void ShowBackgroundText(const TNarravelleObject& text, TGCharacter* speaker, int32_t alignment,
+                                  const TNarravelleObject& font, const TPoint& position) = 0;
+  // A text attached to the element of the object row, replacing its text.
+  virtual void ShowObjectText(const TNarravelleObject& text, const TNarravelleObject& object, int32_t alignment,
+                              const TNarravelleObject& font, const TPoint& position) = 0;
+  // Stops the first background text of the Texts row and the blocking text
+  // when it shows the row.
+  virtual void StopTextOf(const TNarravelleObject& text) = 0;
+  // The blocking text shows the Texts row and is active.
+  virtual bool IsCurrentTextOf(const TNarravelleObject& text) const = 0;
+  // The player skips the blocking text's part, when skipping is allowed.
+  virtual void SkipCurrentText() = 0;
   // The view follows the character when it is the followed one.
   virtual void ScrollWithCharacter(const TNarravelleObject& character) = 0;
   // True while a savegame is being loaded and while the control is torn

@@ -103,6 +103,28 @@ TManagedObject::~TManagedObject() {
   for (TGAnimation* animation : animations) {
     animation->RemoveOwner(this);
   }
+  if (m_text != nullptr) {
+    m_text->ForgetOwner(this);
+    m_text = nullptr;
+  }
+}
+
+void TManagedObject::ReleaseText(TGText* text) {
+  if (m_text == text) {
+    m_text = nullptr;
+  }
+}
+
+TTextOwner* TManagedObject::SetText(TGText* text) {
+  // A text replaced here must not keep pointing at this element.
+  if (m_text != nullptr && m_text != text) {
+    m_text->ForgetOwner(this);
+  }
+  m_text = text;
+  if (text != nullptr) {
+    text->SetOwner(this);
+  }
+  return this;
 }
 
 void TManagedObject::HideCurrentAnimation() {
@@ -143,6 +165,13 @@ void TManagedObject::Draw() {
       m_animation->Draw(m_alpha, m_colour, GetDirection());
     } else if (m_picture != nullptr) {
       m_picture->Draw(m_alpha, m_colour);
+    }
+    if (m_text != nullptr) {
+      // The text may end in its update and leave the element.
+      m_text->Update();
+      if (m_text != nullptr) {
+        m_text->Draw(m_alpha);
+      }
     }
   }
   for (TGAnimation* animation : std::vector<TGAnimation*>(m_animations)) {

@@ -11,6 +11,7 @@
 #include "data/utilities.h"
 #include "world/command_request.h"
 #include "world/g_animation.h"
+#include "world/g_text.h"
 
 class TGCharacter;
 class TPictureIO;
@@ -34,14 +35,16 @@ struct TCommandOutcome {
 // started action, a walk with a pending command, or a comment. The kinds own
 // their elements; the pictures it points at and the animations it shows are
 // borrowed (the running-animations list owns those and tells it, as their
-// owner, when they go).
-class TManagedObject : public TNarravelleObject, public TAnimationOwner {
+// owner, when they go). A displayed text may follow it: the game control owns
+// the text, which tells the element, as its owner, when it ends.
+class TManagedObject : public TNarravelleObject, public TAnimationOwner, public TTextOwner {
  public:
   // An element without a data row (the savegame slots of a menu scene).
   TManagedObject();
   explicit TManagedObject(const TNarravelleObject& row);
   // Hides the current animation for this owner; the animations of the list
-  // keep running for their other owners and lose only this one.
+  // keep running for their other owners and lose only this one. The attached
+  // text forgets this element.
   ~TManagedObject() override;
   TManagedObject(const TManagedObject&) = delete;
   TManagedObject& operator=(const TManagedObject&) = delete;
@@ -83,6 +86,12 @@ class TManagedObject : public TNarravelleObject, public TAnimationOwner {
   void ReleaseAnimation(TGAnimation* animation) override;
   wxString GetOwnerName() const override { return GetName(); }
   TObjectId GetOwnerLink() const override { return GetId(); }
+  void ReleaseText(TGText* text) override;
+
+  // Attaches the text, which follows the element and is drawn with its
+  // alpha, and makes this element the text's owner; null only detaches.
+  TTextOwner* SetText(TGText* text);
+  TGText* GetText() const { return m_text; }
 
   // Splits a stored point list at the separator point into the clickable
   // polygons; a polygon of one or two points is logged and kept.
@@ -136,6 +145,7 @@ class TManagedObject : public TNarravelleObject, public TAnimationOwner {
   bool m_itemVariants = true;
   TGAnimation* m_animation = nullptr;
   std::vector<TGAnimation*> m_animations;
+  TGText* m_text = nullptr;
   float m_alpha = 1.0f;
   float m_fadeStart = 1.0f;
   float m_fadeTarget = 1.0f;

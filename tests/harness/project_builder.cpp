@@ -1,5 +1,7 @@
 #include "harness/project_builder.h"
 
+#include <algorithm>
+
 #include <wx/filename.h>
 
 #include "graphics/picture_format.h"
@@ -65,6 +67,25 @@ TNarravelleObject TProjectBuilder::Button(const TNarravelleObject& interface, co
 
 TNarravelleObject TProjectBuilder::Font(const wxString& name) {
   return AddRecord(m_game, kTableFonts, GameRecord(), kGameFieldFonts, name);
+}
+
+TNarravelleObject TProjectBuilder::BitmapFont(const wxString& name, const wxString& alphabet, int32_t glyphWidth,
+                                              int32_t height, uint32_t colour) {
+  TNarravelleObject font = Font(name);
+  const int32_t count = int32_t(alphabet.length());
+  TRectList rects;
+  for (int32_t i = 0; i < count; ++i) {
+    rects.push_back(TRect(i * glyphWidth, 0, glyphWidth, height));
+  }
+  font.SetString(kFontFieldAlphabet, alphabet, kSetModeQuiet);
+  font.SetRectList(kFontFieldRects, rects, kSetModeQuiet);
+  font.SetInt(kFontFieldSpacing, 1, kSetModeQuiet);
+  font.SetInt(kFontFieldLineSpacing, 0, kSetModeQuiet);
+  font.SetInt(kFontFieldSpaceWidth, glyphWidth, kSetModeQuiet);
+  font.SetSprite(kFontFieldPicture,
+                 TSprite(wxFileName(Picture(name + " sheet", std::max(1, count * glyphWidth), height, colour))),
+                 kSetModeQuiet);
+  return font;
 }
 
 TNarravelleObject TProjectBuilder::Dialog(const TNarravelleObject& character, const wxString& name) {

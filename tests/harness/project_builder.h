@@ -39,6 +39,12 @@ class TProjectBuilder {
   TNarravelleObject Interface(const wxString& name);
   TNarravelleObject Button(const TNarravelleObject& interface, const wxString& name);
   TNarravelleObject Font(const wxString& name);
+  // A bitmap font whose sheet holds the alphabet's glyphs side by side, each
+  // glyphWidth x height in one colour; characters are 1 pixel apart, a space
+  // is as wide as a glyph, lines follow each other without extra spacing.
+  // "ab" is 2 * glyphWidth + 1 wide.
+  TNarravelleObject BitmapFont(const wxString& name, const wxString& alphabet, int32_t glyphWidth, int32_t height,
+                               uint32_t colour);
   TNarravelleObject Dialog(const TNarravelleObject& character, const wxString& name);
   // A Values or Conditions record of a scene, object, character or of the
   // game (Values only under a scene, object or character).

@@ -7,6 +7,8 @@
 #include "app/game_control.h"
 #include "data/trace_flags.h"
 #include "data/xml_writer.h"
+#include "graphics/font.h"
+#include "schema/table_ids.h"
 #include "schema/narravelle_game.h"
 #include "script/lua_glue.h"
 #include "world/command_state.h"
@@ -38,6 +40,12 @@ void TTestGame::StartScripts() {
 
 TNarravelleGame& TTestGame::Game() { return *m_control->GetGame(); }
 
+void TTestGame::LoadFonts() {
+  TObjectList fonts;
+  Game().GetObjects(kTableFonts, fonts, false);
+  m_control->GetFontManager()->LoadFonts(fonts);
+}
+
 void TTestGame::RunFrame(int64_t ms) {
   m_clock.Advance(ms);
   m_control->Update();
@@ -53,6 +61,7 @@ bool TTestGame::LoadProject(const std::string& path) {
 }
 
 std::string TTestGame::SaveState() {
+  m_control->PrepareTextsForSave();
   m_control->SaveCharacterStates();
   PrepareRunningActionsForSave();
   PrepareRunningAnimationsForSave();
@@ -81,6 +90,7 @@ bool TTestGame::LoadState(const std::string& document) {
   }
   // The restore steps of a loaded savegame, in the player's order.
   MenuStopwatch().Restart();
+  m_control->RestoreTexts();
   LoadRunningActions();
   LoadRunningAnimations();
   m_control->LoadCharacterStates();

@@ -37,6 +37,9 @@ class TTestGame {
   // Starts the scripts' Lua state on the game, so that tests can register
   // script handlers; it closes with the test game.
   void StartScripts();
+  // Hands every Fonts row of the game to the control's font manager, as
+  // loading a game does.
+  void LoadFonts();
   // A directory of the test's own for pictures and other files.
   const TTempDir& Directory() const { return m_directory; }
 
@@ -47,7 +50,8 @@ class TTestGame {
   // the game record first, then the rest). False after logging why.
   bool LoadProject(const std::string& path);
   // Saves the running state as a savegame document and loads it back as the
-  // player restores a savegame, with every save and restore step that exists.
+  // player restores a savegame, with every save and restore step that exists
+  // (texts, actions, animations, characters, the command state's target).
   bool SaveAndLoadState();
   // Loads a savegame document given as its bytes, then restores the running
   // state from it. False when the document does not load.
