@@ -40,10 +40,12 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+#include "support/game_records.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
+#include "world/g_dialog.h"
 #include "world/g_scene.h"
 #include "world/g_text.h"
 #include "world/m_object.h"
@@ -238,6 +240,29 @@ void BuildFixedProject(TTestGame& game) {
   build.Text(build.Part(say, 23), kActionPartFieldObject1, "hello<p1>there<br/>friend");
   build.Text(build.Part(say, 23), kActionPartFieldObject1, "hum");
   build.Text(build.Part(say, 155), kActionPartFieldObject1, "lamp<br/>light");
+  // A dialog of the Wanderer's with a sub-dialog, laid out in a small area
+  // with arrows.
+  build.DialogLayout(wanderer, font, font, TRect(0, 20, 60, 20), 2);
+  const TNarravelleObject talk = build.Dialog(wanderer, "Talk");
+  TNarravelleObject who = build.DialogPart(talk, "who are you<p1>really");
+  who.SetBool(kDialogPartFieldOnce, true, kSetModeQuiet);
+  build.Text(who, kDialogPartFieldAnswerText, "a gardener");
+  TNarravelleObject more = build.DialogPart(talk, "more and more words to wrap");
+  build.DialogPart(AddRecord(game.Game(), kTableDialogs, more, kDialogPartFieldSubDialog, "Deeper"), "deeper");
+  TNarravelleObject bye = build.DialogPart(talk, "bye");
+  bye.SetInt(kDialogPartFieldReturnTo, 2, kSetModeQuiet);
+  build.Part(AddRecord(game.Game(), kTableActions, bye, kDialogPartFieldSecondAction, "Again"), 13, {.object1 = talk});
+}
+
+// The game's first dialog, shown for its first character.
+void StartFirstDialog(TElementTestGame& game, const std::vector<TGCharacter*>& characters) {
+  TObjectList dialogs;
+  game.Game().GetObjects(kTableDialogs, dialogs, false);
+  if (dialogs.empty()) {
+    return;
+  }
+  game.Elements().SetCurrentCharacter(characters.empty() ? nullptr : characters.front());
+  game.Control().StartDialog(dialogs[0]);
 }
 
 // The first texts of the game: said by the first character (blocking) and
@@ -432,6 +457,17 @@ void RunFrames(TTestGame& game, const std::vector<std::unique_ptr<THObject>>& ob
     if (frame % 10 == 5) {
       game.Control().SkipCurrentText();
     }
+    // The mouse over the dialog's lines and arrows, a click now and then,
+    // and the dialog painted over the scene.
+    TGDialog& dialog = game.Control().GetDialogDisplay();
+    if (!dialog.IsEmpty()) {
+      dialog.UpdateHover(kHitPoints[size_t(frame) % std::size(kHitPoints)]);
+      dialog.UpdateHover(TPoint(55, 25 + frame % 20));
+      if (frame % 7 == 2) {
+        dialog.HandleClick();
+      }
+      game.Control().PaintDialog();
+    }
     if (frame == kFrames / 4) {
       TGText::SuspendRunningTexts();
     } else if (frame == kFrames / 4 + 3) {
@@ -489,7 +525,7 @@ bool WriteSeed(const std::string& path, char kind, const std::string& document) 
 }
 
 void WriteSeeds(const std::string& directory) {
-  TTestGame game;
+  TElementTestGame game;
   BuildFixedProject(game);
   TXMLStringWriter project;
   game.Game().Save(false, project, nullptr);
@@ -503,6 +539,7 @@ void WriteSeeds(const std::string& directory) {
   StartEveryAnimation(game);
   SetCommandState(game);
   ShowTexts(game, characters, {});
+  StartFirstDialog(game, characters);
   for (int32_t frame = 0; frame < 4; ++frame) {
     if (frame == 1 && !characters.empty()) {
       // A state saved in the middle of a walk around the pillar.
@@ -548,6 +585,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BuildFixedProject(game);
     CreateSceneActionAreas(game.Game());
     characters = BuildCharacters(game);
+    // The restored dialog is laid out for the current character.
+    game.Elements().SetCurrentCharacter(characters.front());
     if (!game.LoadState(std::string(reinterpret_cast<const char*>(data + 1), size - 1))) {
       return 0;
     }
@@ -560,6 +599,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game.Control().GetScene().ShowScene(game.Game().GetGameObject().GetLinkedObject(kGameFieldCurrentScene), false);
   if ((data[0] & 1) == 0) {
     ShowTexts(game, characters, objects);
+    StartFirstDialog(game, characters);
   }
   RunFrames(game, objects, characters);
   // The objects go before the game, as the scene's go before the project.

@@ -72,6 +72,7 @@ TGameControl::~TGameControl() {
   // The texts go first: a speaker that stops talking returns to standing,
   // which starts an animation the list below must still take.
   ClearAllTexts();
+  m_dialog.Clear();
   ClearRunningAnimations();
   ClearRunningActions();
   m_followedCharacter = nullptr;
@@ -262,7 +263,28 @@ void TGameControl::PurgeSpriteCacheWhenChanged() {
   }
 }
 
-bool TGameControl::PaintDialog() { return false; }
+bool TGameControl::PaintDialog() {
+  if (m_dialog.IsEmpty()) {
+    return false;
+  }
+  m_dialog.Draw();
+  return true;
+}
+
+void TGameControl::StartDialog(const TNarravelleObject& dialog) {
+  if (!m_dialog.IsEmpty()) {
+    return;
+  }
+  // The current character's dialog cursor is selected here once the cursor
+  // control joins the game.
+  m_dialog.SetDialog(dialog);
+}
+
+void TGameControl::EndDialog() {
+  m_dialog.Clear();
+  // The active command's cursor comes back here once the cursor control
+  // joins the game.
+}
 
 bool TGameControl::PaintTexts() {
   // Ended background texts go here, not in the update, so that a character
@@ -295,7 +317,9 @@ bool TGameControl::HasTextOf(const TGCharacter& character) const {
                      [&character](const auto& text) { return text->GetSpeakingCharacter() == &character; });
 }
 
-bool TGameControl::IsFreeOfTextAndDialog() const { return m_blockingText == nullptr || !m_blockingText->IsActive(); }
+bool TGameControl::IsFreeOfTextAndDialog() const {
+  return (m_blockingText == nullptr || !m_blockingText->IsActive()) && m_dialog.IsEmpty();
+}
 
 void TGameControl::ShowText(const TNarravelleObject& text, TGCharacter* speaker, int32_t alignment,
                             const TNarravelleObject& font, const TPoint& position) {
@@ -413,7 +437,13 @@ void TGameControl::ClearAllTexts() {
   EndText();
 }
 
-void TGameControl::PrepareTextsForSave() {
+void TGameControl::PrepareTextsAndDialogForSave() {
+  TNarravelleObject game = m_game->GetGameObject();
+  if (m_dialog.IsEmpty()) {
+    game.ClearLink(kGameFieldShownDialog, false);
+  } else {
+    game.SetLink(kGameFieldShownDialog, m_dialog, false);
+  }
   if (m_blockingText != nullptr) {
     m_blockingText->PrepareForSave();
   }
@@ -425,11 +455,12 @@ void TGameControl::PrepareTextsForSave() {
   }
 }
 
-void TGameControl::RestoreTexts() {
+void TGameControl::RestoreTextsAndDialog() {
   // Read before the old texts go: ending the old blocking text clears the
   // link the savegame gave.
   const TNarravelleObject blockingRow = m_game->GetGameObject().GetLinkedObject(kGameFieldBlockingText);
   ClearAllTexts();
+  m_dialog.SetDialog(m_game->GetGameObject().GetLinkedObject(kGameFieldShownDialog));
   TObjectList rows;
   m_game->GetObjects(kTableActiveTexts, rows, false);
   for (const auto& row : rows) {

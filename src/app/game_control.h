@@ -10,6 +10,7 @@
 
 #include "app/master_control.h"
 #include "data/data_group.h"
+#include "world/g_dialog.h"
 #include "world/g_scene.h"
 #include "world/game_control_interface.h"
 
@@ -87,15 +88,26 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   void UpdateTexts();
   // Every text stops and goes.
   void ClearAllTexts();
-  // Before a savegame is written: each text stores its part's elapsed time.
-  void PrepareTextsForSave();
-  // After a savegame was read: the texts of its ActiveTexts rows replace the
-  // shown ones; the row of game link 477 becomes the blocking text, rows of
-  // an element go on the element.
-  void RestoreTexts();
+  // Before a savegame is written: game link 476 names the shown dialog and
+  // each text stores its part's elapsed time.
+  void PrepareTextsAndDialogForSave();
+  // After a savegame was read: the dialog of game link 476 is shown, and the
+  // texts of the ActiveTexts rows replace the shown ones; the row of game
+  // link 477 becomes the blocking text, a row of an element goes on the
+  // element.
+  void RestoreTextsAndDialog();
   THText* GetBlockingText() const { return m_blockingText.get(); }
   const std::list<std::unique_ptr<THText>>& GetBackgroundTexts() const { return m_backgroundTexts; }
   const std::list<std::unique_ptr<THText>>& GetObjectTexts() const { return m_objectTexts; }
+
+  // ---- The dialog ----
+  // The shown dialog's row; empty when none.
+  TNarravelleObject GetDialog() const override { return m_dialog; }
+  // Shows the dialog unless one is shown already.
+  void StartDialog(const TNarravelleObject& dialog) override;
+  void EndDialog() override;
+  // The dialog display, which mouse moves and clicks reach while it is shown.
+  TGDialog& GetDialogDisplay() { return m_dialog; }
   // The view does not follow characters until scrolling joins the game.
   void ScrollWithCharacter(const TNarravelleObject& /*character*/) override {}
   void RequestQuit() override { TMasterControl::RequestQuit(); }
@@ -207,6 +219,7 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   std::unique_ptr<THText> m_blockingText;
   std::list<std::unique_ptr<THText>> m_backgroundTexts;
   std::list<std::unique_ptr<THText>> m_objectTexts;
+  TGDialog m_dialog;
   // Stored by OnMouseMove; (-1, -1) means none.
   TPoint m_lastMousePosition{-1, -1};
   wxString m_mainLoopHandler;

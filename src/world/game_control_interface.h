@@ -62,6 +62,11 @@ class TGameControlInterface {
   virtual bool IsCurrentTextOf(const TNarravelleObject& text) const = 0;
   // The player skips the blocking text's part, when skipping is allowed.
   virtual void SkipCurrentText() = 0;
+  // The shown dialog's row; empty when none.
+  virtual TNarravelleObject GetDialog() const = 0;
+  // Shows the dialog unless one is shown already.
+  virtual void StartDialog(const TNarravelleObject& dialog) = 0;
+  virtual void EndDialog() = 0;
   // The view follows the character when it is the followed one.
   virtual void ScrollWithCharacter(const TNarravelleObject& character) = 0;
   // True while a savegame is being loaded and while the control is torn

@@ -4,6 +4,7 @@
 
 #include <wx/filename.h>
 
+#include "data/sprite.h"
 #include "graphics/picture_format.h"
 #include "graphics/picture_mem.h"
 #include "schema/field_ids.h"
@@ -90,6 +91,44 @@ TNarravelleObject TProjectBuilder::BitmapFont(const wxString& name, const wxStri
 
 TNarravelleObject TProjectBuilder::Dialog(const TNarravelleObject& character, const wxString& name) {
   return AddRecord(m_game, kTableDialogs, character, kCharacterFieldDialogs, name);
+}
+
+TNarravelleObject TProjectBuilder::DialogPart(const TNarravelleObject& dialog, const wxString& line) {
+  TNarravelleObject part = AddRecord(m_game, kTableDialogParts, dialog, kDialogFieldParts, line);
+  part.SetBool(kDialogPartFieldAvailable, true, kSetModeQuiet);
+  Text(part, kDialogPartFieldText, line);
+  return part;
+}
+
+void TProjectBuilder::DialogLayout(const TNarravelleObject& character, const TNarravelleObject& highlightFont,
+                                   const TNarravelleObject& font, const TRect& area, int32_t spacing) {
+  TNarravelleObject row(&character);
+  row.SetLink(kCharacterFieldDialogHighlightFont, highlightFont, false);
+  row.SetLink(kCharacterFieldDialogFont, font, false);
+  row.SetRect(kCharacterFieldDialogRect, area, kSetModeQuiet);
+  row.SetInt(kCharacterFieldDialogLineSpacing, spacing, kSetModeQuiet);
+  const int32_t right = area.x + area.width - 10;
+  const int32_t bottom = area.y + area.height - 10;
+  const struct {
+    int32_t field;
+    const char* name;
+    TPoint at;
+    int32_t width, height;
+    uint32_t colour;
+  } pictures[] = {
+      {kCharacterFieldDialogUpHovered, "up hovered", TPoint(right, area.y), 10, 10, 0x0000FF},
+      {kCharacterFieldDialogUp, "up", TPoint(right, area.y), 10, 10, 0x000080},
+      {kCharacterFieldDialogDownHovered, "down hovered", TPoint(right, bottom), 10, 10, 0x00FF00},
+      {kCharacterFieldDialogDown, "down", TPoint(right, bottom), 10, 10, 0x008000},
+      {kCharacterFieldDialogBackground, "background", TPoint(area.x, area.y), std::max(1, area.width),
+       std::max(1, area.height), 0x202020},
+  };
+  for (const auto& picture : pictures) {
+    TSprite sprite(wxFileName(
+        Picture(character.GetName() + " dialog " + picture.name, picture.width, picture.height, picture.colour)));
+    sprite.SetPosition(picture.at, 0);
+    row.SetSprite(picture.field, sprite, kSetModeQuiet);
+  }
 }
 
 TNarravelleObject TProjectBuilder::Value(const TNarravelleObject& owner, const wxString& name, int32_t value) {

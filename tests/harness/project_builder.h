@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include "data/geometry.h"
 #include "data/narravelle_object.h"
 
 class TNarravelleGame;
@@ -46,6 +47,15 @@ class TProjectBuilder {
   TNarravelleObject BitmapFont(const wxString& name, const wxString& alphabet, int32_t glyphWidth, int32_t height,
                                uint32_t colour);
   TNarravelleObject Dialog(const TNarravelleObject& character, const wxString& name);
+  // A dialog part at the end of the dialog's list, available, with its line
+  // (its answer and alternative lines stay empty texts).
+  TNarravelleObject DialogPart(const TNarravelleObject& dialog, const wxString& line);
+  // The character's dialog layout: the fonts of hovered and other entries,
+  // the area and the spacing between entries; a background picture filling
+  // the area and 10 x 10 arrows at its right edge, the up arrows at its top,
+  // the down arrows at its bottom, each picture in a colour of its own.
+  void DialogLayout(const TNarravelleObject& character, const TNarravelleObject& highlightFont,
+                    const TNarravelleObject& font, const TRect& area, int32_t spacing);
   // A Values or Conditions record of a scene, object, character or of the
   // game (Values only under a scene, object or character).
   TNarravelleObject Value(const TNarravelleObject& owner, const wxString& name, int32_t value);

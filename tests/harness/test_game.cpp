@@ -61,7 +61,7 @@ bool TTestGame::LoadProject(const std::string& path) {
 }
 
 std::string TTestGame::SaveState() {
-  m_control->PrepareTextsForSave();
+  m_control->PrepareTextsAndDialogForSave();
   m_control->SaveCharacterStates();
   PrepareRunningActionsForSave();
   PrepareRunningAnimationsForSave();
@@ -90,7 +90,7 @@ bool TTestGame::LoadState(const std::string& document) {
   }
   // The restore steps of a loaded savegame, in the player's order.
   MenuStopwatch().Restart();
-  m_control->RestoreTexts();
+  m_control->RestoreTextsAndDialog();
   LoadRunningActions();
   LoadRunningAnimations();
   m_control->LoadCharacterStates();
