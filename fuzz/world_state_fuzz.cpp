@@ -267,11 +267,12 @@ void StartFirstDialog(TElementTestGame& game, const std::vector<TGCharacter*>& c
 
 // The first texts of the game: said by the first character (blocking) and
 // the last one (in the background), shown without a speaker and put on the
-// objects' rows in turn.
-void ShowTexts(TTestGame& game, const std::vector<TGCharacter*>& characters,
-               const std::vector<std::unique_ptr<THObject>>& objects) {
+// Objects rows in turn (on their elements where the control finds them).
+void ShowTexts(TTestGame& game, const std::vector<TGCharacter*>& characters) {
   TObjectList texts;
   game.Game().GetObjects(kTableTexts, texts, false);
+  TObjectList objects;
+  game.Game().GetObjects(kTableObjects, objects, false);
   TGameControl& control = game.Control();
   const TNarravelleObject font = game.Game().GetGameObject().GetLinkedObject(kGameFieldObjectTextFont);
   for (size_t i = 0; i < texts.size() && i < kMaxShownTexts; ++i) {
@@ -288,7 +289,7 @@ void ShowTexts(TTestGame& game, const std::vector<TGCharacter*>& characters,
         break;
       default:
         if (!objects.empty()) {
-          control.ShowObjectText(texts[i], *objects[i % objects.size()], int32_t(i), font, at);
+          control.ShowObjectText(texts[i], objects[i % objects.size()], int32_t(i), font, at);
         }
         break;
     }
@@ -538,7 +539,19 @@ void WriteSeeds(const std::string& directory) {
   StartEveryAction(game);
   StartEveryAnimation(game);
   SetCommandState(game);
-  ShowTexts(game, characters, {});
+  // The lines of the action "Say": said by the Wanderer, in the background
+  // and on the lamp.
+  TNarravelleObject say;
+  TNarravelleObject lamp;
+  game.Game().GetObjectByName("Say", kTableActions, say);
+  game.Game().GetObjectByName("Lamp", kTableObjects, lamp);
+  TObjectList parts;
+  say.GetSortedLinkedObjects(kActionFieldParts, parts);
+  const TNarravelleObject font = game.Game().GetGameObject().GetLinkedObject(kGameFieldObjectTextFont);
+  game.Control().ShowText(parts[0].GetLinkedObject(kActionPartFieldObject1), characters.front(), 0, font, TPoint());
+  game.Control().ShowBackgroundText(parts[1].GetLinkedObject(kActionPartFieldObject1), nullptr, 2, font,
+                                    TPoint(100, 50));
+  game.Control().ShowObjectText(parts[2].GetLinkedObject(kActionPartFieldObject1), lamp, 1, font, TPoint(30, 30));
   StartFirstDialog(game, characters);
   for (int32_t frame = 0; frame < 4; ++frame) {
     if (frame == 1 && !characters.empty()) {
@@ -598,7 +611,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game.LoadFonts();
   game.Control().GetScene().ShowScene(game.Game().GetGameObject().GetLinkedObject(kGameFieldCurrentScene), false);
   if ((data[0] & 1) == 0) {
-    ShowTexts(game, characters, objects);
+    ShowTexts(game, characters);
     StartFirstDialog(game, characters);
   }
   RunFrames(game, objects, characters);

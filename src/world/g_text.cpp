@@ -110,14 +110,13 @@ TGText::~TGText() {
 
 void TGText::SetUp(TGCharacter* speaker, const TNarravelleObject& ownerObject, int32_t alignment,
                    const TNarravelleObject& font, const TPoint& position, bool background) {
-  if (speaker != nullptr) {
-    SetLink(kActiveTextFieldFont, speaker->GetLinkedObject(kCharacterFieldFont), true);
+  const TNarravelleObject textFont = speaker != nullptr ? speaker->GetLinkedObject(kCharacterFieldFont) : font;
+  if (textFont.IsEmpty()) {
+    ClearLink(kActiveTextFieldFont, true);
   } else {
-    if (font.IsEmpty()) {
-      ClearLink(kActiveTextFieldFont, true);
-    } else {
-      SetLink(kActiveTextFieldFont, font, true);
-    }
+    SetLink(kActiveTextFieldFont, textFont, true);
+  }
+  if (speaker == nullptr) {
     SetPoint(kActiveTextFieldPosition, position, kSetModeChanged);
   }
 

@@ -1,5 +1,6 @@
 #include "demo_project.h"
 
+#include "demo_dialog.h"
 #include "demo_garden.h"
 #include "demo_particles.h"
 #include "demo_sounds.h"
@@ -560,4 +561,6 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   AddDemoParticles(game, gameObject, scene, lamp, pathOf);
 
   AddDemoGarden(game, gameObject, language, commands.use, character, pathOf);
+  // After the garden, which makes the key he gives.
+  AddDemoGardener(game, gameObject, scene, character, language, font, fontRecord, commands.use, pathOf);
 }

@@ -12,6 +12,7 @@
 #include "data/file.h"
 #include "data/utilities.h"
 #include "data/xml_writer.h"
+#include "demo_dialog.h"
 #include "demo_garden.h"
 #include "demo_model.h"
 #include "demo_pictures.h"
@@ -135,8 +136,8 @@ int main(int argc, char** argv) {
   std::vector<wxString> sounds;
   std::vector<wxString> models;
   if (!WriteDemoPictures(directory, font, pictures) || !WriteDemoGardenPictures(directory, pictures) ||
-      !WriteDemoSounds(directory, sounds) || !WriteDemoModel(directory, models) || !WriteDemoVideo(directory) ||
-      !WritePlainGame(directory, font) ||
+      !WriteDemoDialogPictures(directory, font, pictures) || !WriteDemoSounds(directory, sounds) ||
+      !WriteDemoModel(directory, models) || !WriteDemoVideo(directory) || !WritePlainGame(directory, font) ||
       !WritePackedGame(directory, font, pictures, sounds, models, arguments.password)) {
     std::fprintf(stderr, "demogame: the demo game could not be written\n");
     return 1;

@@ -1,0 +1,88 @@
+// The demo's Gardener and his dialog, as the player shows it to the Wanderer.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/game_control.h"
+#include "harness/element_test_control.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+#include "support/log_capture.h"
+#include "support/test_environment.h"
+#include "world/g_action.h"
+#include "world/g_character.h"
+#include "world/g_dialog.h"
+
+namespace {
+
+const std::string kDemoDirectory = NAR_DEMO_DIR;
+
+// The parts of the game's dialog action, each as "command object speaker".
+std::vector<std::string> DialogActionParts(const TNarravelleObject& game) {
+  TObjectList parts;
+  game.GetLinkedObject(kGameFieldDialogAction).GetSortedLinkedObjects(kActionFieldParts, parts);
+  std::vector<std::string> described;
+  for (const auto& part : parts) {
+    std::string text = std::to_string(part->GetInt(kActionPartFieldCommand));
+    const TNarravelleObject object = part->GetLinkedObject(kActionPartFieldObject1);
+    const TTText line(&object);
+    const wxString said = line.GetId().tableId == kTableTexts ? line.GetText() : line.GetName();
+    text += " " + std::string(said.utf8_str());
+    const TNarravelleObject speaker = part->GetLinkedObject(kActionPartFieldObject2);
+    if (!speaker.IsEmpty()) {
+      text += " / " + std::string(speaker.GetName().utf8_str());
+    }
+    described.push_back(text);
+  }
+  return described;
+}
+
+TEST(DemoDialog, AskingTheGardenerWhoHeIsSaysTheLineAndHisAnswerOnce) {
+  TWorkingDirectory inGameDirectory(kDemoDirectory);
+  TLogCapture log;
+  TElementTestGame game;
+  ASSERT_TRUE(game.LoadProject(kDemoDirectory + "/demo.ned"));
+  game.LoadFonts();
+  TNarravelleObject workshop, wanderer, gardener, chat;
+  ASSERT_TRUE(game.Game().GetObjectByName("Workshop", kTableScenes, workshop));
+  ASSERT_TRUE(game.Game().GetObjectByName("Wanderer", kTableCharacters, wanderer));
+  ASSERT_TRUE(game.Game().GetObjectByName("Gardener", kTableCharacters, gardener));
+  ASSERT_TRUE(game.Game().GetObjectByName("Chat", kTableDialogs, chat));
+  EXPECT_EQ(gardener.GetLinkedObject(kCharacterFieldStartObject).GetParent(), workshop);
+  auto character = std::make_unique<THCharacter>(wanderer, workshop);
+  game.Elements().SetCurrentCharacter(character.get());
+  game.Control().AddCharacter(std::move(character));
+
+  TGameControl& control = game.Control();
+  control.StartDialog(chat);
+  TGDialog& dialog = control.GetDialogDisplay();
+  EXPECT_EQ(dialog.GetLineTexts(), (std::vector<wxString>{"Who are you?", "Could I borrow the key?", "Goodbye"}));
+  EXPECT_EQ(dialog.GetArea(), wanderer.GetRect(kCharacterFieldDialogRect));
+  // Asking for the key gives it: the part's action holds the give part.
+  TObjectList give;
+  dialog.GetParts()[1].GetLinkedObject(kDialogPartFieldAction).GetSortedLinkedObjects(kActionFieldParts, give);
+  ASSERT_EQ(give.size(), 1u);
+  EXPECT_EQ(give[0].GetInt(kActionPartFieldCommand), 150);
+  EXPECT_EQ(give[0].GetLinkedObject(kActionPartFieldObject1).GetName(), "Key");
+
+  const TRect& first = dialog.GetLineRects()[0];
+  dialog.UpdateHover(TPoint(first.x + 2, first.y + first.height / 2));
+  dialog.HandleClick();
+  EXPECT_TRUE(control.GetDialog().IsEmpty());
+  EXPECT_EQ(DialogActionParts(game.Game().GetGameObject()),
+            (std::vector<std::string>{
+                "23 Who are you? / Wanderer",
+                "23 I keep the garden behind<br/>this workshop.<p1>And the key to its chest. / Gardener",
+                "13 Chat",
+            }));
+  control.StartDialog(chat);
+  EXPECT_EQ(dialog.GetLineTexts(), (std::vector<wxString>{"Could I borrow the key?", "Goodbye"}));
+  control.EndDialog();
+  ClearRunningActions();
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+}  // namespace
