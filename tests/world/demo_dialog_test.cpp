@@ -45,6 +45,7 @@ TEST(DemoDialog, AskingTheGardenerWhoHeIsSaysTheLineAndHisAnswerOnce) {
   TLogCapture log;
   TElementTestGame game;
   ASSERT_TRUE(game.LoadProject(kDemoDirectory + "/demo.ned"));
+  TTText::SetCurrentLanguage(game.Game().GetGameObject().GetLinkedObject(kGameFieldLanguage));
   game.LoadFonts();
   TNarravelleObject workshop, wanderer, gardener, chat;
   ASSERT_TRUE(game.Game().GetObjectByName("Workshop", kTableScenes, workshop));

@@ -12,6 +12,7 @@
 #include "graphics/font.h"
 #include "harness/element_test_control.h"
 #include "harness/project_builder.h"
+#include "harness/way_system_builder.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_callbacks.h"
@@ -118,7 +119,16 @@ class TextTest : public ::testing::Test {
   }
 
   static int32_t Kind(const TGCharacter& character) { return character.GetInt(kCharacterFieldAnimationKind); }
-  static void SetWalking(TGCharacter& character) {
+  // Walking as a loaded savegame leaves a character that was walking: 100
+  // pixels to the right over a way border around the whole scene.
+  void SetWalking(TGCharacter& character) {
+    TNarravelleObject scene = character.GetLinkedObject(kCharacterFieldScene);
+    if (scene.GetLinkedObject(kSceneFieldWaySystem).IsEmpty()) {
+      TWaySystemBuilder ways(game.Game(), scene);
+      ways.SetBorder({{-5000, -5000}, {5000, -5000}, {5000, 5000}, {-5000, 5000}});
+      scene.SetLink(kSceneFieldWaySystem, ways.GetWaySystem(), false);
+    }
+    character.SetPoint(kCharacterFieldDestination, character.GetPosition() + TPoint(100, 0), kSetModeQuiet);
     character.SetInt(kCharacterFieldWalkState, TGCharacter::kStateWalking, kSetModeQuiet);
     character.LoadState();
     ASSERT_TRUE(character.IsWalking());
