@@ -11,6 +11,7 @@
 #include "app/game_control.h"
 #include "world/character_fixture.h"
 #include "world/command_state.h"
+#include "world/g_scene.h"
 #include "world/m_object.h"
 
 namespace {
@@ -437,6 +438,29 @@ TEST_F(WalkTest, TheWalkSoundPlaysFromThePositionOnTheScreenAtTheScale) {
     walker.SetStanding(false);
     EXPECT_FALSE(walker.IsWalkSoundPlaying());
   }
+}
+
+TEST_F(WalkTest, AWalkerIsHeardOnlyWhileItsSceneIsShown) {
+  Ways(hall, kOpenGround);
+  Control().SetGameSize(640, 480);
+  TNarravelleObject walkerRow = Wearer("Walker");
+  walkerRow.SetPath(kCharacterFieldWalkSound, wxFileName("sounds/step.ogg"), kSetModeQuiet);
+  THScene& scene = Control().GetScene();
+  scene.ShowScene(garden, false);
+  THCharacter& walker = Make(hall, TPoint(100, 300), 270, walkerRow);
+  walker.WalkTo(TPoint(600, 300), false);
+  ASSERT_TRUE(walker.IsWalking());
+  EXPECT_FALSE(walker.IsWalkSoundPlaying());
+
+  scene.ShowScene(hall, false);
+  EXPECT_TRUE(walker.IsWalkSoundPlaying());
+  const std::vector<TPlayRequest> requests = game.Sound().GetPlayRequests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().file, wxFileName("sounds/step.ogg").GetFullPath());
+
+  scene.ShowScene(garden, false);
+  EXPECT_TRUE(walker.IsWalking());
+  EXPECT_FALSE(walker.IsWalkSoundPlaying());
 }
 
 TEST_F(WalkTest, TheWalkSoundStopsOnArrivalAndChangesWithItsField) {
