@@ -5,6 +5,7 @@
 
 #include <wx/log.h>
 
+#include "graphics/model.h"
 #include "graphics/paint_control.h"
 #include "graphics/picture_io.h"
 #include "mmedialib/sound_interface.h"
@@ -336,10 +337,13 @@ void TGCharacter::LoadState() {
 void TGCharacter::OnAlphaChanged() { SetInt(kCharacterFieldVisibility, int32_t(m_alpha * 100.0f), kSetModeQuiet); }
 
 TRect TGCharacter::GetFrameRect() const {
-  if (m_animation != nullptr && m_animation->HasFramePicture()) {
+  if (m_animation != nullptr && (m_animation->HasFramePicture() || m_animation->IsModelAnimation())) {
     if (const TPictureIO* frame = m_animation->GetCurrentPicture()) {
-      // Seam: for a 3D model animation the rectangle narrows here to the
-      // clip rectangle of the animation's model instance (GetClipRect).
+      // A model is drawn into a large picture: only the part that holds the
+      // model frames the character.
+      if (const TModelInstance* model = m_animation->GetModelInstance()) {
+        return model->GetClipRect(frame->GetScreenRect());
+      }
       return frame->GetScreenRect();
     }
   }

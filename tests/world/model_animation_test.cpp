@@ -19,9 +19,11 @@
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
+#include "schema/record_callbacks.h"
 #include "schema/table_ids.h"
 #include "support/log_capture.h"
 #include "world/g_animation.h"
+#include "world/g_character.h"
 
 namespace {
 
@@ -137,6 +139,26 @@ TEST_F(ModelAnimationTest, ModelThatCannotLoadLeavesAnAnimationWithoutPicture) {
   animation->Update();
   animation->Draw(1.0f, 0xFFFFFFFF, -90);
   EXPECT_EQ(animation->GetCurrentPicture(), nullptr);
+}
+
+TEST_F(ModelAnimationTest, ACharacterPlayingAModelIsFramedByThePartOfItsPictureThatHoldsTheModel) {
+  TNarravelleObject row = m_outfit.GetParent();
+  ResetCharacterState(row);
+  THCharacter character(row, TNarravelleObject());
+  character.SetPosition(TPoint(160, 150));
+  TGAnimation* animation = character.PlayCharacterAnimation(m_animation, TGCharacter::kAnimationAction, false);
+  ASSERT_NE(animation, nullptr);
+  ASSERT_TRUE(animation->IsModelAnimation());
+  character.Draw();
+  ASSERT_EQ(animation->GetCurrentPicture(), animation->GetModelInstance()->GetPicture());
+  const TRect picture = animation->GetCurrentPicture()->GetScreenRect();
+  ASSERT_EQ(picture.GetSize(), TSize(kModelPictureSize, kModelPictureSize));
+  const TRect frame = character.GetFrameRect();
+  EXPECT_EQ(frame, animation->GetModelInstance()->GetClipRect(picture));
+  // The cube takes only part of the picture's width; its widened bounds do
+  // not fit the height, which therefore stays whole.
+  EXPECT_LT(frame.width, picture.width);
+  EXPECT_TRUE(picture.Contains(frame));
 }
 
 }  // namespace
