@@ -23,6 +23,7 @@
 #include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_text.h"
+#include "world/m_savegame.h"
 #include "world/savegame_file.h"
 #include "world/scene_action_area.h"
 
@@ -142,11 +143,17 @@ void TGameControl::LoadCharacterStates() {
 
 bool TGameControl::SavegameExists(int32_t slot) const {
   switch (slot) {
-    case -1:
-    case -2:
-      // The menu scene's selected slot and the slot under the mouse join
-      // here with the scene control's savegame slots.
-      return false;
+    case -1: {
+      const TMSavegame* selected = m_scene->GetSelectedSavegame(false);
+      return selected != nullptr && selected->FileExists();
+    }
+    case -2: {
+      if (m_lastMousePosition == TPoint(-1, -1)) {
+        return false;
+      }
+      const TMSavegame* underMouse = m_scene->GetSavegameAt(m_lastMousePosition);
+      return underMouse != nullptr && underMouse->FileExists();
+    }
     case -3:
       return AnySavegameExists();
     default:
@@ -155,12 +162,15 @@ bool TGameControl::SavegameExists(int32_t slot) const {
 }
 
 bool TGameControl::DeleteSavegame(int32_t slot) {
-  if (slot == -1) {
-    // The selected slot's file goes, and the scene drops the slot, once the
-    // scene control offers savegame slots.
+  if (slot != -1) {
+    return TSavegameFile(true, slot, 0, 0).DeleteFile();
+  }
+  const TMSavegame* selected = m_scene->GetSelectedSavegame(false);
+  if (selected == nullptr || !selected->DeleteFile()) {
     return false;
   }
-  return TSavegameFile(true, slot, 0, 0).DeleteFile();
+  m_scene->DeleteSelectedSavegame();
+  return true;
 }
 
 std::unique_ptr<TNarravelleGame> TGameControl::ReleaseGame() { return std::move(m_ownedGame); }

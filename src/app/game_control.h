@@ -111,12 +111,11 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // The view does not follow characters until scrolling joins the game.
   void ScrollWithCharacter(const TNarravelleObject& /*character*/) override {}
   void RequestQuit() override { TMasterControl::RequestQuit(); }
-  // A bookmark slot's file, any savegame (-3); the menu scene's selected
-  // slot (-1) and the slot under the mouse (-2) are none until the scene
-  // control offers savegame slots.
+  // The file of the menu scene's selected slot (-1), of the slot under the
+  // last mouse position (-2), any savegame (-3), or a bookmark slot's file.
   bool SavegameExists(int32_t slot) const override;
-  // Removes a bookmark slot's file (never a savegame's of that number); the
-  // selected slot (-1) is none until the scene control offers slots.
+  // Removes a bookmark slot's file (never a savegame's of that number), or
+  // the selected slot's file (-1), after which the scene drops the slot.
   bool DeleteSavegame(int32_t slot) override;
   TCommandState& GetCommandState() override { return TMasterControl::GetCommandState(); }
   void GetGameSize(int32_t& width, int32_t& height) const override { TMasterControl::GetGameSize(width, height); }

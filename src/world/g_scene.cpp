@@ -14,6 +14,7 @@
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
 #include "world/m_object.h"
+#include "world/m_savegame.h"
 #include "world/managed_object.h"
 
 namespace {
@@ -32,6 +33,7 @@ TGScene::TGScene()
 
 TGScene::~TGScene() {
   m_drawList.clear();
+  DeleteSavegameSlots();
   while (!m_objects.empty()) {
     DestroyObject(m_objects.front());
   }
@@ -68,6 +70,7 @@ void TGScene::Paint() {
   for (TManagedObject* element : m_drawList) {
     element->Draw();
   }
+  PaintSavegameSlots();
   if (!m_hasParticles) {
     return;
   }
@@ -370,6 +373,7 @@ void TGScene::ReleaseObjects() {
   }
   m_objects.clear();
   m_drawList.clear();
+  DeleteSavegameSlots();
 }
 
 void TGScene::KeepLoaded(int32_t kind, int32_t count) {
@@ -427,6 +431,11 @@ void TGScene::BuildObjects() {
   }
   for (TManagedObject* object : m_objects) {
     AttachRunningAnimationsToOwner(object);
+  }
+  m_selectedSlot = -1;
+  m_firstShownSlot = 0;
+  if (!IsEmpty() && GetBool(kSceneFieldIsMenu)) {
+    BuildSavegameAreas();
   }
   const std::vector<TManagedObject*> kept = m_keptObjects;
   for (TManagedObject* object : kept) {

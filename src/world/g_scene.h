@@ -13,6 +13,8 @@
 class TGCharacter;
 class TGParticleSystem;
 class TManagedObject;
+class TMSavegame;
+class TMSavegameArea;
 class TPictureIO;
 
 // The scene control: shows one Scenes row as a paint control, holds the
@@ -91,6 +93,35 @@ class TGScene : public TPaintControl, public TTScene {
   // objects that are also scene objects go with the next ReleaseObjects.
   void DeleteObjects();
 
+  // The savegame slots of a menu scene: one area per rectangle of the scene
+  // row, one slot per savegame file in the order of their numbers, shown a
+  // page (as many slots as areas) at a time from the first shown slot on.
+  // Built with the scene's objects and released with them.
+  // Lists the savegame files, makes their slots and shows the last page.
+  void CreateSavegameSlots();
+  // Exactly the slots of the shown page are visible.
+  void ShowSavegamePage();
+  // By the scene's paging step (negative turns the direction round); never
+  // below the first slot, never past the empty page after the last one.
+  void ScrollSavegames(bool back);
+  // The slot shown in the area at the point; null for an empty area or none.
+  TMSavegame* GetSavegameAt(const TPoint& point) const;
+  // The slot index of the area at the point becomes the selection, also
+  // past the last slot (a new savegame); outside every area nothing changes.
+  void SelectSavegameAt(const TPoint& point);
+  // The selected slot. With createNew, a selection past the last slot makes
+  // a new slot numbered one above the last (0 without slots) and selects it,
+  // so that saving there again overwrites it. Null when nothing is selected,
+  // or when no number is left after the last slot's.
+  TMSavegame* GetSelectedSavegame(bool createNew);
+  // Drops the selected slot, when it is one, after its file went; the slots
+  // behind it move up (onto the shown page), the selection and the page stay.
+  void DeleteSelectedSavegame();
+  void DeleteSavegameSlots();
+  const std::vector<std::unique_ptr<TMSavegameArea>>& GetSavegameAreas() const { return m_savegameAreas; }
+  const std::vector<std::unique_ptr<TMSavegame>>& GetSavegameSlots() const { return m_savegameSlots; }
+  int32_t GetFirstShownSlot() const { return m_firstShownSlot; }
+
   bool IsInitializing() const { return m_initializing; }
   bool IsMenuActive() const { return m_menuActive; }
   const TNarravelleObject& GetPlayableScene() const { return m_playableScene; }
@@ -143,6 +174,11 @@ class TGScene : public TPaintControl, public TTScene {
   virtual std::unique_ptr<TManagedObject> CreateObject(const TNarravelleObject& row);
   // Takes the object out of every list and deletes it.
   void DestroyObject(TManagedObject* object);
+  // The areas of a menu scene and, when there are any, its slots.
+  void BuildSavegameAreas();
+  void PaintSavegameSlots();
+  // The index of the slot shown in the area at the point; -1 outside them.
+  int64_t GetSavegameIndexAt(const TPoint& point) const;
 
   // The grey of a brightness: opaque white at exactly 1.0.
   static uint32_t BrightnessColour(float brightness);
@@ -163,6 +199,14 @@ class TGScene : public TPaintControl, public TTScene {
   std::vector<TGCharacter*> m_characters;
   std::vector<TManagedObject*> m_drawList;
   std::vector<TManagedObject*> m_keptObjects;
+  std::vector<std::unique_ptr<TMSavegameArea>> m_savegameAreas;
+  std::vector<std::unique_ptr<TMSavegame>> m_savegameSlots;
+  // The size of the first area: the snapshot size of every slot.
+  int32_t m_slotWidth = 0;
+  int32_t m_slotHeight = 0;
+  // An index into the slots, -1 for none; at or past the end a new slot.
+  int32_t m_selectedSlot = -1;
+  int32_t m_firstShownSlot = 0;
   bool m_initializing = false;
   int32_t m_effectFadeState = 0;
   int32_t m_effectFadeTime = 0;

@@ -12,10 +12,13 @@
 #include "platform/game_path.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
 #include "support/container_bytes.h"
 #include "support/container_documents.h"
+#include "support/game_records.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
+#include "world/m_savegame.h"
 #include "world/savegame_file.h"
 
 namespace {
@@ -118,7 +121,7 @@ TEST_F(Savegames, ExistenceAndDeletionOfBookmarkSlots) {
     int32_t slot;
     bool exists;
   };
-  // -1 and -2 name the menu scene's slots, which no scene offers here.
+  // -1 and -2 name the menu scene's slots; no menu scene is shown here.
   for (const Case& c : {Case{4, true}, Case{5, false}, Case{0, false}, Case{-1, false}, Case{-2, false},
                         Case{-4, false}, Case{INT32_MIN, false}}) {
     SCOPED_TRACE(c.slot);
@@ -133,4 +136,54 @@ TEST_F(Savegames, ExistenceAndDeletionOfBookmarkSlots) {
   EXPECT_FALSE(control.DeleteSavegame(-1));
   EXPECT_TRUE(std::filesystem::exists(savegames + "/savegame05.dat"));
   EXPECT_TRUE(m_log.Errors().empty());
+}
+
+TEST_F(Savegames, TheMenuScenesSelectedSlotAndTheSlotUnderTheMouse) {
+  TTempDir dir;
+  THGameControl control;
+  PreLoad(control, dir.File("game.ned"), "", "");
+  const std::string savegames = dir.File("Savegames");
+  std::filesystem::create_directory(savegames);
+  for (const char* name : {"savegame02.dat", "savegame05.dat", "bookmark02.dat"}) {
+    WriteFileBytes(savegames + "/" + name, {1});
+  }
+  TNarravelleGame& game = *control.GetGame();
+  TNarravelleObject menu = AddRecord(game, kTableScenes, game.GetGameObject(), kGameFieldScenes, "Journal");
+  menu.SetBool(kSceneFieldIsMenu, true, kSetModeQuiet);
+  menu.SetRectList(kSceneFieldSavegameAreas, {TRect(0, 0, 32, 24), TRect(40, 0, 32, 24), TRect(80, 0, 32, 24)},
+                   kSetModeQuiet);
+  EXPECT_FALSE(control.SavegameExists(-2)) << "no mouse position yet";
+  control.GetScene().ShowScene(menu, false);
+
+  struct Case {
+    TPoint mouse;  // moved to, then clicked
+    bool underMouse;
+    bool selected;
+  };
+  // On the second area, on the empty third, then beside the areas, where the
+  // selection stays on the empty area.
+  for (const Case& c : {Case{{45, 5}, true, true}, Case{{85, 5}, false, false}, Case{{200, 5}, false, false}}) {
+    SCOPED_TRACE(c.mouse.x);
+    control.OnMouseMove(c.mouse);
+    control.GetScene().SelectSavegameAt(c.mouse);
+    EXPECT_EQ(control.SavegameExists(-2), c.underMouse);
+    EXPECT_EQ(control.SavegameExists(-1), c.selected);
+  }
+  EXPECT_FALSE(control.DeleteSavegame(-1)) << "the empty area's slot has no file";
+  EXPECT_EQ(control.GetScene().GetSavegameSlots().size(), 2u);
+
+  control.GetScene().SelectSavegameAt(TPoint(5, 5));
+  EXPECT_TRUE(control.DeleteSavegame(-1));
+  EXPECT_FALSE(std::filesystem::exists(savegames + "/savegame02.dat"));
+  EXPECT_TRUE(std::filesystem::exists(savegames + "/bookmark02.dat"));
+  ASSERT_EQ(control.GetScene().GetSavegameSlots().size(), 1u);
+  EXPECT_EQ(control.GetScene().GetSavegameAt(TPoint(5, 5))->GetSlot(), 5) << "the slot behind moved up";
+  EXPECT_TRUE(control.SavegameExists(-1)) << "the selection keeps its place";
+
+  // The selected slot's file went some other way: nothing to delete, and
+  // the slot stays.
+  std::filesystem::remove(savegames + "/savegame05.dat");
+  EXPECT_FALSE(control.SavegameExists(-1));
+  EXPECT_FALSE(control.DeleteSavegame(-1));
+  EXPECT_EQ(control.GetScene().GetSavegameSlots().size(), 1u);
 }
