@@ -81,7 +81,7 @@ void ExpectEveryPictureOpens(const TNarravelleGame& game) {
       }
     }
   });
-  EXPECT_EQ(pictures.size(), 106u);
+  EXPECT_EQ(pictures.size(), 107u);
   for (const TSprite& picture : pictures) {
     TFile file;
     EXPECT_TRUE(TComposedFileManager::Open(file, picture.GetPathRef())) << picture.GetPathRef().GetFullPath();
@@ -147,6 +147,26 @@ void ExpectGarden(const TNarravelleGame& game) {
   EXPECT_EQ(game.GetGameObject().GetInt(kGameFieldSceneChangeDuration), 600);
 }
 
+// The journal: a menu scene of two savegame areas, paging by two, with its
+// titles in the lettering, which the game's key action for Escape shows.
+void ExpectJournal(const TNarravelleGame& game) {
+  TNarravelleObject journal;
+  ASSERT_TRUE(game.GetObjectByName("Journal", kTableScenes, journal));
+  EXPECT_TRUE(journal.GetBool(kSceneFieldIsMenu));
+  TRectList areas;
+  EXPECT_EQ(journal.GetRectList(kSceneFieldSavegameAreas, areas), 2);
+  EXPECT_EQ(journal.GetInt(kSceneFieldSavegamePagingStep), 2);
+  EXPECT_EQ(journal.GetLinkedObject(kSceneFieldSavegameTitleFont).GetName(), "Lettering");
+  TNarravelleObject open;
+  ASSERT_TRUE(game.GetGameObject().FindLinkedObject("Open the journal", kGameFieldActions, open));
+  EXPECT_EQ(open.GetInt(kActionFieldExecutionType), 27);
+  TObjectList parts;
+  open.GetLinkedObjects(kActionFieldParts, kSortBySortIndex, parts);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].GetInt(kActionPartFieldCommand), 46);
+  EXPECT_EQ(parts[0].GetLinkedObject(kActionPartFieldObject1), journal);
+}
+
 TEST(DemoGame, PlainProjectLoadsWithEveryLinkResolved) {
   TWorkingDirectory inGameDirectory(kDemoDirectory);
   TNarravelleGame game;
@@ -158,6 +178,7 @@ TEST(DemoGame, PlainProjectLoadsWithEveryLinkResolved) {
   ExpectEveryPictureOpens(game);
   ExpectLoadedDemo(game);
   ExpectGarden(game);
+  ExpectJournal(game);
 }
 
 TEST(DemoGame, PackedGameLoadsWithEveryLinkResolved) {
@@ -177,6 +198,7 @@ TEST(DemoGame, PackedGameLoadsWithEveryLinkResolved) {
   ExpectEveryPictureOpens(game);
   ExpectLoadedDemo(game);
   ExpectGarden(game);
+  ExpectJournal(game);
 
   TNarravelleGame wrongPassword;
   EXPECT_FALSE(LoadAsThePlayer(wrongPassword, projectFile, "WRONG"));

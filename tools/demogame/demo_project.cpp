@@ -2,6 +2,7 @@
 
 #include "demo_dialog.h"
 #include "demo_garden.h"
+#include "demo_journal.h"
 #include "demo_particles.h"
 #include "demo_sounds.h"
 
@@ -563,4 +564,5 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   AddDemoGarden(game, gameObject, language, commands.use, character, pathOf);
   // After the garden, which makes the key he gives.
   AddDemoGardener(game, gameObject, scene, character, language, font, fontRecord, commands.use, pathOf);
+  AddDemoJournal(game, gameObject, language, fontRecord, pathOf);
 }

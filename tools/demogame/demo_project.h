@@ -30,7 +30,8 @@ using TDemoPathMap = std::function<wxFileName(const wxString& relativePath)>;
 // the action text follows the cursor. Looking at the lamp makes the character
 // walk to it, say a line with its speech file and run a script that counts
 // the looks; a definition script greets the player when the game starts. The workshop has its looping music,
-// the character a walk sound and the loading screen its music.
+// the character a walk sound and the loading screen its music. Escape opens the journal, the menu scene of the
+// saved games (demo_journal.h).
 void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoPathMap& pathOf);
 
 // A way point of a demo scene: its name, where it stands and the character's

@@ -14,6 +14,7 @@
 #include "data/xml_writer.h"
 #include "demo_dialog.h"
 #include "demo_garden.h"
+#include "demo_journal.h"
 #include "demo_model.h"
 #include "demo_pictures.h"
 #include "demo_project.h"
@@ -136,8 +137,9 @@ int main(int argc, char** argv) {
   std::vector<wxString> sounds;
   std::vector<wxString> models;
   if (!WriteDemoPictures(directory, font, pictures) || !WriteDemoGardenPictures(directory, pictures) ||
-      !WriteDemoDialogPictures(directory, font, pictures) || !WriteDemoSounds(directory, sounds) ||
-      !WriteDemoModel(directory, models) || !WriteDemoVideo(directory) || !WritePlainGame(directory, font) ||
+      !WriteDemoDialogPictures(directory, font, pictures) || !WriteDemoJournalPictures(directory, pictures) ||
+      !WriteDemoSounds(directory, sounds) || !WriteDemoModel(directory, models) || !WriteDemoVideo(directory) ||
+      !WritePlainGame(directory, font) ||
       !WritePackedGame(directory, font, pictures, sounds, models, arguments.password)) {
     std::fprintf(stderr, "demogame: the demo game could not be written\n");
     return 1;

@@ -1,0 +1,130 @@
+// The demo's journal, a menu scene with two savegame areas, in the player
+// started in this process in a real OpenGL window under the X server of the
+// tests: savegames written from captured screens show their snapshots in
+// the areas.
+#include <cstdlib>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include "app/game_control.h"
+#include "app/player.h"
+#include "data/xml_writer.h"
+#include "graphics/graphics_ogl.h"
+#include "platform/game_path.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "support/test_environment.h"
+#include "world/m_savegame.h"
+
+namespace {
+
+// The journal's two areas, as the demo lays them out.
+const TRect kAreas[] = {TRect(96, 150, 192, 144), TRect(352, 150, 192, 144)};
+
+struct TPixel {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const TPixel&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TPixel& p) {
+  return out << int(p.r) << "," << int(p.g) << "," << int(p.b);
+}
+
+// Within a few steps per channel: the snapshot is a scaled picture.
+testing::AssertionResult Near(const TPixel& actual, const TPixel& expected) {
+  const auto close = [](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)) <= 3; };
+  if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << actual << " is not near " << expected;
+}
+
+// The pixel at a game point of the frame being drawn: in the back buffer, or
+// in the renderer's framebuffer of the game size when it letterboxes
+// through one.
+TPixel FramePixel(const TSize& game, const TSize& window, const TPoint& point) {
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+  const TSize frame = framebuffer != 0 ? game : window;
+  glReadBuffer(framebuffer != 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK);
+  uint8_t pixel[3] = {};
+  glReadPixels(point.x * frame.width / game.width, frame.height - 1 - point.y * frame.height / game.height, 1, 1,
+               GL_RGB, GL_UNSIGNED_BYTE, pixel);
+  return TPixel{pixel[0], pixel[1], pixel[2]};
+}
+
+// Writes the savegame of the slot with a snapshot of a screen in one colour
+// (0x00BBGGRR), captured from the frame as opening a menu captures it.
+void SaveFromScreenOf(int32_t slot, uint32_t colour, const TSize& game) {
+  g_Graphics->BeginFrame();
+  g_Graphics->FillRect(TRect(0, 0, game.width, game.height), colour, 1.0f);
+  g_Graphics->CaptureScreen(true);
+  g_Graphics->EndFrame();
+  TXMLStringWriter writer;
+  ASSERT_TRUE(GetGameControl()->GetGame()->WriteSaveGame(writer));
+  TMSavegame savegame(false, slot, kAreas[0].width, kAreas[0].height);
+  EXPECT_TRUE(savegame.SaveGame(writer));
+  g_Graphics->ReleaseCapturedPicture(true);
+}
+
+}  // namespace
+
+TEST(Journal, ShowsTheSnapshotsOfTwoSavegamesInItsAreas) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the player's window needs an X display (./test.sh starts Xvfb)";
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
+  const wxString cwd = wxGetCwd();
+  {
+    TTempDir dir;
+    setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+    std::vector<std::string> args = {"nrplayer", "-w", "-ns", "-nv", std::string(NAR_DEMO_DIR) + "/demo.ned"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    TSize window(640, 480);
+    TSize game;
+    ASSERT_TRUE(InitPlayer(window, game, int(args.size()), argv.data()));
+
+    SaveFromScreenOf(3, 0x000000FF, game);
+    SaveFromScreenOf(8, 0x00FF0000, game);
+    EXPECT_TRUE(GetGameControl()->SavegameExists(-3));
+
+    TNarravelleObject journal;
+    ASSERT_TRUE(GetGameControl()->GetGame()->GetGameObject().FindLinkedObject("Journal", kGameFieldScenes, journal));
+    GetGameControl()->GetScene().ShowScene(journal, false);
+    g_Graphics->BeginFrame();
+    GetGameControl()->Paint(false);
+    const TPixel red{255, 0, 0};
+    const TPixel blue{0, 0, 255};
+    // The journal's frame around each area, then the snapshot filling it
+    // down to the row above the title's.
+    const TPixel frame = FramePixel(game, window, TPoint(kAreas[0].x - 1, kAreas[0].y - 1));
+    EXPECT_NE(frame, red);
+    EXPECT_NE(frame, blue);
+    for (size_t i = 0; i < std::size(kAreas); ++i) {
+      const TRect& area = kAreas[i];
+      const TPixel snapshot = i == 0 ? red : blue;
+      for (const TPoint& inside : {TPoint(area.x, area.y), TPoint(area.x + area.width - 1, area.y + area.height - 2)}) {
+        SCOPED_TRACE(::testing::Message() << inside.x << "," << inside.y);
+        EXPECT_TRUE(Near(FramePixel(game, window, inside), snapshot));
+      }
+      for (const TPoint& outside : {TPoint(area.x - 1, area.y), TPoint(area.x + area.width, area.y + area.height - 2),
+                                    TPoint(area.x, area.y - 1)}) {
+        SCOPED_TRACE(::testing::Message() << outside.x << "," << outside.y);
+        EXPECT_EQ(FramePixel(game, window, outside), frame);
+      }
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    g_Graphics->EndFrame();
+
+    ShutdownPlayer();
+    wxSetWorkingDirectory(cwd);
+    SetGameDirectory(wxString());
+  }
+}
