@@ -2,12 +2,14 @@
 // loaded into a test game, and its first scenes are shown by the game
 // control's scene in turn, each one kept loaded for a count of changes, with
 // frames run (draw order, effect fade, paint), points hit-tested, light
-// colours read and the row's fields written back with notification, as
-// action parts and scripts change them. With NAR_SCENE_SEEDS naming a
-// directory, the target writes seeds there and ends.
+// colours read, a menu scene's savegame slots paged, picked and made, and the
+// row's fields written back with notification, as action parts and scripts
+// change them. With NAR_SCENE_SEEDS naming a directory, the target writes
+// seeds there and ends.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "data/utilities.h"
 #include "data/xml_writer.h"
 #include "discard_log.h"
+#include "graphics/picture_io.h"
 #include "fuzz_input_file.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
@@ -27,6 +30,8 @@
 #include "schema/table_ids.h"
 #include "world/g_animation.h"
 #include "world/g_scene.h"
+#include "world/m_savegame.h"
+#include "world/savegame_file.h"
 
 namespace {
 
@@ -48,6 +53,28 @@ void WritePictures(TTestGame& game, const std::string& directory) {
   build.Picture("thing", 8, 8, 0x0000FF);
 }
 
+// Savegames for a menu scene's slots in the directory's "Savegames": three
+// real ones and a damaged one.
+void WriteSavegames(TTestGame& game, const std::string& directory) {
+  SetSavegameDirNextToGame(wxFileName(wxString::FromUTF8((directory + "/game.ned").c_str())));
+  auto capture = std::make_unique<TPictureIO>();
+  capture->SetSize(8, 6);
+  if (!capture->AllocatePixels(false)) {
+    return;
+  }
+  game.Renderer().SetCapturedPicture(std::move(capture));
+  for (int32_t slot : {1, 2, 5}) {
+    TXMLStringWriter writer;
+    if (game.Game().WriteSaveGame(writer)) {
+      TMSavegame(false, slot, 16, 12).SaveGame(writer);
+    }
+  }
+  if (FILE* damaged = std::fopen((directory + "/Savegames/savegame07.dat").c_str(), "wb")) {
+    std::fputs("not a savegame", damaged);
+    std::fclose(damaged);
+  }
+}
+
 TNarravelleObject AddObject(TProjectBuilder& build, const TNarravelleObject& scene, const wxString& name,
                             int32_t drawOrder) {
   TNarravelleObject object = build.Object(scene, name);
@@ -65,7 +92,8 @@ TNarravelleObject AddObject(TProjectBuilder& build, const TNarravelleObject& sce
 }
 
 // Two scenes with backgrounds, brightness maps, scroll areas, particles and
-// objects, one with a marked animation and one listed twice; a menu scene.
+// objects, one with a marked animation and one listed twice; a menu scene
+// with two savegame areas, paging by one.
 void WriteSeeds(const std::string& directory) {
   TTestGame game;
   TProjectBuilder build(game.Game(), directory);
@@ -82,6 +110,10 @@ void WriteSeeds(const std::string& directory) {
     scene.SetBool(kSceneFieldBorderScrolling, i == 0, kSetModeQuiet);
     if (i == 0) {
       scene.SetLink(kSceneFieldParticleContainer, container, false);
+    }
+    if (i == 2) {
+      scene.SetRectList(kSceneFieldSavegameAreas, {TRect(0, 0, 16, 12), TRect(20, 0, 16, 12)}, kSetModeQuiet);
+      scene.SetInt(kSceneFieldSavegamePagingStep, 1, kSetModeQuiet);
     }
     TNarravelleObject a = AddObject(build, scene, "A", 100);
     AddObject(build, scene, "B", 50);
@@ -121,6 +153,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   {
     TTestGame game;
     WritePictures(game, directory);
+    WriteSavegames(game, directory);
   }
   delete wxLog::SetActiveTarget(new TDiscardLog);
   return 0;
@@ -147,7 +180,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       scene.GetObjectAt(point);
       scene.GetLightColour(point);
       scene.SetScrollX(float(point.x));
+      scene.SelectSavegameAt(point);
+      scene.GetSavegameAt(point);
+      scene.ScrollSavegames((frame & 1) != 0);
     }
+    // A save into the selected area makes its slot once; the slot goes
+    // again as after its file was deleted.
+    scene.GetSelectedSavegame(true);
+    scene.GetSelectedSavegame(true);
+    scene.DeleteSelectedSavegame();
     // What action parts and scripts write, with the reactions they cause.
     const wxFileName map = row.GetPath(kSceneFieldBrightnessMap);
     const TRect area = row.GetRect(kSceneFieldScrollArea);
