@@ -147,8 +147,9 @@ bool THAction::ExecuteFieldPart(int32_t command, const TNarravelleObject& part, 
       }
       break;
     case kPartPageSavegames:
-      // The menu scene's savegame slots page back (242 not 0) or forward
-      // here once the scene control offers savegame slots.
+      if (TGScene* scene = GetSceneControl()) {
+        scene->ScrollSavegames(int1 != 0);
+      }
       break;
     case kPartEffectFade:
       if (TGScene* scene = GetSceneControl()) {

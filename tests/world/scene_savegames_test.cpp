@@ -20,6 +20,7 @@
 #include "schema/narravelle_game.h"
 #include "support/container_bytes.h"
 #include "support/log_capture.h"
+#include "world/g_action.h"
 #include "world/g_scene.h"
 #include "world/m_savegame.h"
 #include "world/savegame_file.h"
@@ -200,6 +201,26 @@ TEST_F(SceneSavegames, PagingStopsAtTheEmptyPageAfterTheLastSlot) {
     }
     EXPECT_EQ(VisibleSlots(), visible);
   }
+}
+
+TEST_F(SceneSavegames, TheirActionPartPagesBackWhenItsFlagIsSetElseForward) {
+  constexpr int32_t kPageSavegames = 151;
+  WriteSavegames(10);
+  ShowMenu(4);
+  struct Step {
+    int32_t flag;  // int 242 of the part
+    int32_t first;
+  };
+  // From the last page, 8: back, then forward twice (12 is past the 10 slots).
+  for (const Step& s : {Step{1, 4}, Step{-1, 0}, Step{0, 4}, Step{0, 8}, Step{0, 8}}) {
+    SCOPED_TRACE(s.flag);
+    TNarravelleObject page = build.Action(menu, "Page");
+    build.Part(page, kPageSavegames, {.int1 = s.flag});
+    StartAction(page);
+    game.RunFrame(0);
+    EXPECT_EQ(Scene().GetFirstShownSlot(), s.first);
+  }
+  ClearRunningActions();
 }
 
 TEST_F(SceneSavegames, AnEmptyAreaSelectsANewSlotAfterTheLastOne) {
