@@ -78,7 +78,7 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   void EndText();
   void StopTextOf(const TNarravelleObject& text) override;
   // Stops and deletes the first object text of the row.
-  void RemoveObjectText(const TNarravelleObject& object);
+  void RemoveObjectText(const TNarravelleObject& object) override;
   bool IsCurrentTextOf(const TNarravelleObject& text) const override;
   // Skips a part of the blocking text unless the cursor is hidden (480) and
   // skipping is not allowed then (565); a text that ends goes.

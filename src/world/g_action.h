@@ -12,7 +12,9 @@
 #include "data/stopwatch.h"
 #include "schema/record_classes.h"
 
+class TGCharacter;
 class TObjectList;
+struct TPoint;
 
 // What skipping a cutscene collects instead of showing it: the character and
 // scene that are current when the skip ends, and the scenes whose music was
@@ -97,6 +99,14 @@ class THAction : public TGAction, public TEventHandlerInterface {
   // The commands that set scene and game fields, scroll and target; false
   // for any other command id.
   bool ExecuteFieldPart(int32_t command, const TNarravelleObject& part, TCallState& state);
+  // The commands that show, skip and remove texts and start and end
+  // dialogs; false for any other command id.
+  bool ExecuteTextPart(int32_t command, const TNarravelleObject& part, TCallState& state);
+  // A text part's text: a background text is shown in normal mode only; a
+  // blocking one is shown on the part's first run and waited for, and a
+  // skipped one is stopped.
+  void ShowPartText(const TNarravelleObject& text, TGCharacter* speaker, int32_t alignment,
+                    const TNarravelleObject& font, const TPoint& position, bool background, TCallState& state);
   // The end of a part that waits for what it started on its first run (488
   // set): it pauses while busy; once not, 488 is cleared and the action goes
   // on in the same call.

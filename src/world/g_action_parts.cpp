@@ -242,9 +242,9 @@ void THAction::ExecutePart(const TNarravelleObject& part, int64_t position, int6
     }
     default:
       // Ids below 5, above 156 and those without effect are passed over; so
-      // are the commands of characters, scenes and texts until those parts
-      // of the world exist.
-      if (!ExecutePlayPart(command, part, count, state)) {
+      // are the commands of characters and scenes until those parts of the
+      // world exist.
+      if (!ExecutePlayPart(command, part, count, state) && !ExecuteTextPart(command, part, state)) {
         ExecuteFieldPart(command, part, state);
       }
       break;

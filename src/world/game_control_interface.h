@@ -58,6 +58,9 @@ class TGameControlInterface {
   // Stops the first background text of the Texts row and the blocking text
   // when it shows the row.
   virtual void StopTextOf(const TNarravelleObject& text) = 0;
+  // Stops and removes the first text attached to the element of the object
+  // row.
+  virtual void RemoveObjectText(const TNarravelleObject& object) = 0;
   // The blocking text shows the Texts row and is active.
   virtual bool IsCurrentTextOf(const TNarravelleObject& text) const = 0;
   // The player skips the blocking text's part, when skipping is allowed.

@@ -38,6 +38,19 @@ struct TRecordedCall {
   bool operator==(const TRecordedCall&) const = default;
 };
 
+// One call of a text or dialog operation with its arguments.
+struct TTextCall {
+  std::string operation;     // "show", "background", "object", "stop", "skip", "remove", "start dialog", "end dialog"
+  TNarravelleObject text{};  // the Texts row, or the dialog's row
+  const TGCharacter* speaker = nullptr;
+  int32_t alignment = 0;
+  TNarravelleObject font{};
+  TPoint position{};
+  TNarravelleObject object{};  // the element's row of an object text
+
+  bool operator==(const TTextCall&) const = default;
+};
+
 // The game control of the action-part tests: it records the savegame and
 // video operations; a test may give a save or load its own effect.
 class TRecordingControl : public TCharacterTestControl {
@@ -79,12 +92,48 @@ class TRecordingControl : public TCharacterTestControl {
     calls.push_back(call);
   }
 
+  // The text operations are recorded; the text last shown as the blocking
+  // one stays current until a test ends it (shownText cleared) or it is
+  // stopped.
+  void ShowText(const TNarravelleObject& text, TGCharacter* speaker, int32_t alignment, const TNarravelleObject& font,
+                const TPoint& position) override {
+    textCalls.push_back({"show", text, speaker, alignment, font, position});
+    shownText = text;
+  }
+  void ShowBackgroundText(const TNarravelleObject& text, TGCharacter* speaker, int32_t alignment,
+                          const TNarravelleObject& font, const TPoint& position) override {
+    textCalls.push_back({"background", text, speaker, alignment, font, position});
+  }
+  void ShowObjectText(const TNarravelleObject& text, const TNarravelleObject& object, int32_t alignment,
+                      const TNarravelleObject& font, const TPoint& position) override {
+    textCalls.push_back({"object", text, nullptr, alignment, font, position, object});
+  }
+  void StopTextOf(const TNarravelleObject& text) override {
+    textCalls.push_back({.operation = "stop", .text = text});
+    if (shownText == text) {
+      shownText = TNarravelleObject();
+    }
+  }
+  bool IsCurrentTextOf(const TNarravelleObject& text) const override {
+    return !shownText.IsEmpty() && shownText == text;
+  }
+  void SkipCurrentText() override { textCalls.push_back({.operation = "skip"}); }
+  void RemoveObjectText(const TNarravelleObject& object) override {
+    textCalls.push_back({.operation = "remove", .object = object});
+  }
+  void StartDialog(const TNarravelleObject& dialog) override {
+    textCalls.push_back({.operation = "start dialog", .text = dialog});
+  }
+  void EndDialog() override { textCalls.push_back({.operation = "end dialog"}); }
+
   // A scene control that a test puts into its set-up; null: the real one.
   TGScene* GetSceneControl() const override {
     return settingUpScene != nullptr ? settingUpScene : TCharacterTestControl::GetSceneControl();
   }
 
   std::vector<TRecordedCall> calls;
+  std::vector<TTextCall> textCalls;
+  TNarravelleObject shownText;
   std::function<void(int32_t)> onSave;
   std::function<void(int32_t)> onLoad;
   TGScene* settingUpScene = nullptr;
