@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "harness/recording_renderer.h"
 #include "support/manual_clock.h"
@@ -67,3 +68,6 @@ class TTestGame {
   std::unique_ptr<THGameControl> m_control;
   bool m_scripts = false;
 };
+
+// The names of the running actions that have not finished, in start order.
+std::vector<std::string> RunningActionNames();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_control.h"
+#include "harness/test_game.h"
 #include "world/character_fixture.h"
 #include "world/command_state.h"
 #include "world/g_scene.h"
@@ -22,16 +23,6 @@ const TPointList kWalledGround = {{0, 0},     {1000, 0},  {1000, 1000}, {0, 1000
                                   {240, 260}, {260, 260}, {260, 400},   {240, 400}};
 // A way point above the wall that sees both sides of it.
 constexpr TPoint kAboveTheWall(250, 250);
-
-std::vector<std::string> RunningActionNames() {
-  std::vector<std::string> names;
-  for (const auto& action : GetRunningActions()) {
-    if (!action->IsFinished()) {
-      names.push_back(action->GetDataAction().GetName().ToStdString());
-    }
-  }
-  return names;
-}
 
 class WalkTest : public CharacterTest {
  protected:

@@ -11,6 +11,7 @@
 #include "app/game_control.h"
 #include "harness/element_test_control.h"
 #include "harness/project_builder.h"
+#include "harness/test_game.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -51,16 +52,6 @@ class THoverElement : public TManagedObject {
   std::vector<TCommandRequest> requests;
   bool ignoresStandard = false;
 };
-
-std::vector<std::string> RunningActionNames() {
-  std::vector<std::string> names;
-  for (const auto& action : GetRunningActions()) {
-    if (!action->IsFinished()) {
-      names.push_back(action->GetDataAction().GetName().ToStdString());
-    }
-  }
-  return names;
-}
 
 std::vector<int32_t> Kinds(const THoverElement& element) {
   std::vector<int32_t> kinds;

@@ -12,6 +12,7 @@
 #include "graphics/picture_io.h"
 #include "harness/element_test_control.h"
 #include "harness/project_builder.h"
+#include "harness/test_game.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "support/log_capture.h"
@@ -52,16 +53,6 @@ class TTestElement : public TManagedObject {
   int32_t receiveAsked = 0;
   bool receives = false;
 };
-
-std::vector<std::string> RunningActionNames() {
-  std::vector<std::string> names;
-  for (const auto& action : GetRunningActions()) {
-    if (!action->IsFinished()) {
-      names.push_back(action->GetDataAction().GetName().ToStdString());
-    }
-  }
-  return names;
-}
 
 class ManagedObjectTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_control.h"
+#include "harness/test_game.h"
 #include "support/log_capture.h"
 #include "world/character_fixture.h"
 #include "world/scene_action_area.h"
@@ -17,16 +18,6 @@ namespace {
 
 constexpr int32_t kEnter = 29;
 constexpr int32_t kLeave = 30;
-
-std::vector<std::string> RunningActionNames() {
-  std::vector<std::string> names;
-  for (const auto& action : GetRunningActions()) {
-    if (!action->IsFinished()) {
-      names.push_back(action->GetDataAction().GetName().ToStdString());
-    }
-  }
-  return names;
-}
 
 TPointList Box(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
