@@ -78,13 +78,13 @@ class CharacterTest : public ::testing::Test {
       }
     }
   }
-  // Another character row wearing the coat, for a case of its own.
   // A character row with the state a new game gives it.
   TNarravelleObject Character(const wxString& name) {
     TNarravelleObject character = build.Character(name);
     ResetCharacterState(character);
     return character;
   }
+  // Another character row wearing the coat, for a case of its own.
   TNarravelleObject Wearer(const wxString& name) {
     TNarravelleObject wearer = Character(name);
     wearer.SetLink(kCharacterFieldOutfit, coat, false);
