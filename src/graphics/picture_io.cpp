@@ -188,6 +188,9 @@ bool TPictureIO::ReadHeader(TFile& file, std::unique_ptr<TPictureFormat>& reader
   int32_t width = 0;
   int32_t height = 0;
   if (!reader->ReadHeader(*source, width, height)) {
+    // A damaged picture of a downloaded game is worth a line in the log:
+    // otherwise the game author only sees an element that never shows.
+    wxLogWarning("Error reading header of image %s", m_path.GetFullName());
     return false;
   }
   const bool alphaChannel =

@@ -178,6 +178,7 @@ TEST(PictureIO, ReadHeaderSetsModeAndAlphaFromTheFile) {
   WritePNG(dir.File("rgb.png"), 8, 4, RGBA(1, 2, 3), false);
   WritePNG(dir.File("rgb.png2"), 8, 4, RGBA(1, 2, 3), false);
   WritePNG(dir.File("rgb.jpeg"), 8, 4, RGBA(1, 2, 3), false);
+  WritePNG(dir.File("png.jpg"), 8, 4, RGBA(1, 2, 3), false);
   struct TCase {
     const char* file;
     TTransparency mode;
@@ -194,6 +195,7 @@ TEST(PictureIO, ReadHeaderSetsModeAndAlphaFromTheFile) {
       {"rgba.png", eTransparencyNone, 0, true, eTransparencyNone, 0, true},
       {"rgb.png2", eTransparencyUndefined, 0, true, eTransparencyNone, 0, false},
       {"rgb.jpeg", eTransparencyUndefined, 0, false, eTransparencyUndefined, 0, false},
+      {"png.jpg", eTransparencyUndefined, 0, false, eTransparencyUndefined, 0, false},
   };
   TRecordingRenderer renderer;
   for (const TCase& c : cases) {
@@ -203,7 +205,12 @@ TEST(PictureIO, ReadHeaderSetsModeAndAlphaFromTheFile) {
     picture.SetPath(wxFileName(dir.File(c.file)));
     TFile file;
     std::unique_ptr<TPictureFormat> reader;
+    TLogCapture log;
     ASSERT_EQ(picture.ReadHeader(file, reader), c.reads);
+    // A header that does not read is named in the log; a good one, or a
+    // file no reader claims, logs nothing.
+    EXPECT_EQ(log.Contains(std::string("Error reading header of image ") + c.file),
+              std::string(c.file) == "png.jpg");
     EXPECT_EQ(picture.GetTransparency(), c.resultMode);
     EXPECT_EQ(picture.GetColorKey(), c.resultKey);
     EXPECT_EQ(picture.HasAlpha(), c.alpha);
