@@ -5,6 +5,7 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 
+#include "app/cursor_control.h"
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
 #include "data/player_settings.h"
@@ -28,6 +29,24 @@
 #include "world/scene_action_area.h"
 
 namespace {
+
+// How a mouse button behaves (game ints 562, 304, 378, 380 and 385).
+enum TMouseBehaviour : int32_t {
+  eIndividualAction = 0,
+  eActivateStandardCommand = 1,
+  eActivateNextCommand = 2,
+  eStandardAction = 3,
+  eSandardActionWithIndividual = 4,
+};
+
+// When clicks are refused (game int 643), by the current character's
+// animation kind (Characters int 508).
+constexpr int32_t kRefuseClicksDuringActionAnimations = 1;
+constexpr int32_t kRefuseClicksAlways = 2;
+constexpr int32_t kAnimationKindByAction = 4;
+constexpr int32_t kAnimationKindRandom = 5;
+
+constexpr int32_t kKeyEscape = 27;
 
 // A game asks for texture pages ahead of use; each is 256 KB of texture
 // memory, so more than this is no real game's wish but damaged data.
@@ -74,6 +93,8 @@ TGameControl::~TGameControl() {
   // which starts an animation the list below must still take.
   ClearAllTexts();
   m_dialog.Clear();
+  // The cursor lets its animations go while the list still has them.
+  GetCursorControl()->Clear();
   ClearRunningAnimations();
   ClearRunningActions();
   m_followedCharacter = nullptr;
@@ -195,6 +216,9 @@ void TGameControl::RunUpdateStep(TUpdateStep step) {
         UpdateCharacters();
       }
       break;
+    case TUpdateStep::kCursorState:
+      UpdateCursorState();
+      break;
     case TUpdateStep::kTexts:
       UpdateTexts();
       break;
@@ -277,6 +301,7 @@ bool TGameControl::PaintDialog() {
   if (m_dialog.IsEmpty()) {
     return false;
   }
+  GetCursorControl()->SetVisible(true);
   m_dialog.Draw();
   return true;
 }
@@ -285,15 +310,18 @@ void TGameControl::StartDialog(const TNarravelleObject& dialog) {
   if (!m_dialog.IsEmpty()) {
     return;
   }
-  // The current character's dialog cursor is selected here once the cursor
-  // control joins the game.
+  if (m_currentCharacter != nullptr) {
+    SelectCursorKeepState(m_currentCharacter->GetLinkedObject(kCharacterFieldDialogCursor).GetId().objectId, true);
+  }
   m_dialog.SetDialog(dialog);
 }
 
 void TGameControl::EndDialog() {
   m_dialog.Clear();
-  // The active command's cursor comes back here once the cursor control
-  // joins the game.
+  const TNarravelleObject command = m_game->GetGameObject().GetLinkedObject(kGameFieldActiveCommand);
+  if (!command.IsEmpty()) {
+    SelectCursor(false, command.GetId().objectId, false);
+  }
 }
 
 bool TGameControl::PaintTexts() {
@@ -503,7 +531,25 @@ void TGameControl::PaintConsole() {}
 
 void TGameControl::OnMouseDown(const TPoint&, int32_t) {}
 
-void TGameControl::OnMouseMove(const TPoint& point) { m_lastMousePosition = point; }
+void TGameControl::OnMouseMove(const TPoint& point) {
+  TCursorControl* cursor = GetCursorControl();
+  cursor->SetPosition(point.x, point.y);
+  if (!cursor->IsVisible()) {
+    return;
+  }
+  if (!m_dialog.IsEmpty()) {
+    m_dialog.UpdateHover(point);
+    return;
+  }
+  m_lastMousePosition = point;
+  std::vector<TNarravelleObject> under;
+  // The shown interfaces under the mouse come first here once interfaces
+  // join the player.
+  if (under.empty()) {
+    GetCommandState().SetHoveredObject(m_scene->GetObjectAt(point));
+  }
+  m_interfacesUnderMouse = std::move(under);
+}
 
 void TGameControl::ResetInteraction() {
   TCommandState& state = GetCommandState();
@@ -512,8 +558,47 @@ void TGameControl::ResetInteraction() {
   GetGame()->GetGameObject().ClearLink(kGameFieldTargetObject, false);
   state.UpdateTargetObject();
   state.DropUsedItem(true);
-  // The interfaces under the mouse are forgotten here once interfaces join
-  // the player.
+  m_interfacesUnderMouse.clear();
+}
+
+void TGameControl::SetCursorVisible(bool visible) { GetCursorControl()->SetVisible(visible); }
+
+void TGameControl::SelectCursor(bool active, int32_t key, bool byCursorId) {
+  GetCursorControl()->SelectCursor(active, key, byCursorId);
+}
+
+void TGameControl::SelectCursorKeepState(int32_t key, bool byCursorId) {
+  GetCursorControl()->SelectCursorKeepState(key, byCursorId);
+}
+
+void TGameControl::SetCursorItem(const TNarravelleObject& item) { GetCursorControl()->SetItem(item); }
+
+void TGameControl::ClearCursorItem() { GetCursorControl()->ClearItem(); }
+
+void TGameControl::RegisterCursors() {
+  TCursorControl* cursor = GetCursorControl();
+  TObjectList rows;
+  m_game->GetObjects(kTableCursors, rows, false);
+  for (const auto& row : rows) {
+    cursor->AddCursor(*row);
+  }
+  rows.Clear();
+  m_game->GetObjects(kTableButtons, rows, false);
+  for (const auto& row : rows) {
+    const TNarravelleObject named = row->GetLinkedObject(kButtonFieldCursor);
+    if (!named.IsEmpty()) {
+      cursor->AddCommandToCursor(named.GetId().objectId, row->GetId().objectId);
+    }
+  }
+}
+
+void TGameControl::UpdateCursorState() {
+  const bool hovered = m_dialog.IsEmpty() ? GetCommandState().HasHoveredTarget() : m_dialog.IsLineHovered();
+  if (hovered) {
+    GetCursorControl()->ShowActiveCursor();
+  } else {
+    GetCursorControl()->ShowInactiveCursor();
+  }
 }
 
 void TGameControl::RefreshMouseMove() {
@@ -522,11 +607,173 @@ void TGameControl::RefreshMouseMove() {
   }
 }
 
-void TGameControl::OnMouseClick(const TPoint&, int32_t) {}
+void TGameControl::OnMouseClick(const TPoint& point, int32_t clickCode) {
+  TCursorControl* cursor = GetCursorControl();
+  if (!cursor->IsVisible()) {
+    SkipCurrentText();
+    return;
+  }
+  if (!m_dialog.IsEmpty()) {
+    m_dialog.HandleClick();
+    return;
+  }
+  const TNarravelleObject game = m_game->GetGameObject();
+  const int32_t refusal = game.GetInt(kGameFieldBlockClicksDuringAnimations);
+  const int32_t animationKind =
+      m_currentCharacter != nullptr ? m_currentCharacter->GetInt(kCharacterFieldAnimationKind) : -1;
+  if ((refusal == kRefuseClicksAlways &&
+       (animationKind == kAnimationKindByAction || animationKind == kAnimationKindRandom)) ||
+      (refusal == kRefuseClicksDuringActionAnimations && animationKind == kAnimationKindByAction)) {
+    return;
+  }
+  switch (clickCode) {
+    case eClickLeft:
+      if (game.GetInt(kGameFieldLeftClickBehaviour) == eSandardActionWithIndividual) {
+        StartAction(game.GetLinkedObject(kGameFieldLeftClickAction));
+      }
+      break;
+    case eClickRight:
+      if (cursor->HasItem()) {
+        GetCommandState().DropUsedItem(true);
+        return;
+      }
+      if (ApplyRightButtonBehaviour()) {
+        return;
+      }
+      break;
+    case eClickLeftDouble: {
+      const int32_t behaviour = game.GetInt(kGameFieldDoubleClickBehaviour);
+      if (behaviour == eStandardAction || behaviour == eSandardActionWithIndividual) {
+        StartAction(game.GetLinkedObject(kGameFieldDoubleClickAction));
+      }
+      if (behaviour == eStandardAction) {
+        return;
+      }
+      break;
+    }
+    case eClickLeftAfterHold: {
+      const int32_t behaviour = game.GetInt(kGameFieldHoldReleaseBehaviour);
+      const TNarravelleObject action = game.GetLinkedObject(kGameFieldHoldReleaseAction);
+      if ((behaviour == eStandardAction || behaviour == eSandardActionWithIndividual) && !action.IsEmpty()) {
+        StartAction(action);
+      }
+      if (behaviour == eStandardAction) {
+        return;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (IsMenuActive() && clickCode != eClickRight) {
+    m_scene->SelectSavegameAt(point);
+  }
+  TCommandState& state = GetCommandState();
+  const bool overInterface = !m_interfacesUnderMouse.empty();
+  if (state.IsNothingHovered() && !overInterface) {
+    WalkCurrentCharacterTo(point);
+  }
+  if (overInterface || !state.IsStandardCommandIgnored()) {
+    state.ApplyCommand(GetClickRequestKind(clickCode));
+  } else {
+    WalkCurrentCharacterTo(point);
+  }
+}
 
-void TGameControl::OnMouseHolding(const TPoint&) {}
+void TGameControl::WalkCurrentCharacterTo(const TPoint& point) {
+  if (m_currentCharacter == nullptr || m_currentCharacter->GetLinkedObject(kCharacterFieldScene) !=
+                                           m_game->GetGameObject().GetLinkedObject(kGameFieldCurrentScene)) {
+    return;
+  }
+  m_currentCharacter->SetPoint(kCharacterFieldDestination, m_scene->ScreenToContent(point), kSetModeChanged);
+}
 
-void TGameControl::HandleKey(int32_t, int32_t, int32_t) {}
+bool TGameControl::ApplyRightButtonBehaviour() {
+  TNarravelleObject game = m_game->GetGameObject();
+  switch (game.GetInt(kGameFieldRightClickBehaviour)) {
+    case eActivateStandardCommand:
+      if (!IsMenuActive()) {
+        TNarravelleObject interface = game.GetLinkedObject(kGameFieldActiveCommand).GetParent();
+        const TNarravelleObject standard = interface.GetLinkedObject(kInterfaceFieldStandardCommand);
+        if (standard.IsEmpty()) {
+          interface.ClearLink(kInterfaceFieldActiveCommand, true);
+        } else {
+          interface.SetLink(kInterfaceFieldActiveCommand, standard, true);
+        }
+      }
+      return true;
+    case eActivateNextCommand:
+      if (!IsMenuActive()) {
+        const TNarravelleObject interface = game.GetLinkedObject(kGameFieldActiveCommand).GetParent();
+        TTInterface(&interface).SelectNextCommand();
+      }
+      return true;
+    case eStandardAction:
+      StartAction(game.GetLinkedObject(kGameFieldStandardAction));
+      return true;
+    case eSandardActionWithIndividual:
+      StartAction(game.GetLinkedObject(kGameFieldStandardAction));
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TGameControl::OnMouseHolding(const TPoint&) {
+  const TNarravelleObject game = m_game->GetGameObject();
+  if (GetCursorControl()->IsVisible() && game.GetInt(kGameFieldHoldBehaviour) == eSandardActionWithIndividual) {
+    StartAction(game.GetLinkedObject(kGameFieldHoldAction));
+  }
+}
+
+bool TGameControl::IsBlockingTextActive() const { return m_blockingText != nullptr && m_blockingText->IsActive(); }
+
+const TKeyAction* TGameControl::FindKeyAction(int32_t character, int32_t key) const {
+  const int32_t code = (character & 0xFFFF) != 0 ? int32_t(int16_t(uint16_t(character & 0xFFFF))) : key;
+  const auto found = std::find_if(m_keyActions.begin(), m_keyActions.end(),
+                                  [code](const TKeyAction& keyAction) { return keyAction.keyCode == code; });
+  return found != m_keyActions.end() ? &*found : nullptr;
+}
+
+void TGameControl::HandleKey(int32_t character, int32_t key, int32_t modifiers) {
+  if (m_scene->IsInitializing()) {
+    return;
+  }
+  // The console sees every key first here once it joins the game.
+  const TNarravelleObject game = m_game->GetGameObject();
+  if (!game.GetLinkedObject(kGameFieldCutsceneAction).IsEmpty()) {
+    if (key == kKeyEscape) {
+      SkipCutscene();
+      return;
+    }
+  } else if (!game.GetBool(kGameFieldCursorHidden)) {
+    HandleKeyAction(character, key, modifiers);
+    return;
+  }
+  // A cutscene runs or the cursor is hidden: only the keys that skip the
+  // blocking text work, and only when texts may be skipped then.
+  if (!game.GetBool(kGameFieldSkipTextWhileCursorHidden)) {
+    return;
+  }
+  const TKeyAction* keyAction = FindKeyAction(character, key);
+  if (keyAction != nullptr && keyAction->skipsText && IsBlockingTextActive()) {
+    StartAction(keyAction->action);
+  }
+}
+
+void TGameControl::HandleKeyAction(int32_t character, int32_t key, int32_t) {
+  const TKeyAction* keyAction = FindKeyAction(character, key);
+  if (keyAction == nullptr) {
+    return;
+  }
+  if (!keyAction->skipsText) {
+    const bool dialogKeys = m_game->GetGameObject().GetBool(kGameFieldKeyActionsInDialogs);
+    if ((!m_dialog.IsEmpty() && !dialogKeys) || IsBlockingTextActive()) {
+      return;
+    }
+  }
+  StartAction(keyAction->action);
+}
 
 void TGameControl::HandleKeyRelease(int32_t character, int32_t key, int32_t modifiers) {
   HandleKey((character & 0xFFFF) != 0 ? character + 10000 : character, key != 0 ? key + 10000 : key, modifiers);
@@ -620,8 +867,7 @@ bool TGameControl::LoadGame(const wxString& gameFile, const wxString& password, 
     language = settings.GetLinkedObject(kGameFieldLanguage).GetName();
   }
   SelectLanguage(*m_game, language);
-  // The cursors of the Cursors table and their commands are registered here
-  // with the cursor control.
+  RegisterCursors();
   m_scrollSpeed = float(settings.GetInt(kGameFieldScrollSpeed)) / 1000.0f;
   // The new game state (scene, characters, interfaces, fonts, key actions,
   // definition scripts) is built here, and the scene becomes the scene paint

@@ -14,8 +14,18 @@
 #include "world/g_scene.h"
 #include "world/game_control_interface.h"
 
+class TCursorControl;
 class TGCharacter;
 class THText;
+
+// A key bound to an action: the code is a character or a key symbol, raised
+// by 10000 for the release; an action that skips the shown text runs also
+// while a dialog or a blocking text holds the other keys back.
+struct TKeyAction {
+  int32_t keyCode = 0;
+  bool skipsText = false;
+  TNarravelleObject action;
+};
 
 // The steps of the game control's per-frame update, in the order they run.
 enum class TUpdateStep : int32_t {
@@ -139,6 +149,14 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // skipped cutscene: nothing hovered (no leave request), no used or dragged
   // item, no target.
   void ResetInteraction() override;
+  void SetCursorVisible(bool visible) override;
+  void SelectCursor(bool active, int32_t key, bool byCursorId) override;
+  void SelectCursorKeepState(int32_t key, bool byCursorId) override;
+  void SetCursorItem(const TNarravelleObject& item) override;
+  void ClearCursorItem() override;
+  // Registers every Cursors row with the cursor control, then every command
+  // button that names a cursor as a command of it.
+  void RegisterCursors();
 
   // Runs the steps of TUpdateStep in order.
   void Update() override;
@@ -155,6 +173,15 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // HandleKey with a non-zero character (its low 16 bits) and a non-zero key
   // raised by 10000 each.
   void HandleKeyRelease(int32_t character, int32_t key, int32_t modifiers);
+  // Starts the first key action of the key's code, unless a dialog (without
+  // game bool 578) or the blocking text holds back an action that does not
+  // skip texts.
+  void HandleKeyAction(int32_t character, int32_t key, int32_t modifiers);
+  // The right button's behaviour (game int 304); true when it used the click
+  // up.
+  bool ApplyRightButtonBehaviour();
+  const std::vector<TKeyAction>& GetKeyActions() const { return m_keyActions; }
+  void SetKeyActions(std::vector<TKeyAction> keyActions) { m_keyActions = std::move(keyActions); }
 
   // Finds the game file (relative names next to the executable; a packed game
   // is opened with its password and its last entry becomes the game file),
@@ -207,6 +234,9 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
  protected:
   // One step of Update; a test's control records the order here.
   virtual void RunUpdateStep(TUpdateStep step);
+  // Escape while a cutscene runs: the cutscene is skipped once skipping
+  // joins the game.
+  virtual void SkipCutscene() {}
 
   // Borrowed from the characters the game control owns.
   TGCharacter* m_followedCharacter = nullptr;
@@ -221,6 +251,10 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   TGDialog m_dialog;
   // Stored by OnMouseMove; (-1, -1) means none.
   TPoint m_lastMousePosition{-1, -1};
+  // The data rows of the shown interfaces under the last mouse position, in
+  // shown order; replaced by every OnMouseMove.
+  std::vector<TNarravelleObject> m_interfacesUnderMouse;
+  std::vector<TKeyAction> m_keyActions;
   wxString m_mainLoopHandler;
   wxFileName m_gameFile;
   bool m_loadingSavegame = false;
@@ -234,6 +268,16 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // Deletes the blocking text; clears game link 477 (with notification).
   void DeleteBlockingText();
   void PurgeSpriteCacheWhenChanged();
+  // The cursor shows its active animation while something usable is hovered
+  // (a dialog line while a dialog is shown).
+  void UpdateCursorState();
+  // The current character walks to the screen point, when it stands in the
+  // shown scene.
+  void WalkCurrentCharacterTo(const TPoint& point);
+  // The first key action of the code of a key event: its character taken as
+  // a signed 16-bit number, else its key; null when none.
+  const TKeyAction* FindKeyAction(int32_t character, int32_t key) const;
+  bool IsBlockingTextActive() const;
 
   std::unique_ptr<TNarravelleGame> m_ownedGame;
   // Released in the destructor, while the game and the running lists exist.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/cursor_control.h"
 #include "graphics/font.h"
 #include "graphics/graphics_interface.h"
 #include "mmedialib/sound_interface.h"
@@ -9,10 +10,12 @@
 #include "script/lua_glue.h"
 
 TMasterControl::TMasterControl(std::unique_ptr<TSoundInterface> sound)
-    : m_sound(sound != nullptr ? std::move(sound) : CreateSoundSystem()),
+    : m_cursorControl(std::make_unique<TCursorControl>()),
+      m_sound(sound != nullptr ? std::move(sound) : CreateSoundSystem()),
       m_fontManager(std::make_unique<TFontManager>()) {}
 
 TMasterControl::~TMasterControl() {
+  m_cursorControl.reset();
   m_fontManager.reset();
   m_sound.reset();
 }
@@ -84,14 +87,16 @@ void TMasterControl::Paint(bool beginAndEnd) {
   }
   PaintInterfaces();
   // Layers above the interfaces: the blocking text or the dialog, then the
-  // console. The cursor and the action text join them with the cursor
-  // control; until then the overlays take the path without an action text.
+  // console and the cursor. The action text joins them above the cursor.
   if (m_scenePaintControl != nullptr && m_scenePaintControl->IsVisible() && !PaintTexts()) {
     MakeCurrent();
     PaintDialog();
   }
   MakeCurrent();
   PaintConsole();
+  if (m_cursorControl->IsVisible()) {
+    m_cursorControl->Paint();
+  }
   if (beginAndEnd && graphics != nullptr) {
     graphics->EndFrame();
   }

@@ -12,6 +12,7 @@
 #include "mmedialib/sound_interface.h"
 #include "world/command_state.h"
 
+class TCursorControl;
 class TFontManager;
 class TNarravelleGame;
 
@@ -78,6 +79,7 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   void Paint(bool beginAndEnd);
   void PaintInterfaces();
 
+  TCursorControl* GetCursorControl() const { return m_cursorControl.get(); }
   TSoundInterface* GetSoundInterface() const { return m_sound.get(); }
   TFontManager* GetFontManager() const { return m_fontManager.get(); }
   TNarravelleGame* GetGame() const { return m_game; }
@@ -117,7 +119,8 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   bool m_borderScrolling = true;
 
  private:
-  // Deleted in the order the services were made, fonts before sound.
+  // Deleted in the order the services were made: the cursor, fonts, sound.
+  std::unique_ptr<TCursorControl> m_cursorControl;
   std::unique_ptr<TSoundInterface> m_sound;
   std::unique_ptr<TFontManager> m_fontManager;
   wxString m_mouseEventHandler;

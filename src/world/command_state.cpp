@@ -32,6 +32,12 @@ TNarravelleObject LinkedRowOf(const TNarravelleObject& game, int32_t field, int3
   return TNarravelleObject();
 }
 
+void ClearCursorItem() {
+  if (g_GameControl != nullptr) {
+    g_GameControl->ClearCursorItem();
+  }
+}
+
 }  // namespace
 
 int32_t GetClickRequestKind(int32_t clickCode) {
@@ -73,7 +79,7 @@ void TCommandState::StorePendingCommand(int32_t kind) {
 void TCommandState::ClearUsedItem() {
   TNarravelleObject game = GetControlGameRecord();
   game.ClearLink(kGameFieldItemInUse, true);
-  // The cursor control lets the item go here once it joins the player.
+  ClearCursorItem();
   game.SetBool(kGameFieldItemDragged, false, kSetModeChanged);
 }
 
@@ -85,7 +91,7 @@ void TCommandState::DropUsedItem(bool onlyWhenDragged) {
   }
   game.ClearLink(kGameFieldItemInUse, true);
   if (dragged) {
-    // The cursor control lets the item go here once it joins the player.
+    ClearCursorItem();
     game.SetBool(kGameFieldItemDragged, false, kSetModeChanged);
   }
 }
@@ -97,6 +103,7 @@ void TCommandState::DropItemIfUsed(const TNarravelleObject& item) {
   }
   game.ClearLink(kGameFieldItemInUse, true);
   if (game.GetBool(kGameFieldItemDragged)) {
+    ClearCursorItem();
     game.SetBool(kGameFieldItemDragged, false, kSetModeChanged);
   }
 }
@@ -108,8 +115,13 @@ void TCommandState::SetUsedItem(const TNarravelleObject& item, bool drag) {
   } else {
     game.SetLink(kGameFieldItemInUse, item, true);
   }
-  // The cursor control takes the item, or lets it go, here once it joins the
-  // player.
+  if (drag && !item.IsEmpty()) {
+    if (g_GameControl != nullptr) {
+      g_GameControl->SetCursorItem(item);
+    }
+  } else {
+    ClearCursorItem();
+  }
   game.SetBool(kGameFieldItemDragged, drag && !item.IsEmpty(), kSetModeChanged);
 }
 

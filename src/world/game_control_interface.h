@@ -123,6 +123,18 @@ class TGameControlInterface {
   // Plays the video file and returns when it has ended; flag and number are
   // the action part's arguments, passed through.
   virtual void PlayVideo(const wxFileName& /*file*/, bool /*flag*/, int32_t /*number*/) {}
+  // The game's mouse cursor is drawn or hidden.
+  virtual void SetCursorVisible(bool /*visible*/) {}
+  // Makes current the cursor of a Cursors row id (byCursorId) or of a command
+  // id, showing its active or inactive animation from the start.
+  virtual void SelectCursor(bool /*active*/, int32_t /*key*/, bool /*byCursorId*/) {}
+  // SelectCursor, keeping whether the cursor shows its active animation.
+  virtual void SelectCursorKeepState(int32_t /*key*/, bool /*byCursorId*/) {}
+  // The item of the Objects row hangs at the cursor; an empty row takes it
+  // away.
+  virtual void SetCursorItem(const TNarravelleObject& /*item*/) {}
+  // Takes the hanging item away, when there is one.
+  virtual void ClearCursorItem() {}
 };
 
 // The one game control, from its construction until shut-down clears it.

@@ -441,7 +441,9 @@ void TGItem::FinishCommand(const TCommandRequest& request, const TCommandOutcome
        request.kind == eRequestLeftRelease)) {
     TNarravelleObject game = GetControlGameRecord();
     const bool dragging = game.GetBool(kGameFieldDragItems) && request.command.GetBool(kButtonFieldDragItem);
-    // The cursor control takes a dragged item here once it joins the player.
+    if (dragging && g_GameControl != nullptr) {
+      g_GameControl->SetCursorItem(*this);
+    }
     const int32_t kind = request.command.GetInt(kButtonFieldCommandKind);
     if (kind == kCommandKindCombined || kind == kCommandKindGive || dragging) {
       game.SetLink(kGameFieldItemInUse, *this, true);

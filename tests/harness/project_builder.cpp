@@ -198,6 +198,20 @@ TNarravelleObject TProjectBuilder::Text(const TNarravelleObject& owner, int32_t 
 TNarravelleObject TProjectBuilder::Animation(const TNarravelleObject& owner, int32_t listField, const wxString& name,
                                              const std::vector<uint32_t>& frameColours, int32_t width, int32_t height) {
   TNarravelleObject animation = AddRecord(m_game, kTableAnimations, owner, listField, name);
+  SetFrames(animation, name, frameColours, width, height);
+  return animation;
+}
+
+TNarravelleObject TProjectBuilder::Cursor(const wxString& name, uint32_t activeColour, uint32_t inactiveColour,
+                                          int32_t width, int32_t height) {
+  TNarravelleObject cursor = AddRecord(m_game, kTableCursors, GameRecord(), kGameFieldCursors, name);
+  SetFrames(cursor.GetLinkedObject(kCursorFieldFirstAnimation), name + " active", {activeColour}, width, height);
+  SetFrames(cursor.GetLinkedObject(kCursorFieldSecondAnimation), name + " inactive", {inactiveColour}, width, height);
+  return cursor;
+}
+
+void TProjectBuilder::SetFrames(TNarravelleObject animation, const wxString& name,
+                                const std::vector<uint32_t>& frameColours, int32_t width, int32_t height) {
   TSpriteList frames;
   int32_t index = 0;
   for (uint32_t colour : frameColours) {
@@ -207,7 +221,6 @@ TNarravelleObject TProjectBuilder::Animation(const TNarravelleObject& owner, int
     ++index;
   }
   animation.SetSpriteList(kAnimationFieldFrames, frames, kSetModeChanged);
-  return animation;
 }
 
 void TProjectBuilder::SetEndAction(const TNarravelleObject& animation, const TNarravelleObject& action) {

@@ -75,6 +75,10 @@ class TProjectBuilder {
   // one AnimationFrames row per given colour.
   TNarravelleObject Animation(const TNarravelleObject& owner, int32_t listField, const wxString& name,
                               const std::vector<uint32_t>& frameColours, int32_t width, int32_t height);
+  // A cursor whose active and inactive animations have one frame each, a
+  // width x height picture of the colour.
+  TNarravelleObject Cursor(const wxString& name, uint32_t activeColour, uint32_t inactiveColour, int32_t width,
+                           int32_t height);
   // The action started when the animation ends by itself (field 190).
   void SetEndAction(const TNarravelleObject& animation, const TNarravelleObject& action);
   // Writes a width x height picture of one colour (0x00BBGGRR, opaque) and
@@ -85,6 +89,10 @@ class TProjectBuilder {
   void SetStartAction(const TNarravelleObject& action);
 
  private:
+  // One frame picture and one AnimationFrames row per colour.
+  void SetFrames(TNarravelleObject animation, const wxString& name, const std::vector<uint32_t>& frameColours,
+                 int32_t width, int32_t height);
+
   TNarravelleObject m_language;
   TNarravelleGame& m_game;
   std::string m_pictureDirectory;
