@@ -81,7 +81,7 @@ void ExpectEveryPictureOpens(const TNarravelleGame& game) {
       }
     }
   });
-  EXPECT_EQ(pictures.size(), 107u);
+  EXPECT_EQ(pictures.size(), 111u);
   for (const TSprite& picture : pictures) {
     TFile file;
     EXPECT_TRUE(TComposedFileManager::Open(file, picture.GetPathRef())) << picture.GetPathRef().GetFullPath();

@@ -1,5 +1,6 @@
 #include "demo_project.h"
 
+#include "demo_cursors.h"
 #include "demo_dialog.h"
 #include "demo_garden.h"
 #include "demo_journal.h"
@@ -543,7 +544,8 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   character.SetLink(kCharacterFieldStartObject, entrance, false);
   gameObject.SetLink(kGameFieldFirstCharacter, character, false);
 
-  const TDemoCommands commands = SetUpCommandBar(game, gameObject, character, language);
+  TDemoCommands commands = SetUpCommandBar(game, gameObject, character, language);
+  AddDemoInput(game, gameObject, commands.look, commands.use, pathOf);
   const TNarravelleObject lookScript = SetUpScripts(game, gameObject);
   SetUpLampAction(game, lamp, character, commands.look, language, lookScript, pathOf);
   // After the look, which stays the lamp's first action.

@@ -12,6 +12,7 @@
 #include "data/file.h"
 #include "data/utilities.h"
 #include "data/xml_writer.h"
+#include "demo_cursors.h"
 #include "demo_dialog.h"
 #include "demo_garden.h"
 #include "demo_journal.h"
@@ -138,8 +139,8 @@ int main(int argc, char** argv) {
   std::vector<wxString> models;
   if (!WriteDemoPictures(directory, font, pictures) || !WriteDemoGardenPictures(directory, pictures) ||
       !WriteDemoDialogPictures(directory, font, pictures) || !WriteDemoJournalPictures(directory, pictures) ||
-      !WriteDemoSounds(directory, sounds) || !WriteDemoModel(directory, models) || !WriteDemoVideo(directory) ||
-      !WritePlainGame(directory, font) ||
+      !WriteDemoCursorPictures(directory, pictures) || !WriteDemoSounds(directory, sounds) ||
+      !WriteDemoModel(directory, models) || !WriteDemoVideo(directory) || !WritePlainGame(directory, font) ||
       !WritePackedGame(directory, font, pictures, sounds, models, arguments.password)) {
     std::fprintf(stderr, "demogame: the demo game could not be written\n");
     return 1;
