@@ -74,10 +74,14 @@ TFuzzInputFile* g_project = nullptr;
 
 // An action with a part of every command that plays, waits for, moves and
 // fades animations and objects, plays sounds and videos, changes volumes and
-// settings, saves, loads, runs scripts, starts actions and sets game and
-// scene fields; it waits for one run of an animation and ends by loading.
+// settings, saves, loads, runs scripts, starts actions, sets game and scene
+// fields, shows, skips and removes texts (said by the speaker, in the font,
+// on the lamp) and starts and ends the dialog; it waits for one run of an
+// animation and for its blocking texts, and ends by loading.
 void AddPlayingAction(TProjectBuilder& build, const TNarravelleObject& scene, const TNarravelleObject& lamp,
-                      const TNarravelleObject& condition, const TNarravelleObject& command) {
+                      const TNarravelleObject& condition, const TNarravelleObject& command,
+                      const TNarravelleObject& speaker, const TNarravelleObject& font,
+                      const TNarravelleObject& dialog) {
   TNarravelleObject glow = build.Animation(lamp, kObjectFieldAnimations, "Glow", {0xFF, 0xFF00}, 2, 2);
   glow.SetInt(kAnimationFieldLoops, 1, kSetModeQuiet);
   glow.SetInt(kAnimationFieldFrameDelay, 500, kSetModeQuiet);
@@ -119,6 +123,18 @@ void AddPlayingAction(TProjectBuilder& build, const TNarravelleObject& scene, co
   build.Part(plays, 99);
   build.Part(plays, 100);
   build.Part(plays, 106);
+  build.Text(build.Part(plays, 23, {.object2 = speaker}), kActionPartFieldObject1, "ah<p1>well");
+  build.Text(build.Part(plays, 23, {.object2 = speaker, .int1 = 1}), kActionPartFieldObject1, "hm");
+  build.Text(build.Part(plays, 71, {.object2 = font, .int1 = 10, .int2 = 20}), kActionPartFieldObject1, "oh");
+  build.Text(build.Part(plays, 71, {.object2 = font, .int1 = -5, .int3 = 1}), kActionPartFieldObject1, "so");
+  build.Part(plays, 107);
+  build.Text(build.Part(plays, 155, {.object2 = lamp, .int1 = 5, .int2 = 5, .int3 = 1}), kActionPartFieldObject1,
+             "lit");
+  build.Text(build.Part(plays, 155, {.object2 = lamp, .int3 = 7}), kActionPartFieldObject1, "out");
+  build.Part(plays, 156, {.object1 = lamp});
+  build.Part(plays, 13, {.object1 = dialog});
+  build.Part(plays, 14);
+  build.Part(plays, 13, {.object1 = dialog});
   build.Part(plays, 139, {.object1 = condition, .int1 = 0});
   build.Part(plays, 73, {.path = "sounds/loop.wav"});
   build.Part(plays, 146, {.int1 = 0});
@@ -190,6 +206,9 @@ void BuildFixedProject(TTestGame& game) {
   start.SetPoint(kObjectFieldPosition, TPoint(20, 30), kSetModeQuiet);
   wanderer.SetLink(kCharacterFieldStartObject, start, false);
   game.Game().GetGameObject().SetLink(kGameFieldCurrentCharacter, wanderer, false);
+  // A game starts with its first character; a project without one is
+  // refused when it loads.
+  game.Game().GetGameObject().SetLink(kGameFieldFirstCharacter, wanderer, false);
   // A second scene to move characters to, and a way system in each.
   const TNarravelleObject yard = build.Scene("Yard");
   build.Object(yard, "Gate").SetPoint(kObjectFieldPosition, TPoint(7, 8), kSetModeQuiet);
@@ -230,7 +249,6 @@ void BuildFixedProject(TTestGame& game) {
   unlock.SetLink(kActionFieldCommand, use, false);
   unlock.SetLink(kActionFieldObject, key, false);
   build.Part(unlock, 70, {.object1 = value, .int1 = 1, .int2 = 1});
-  AddPlayingAction(build, scene, lamp, condition, use);
   // Lines in a bitmap font, one in parts with a line break, said by the
   // Wanderer, in the background and on the lamp.
   const TNarravelleObject font = build.BitmapFont("Speech", "abcdefghijklmnopqrstuvwxyz", 4, 6, 0xFFFFFF);
@@ -252,6 +270,7 @@ void BuildFixedProject(TTestGame& game) {
   TNarravelleObject bye = build.DialogPart(talk, "bye");
   bye.SetInt(kDialogPartFieldReturnTo, 2, kSetModeQuiet);
   build.Part(AddRecord(game.Game(), kTableActions, bye, kDialogPartFieldSecondAction, "Again"), 13, {.object1 = talk});
+  AddPlayingAction(build, scene, lamp, condition, use, wanderer, font, talk);
 }
 
 // The game's first dialog, shown for its first character.

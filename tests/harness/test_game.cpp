@@ -1,6 +1,8 @@
 #include "harness/test_game.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 #include <wx/filename.h>
 
@@ -56,6 +58,13 @@ bool TTestGame::LoadProject(const std::string& path) {
   ClearRunningAnimations();
   ClearRunningActions();
   const wxFileName file(wxString::FromUTF8(path.c_str()));
+  // The rest is read by the file's name in the working directory, as the
+  // player reads it from the game's directory: a project named with its
+  // directory is read from there, and the working directory comes back.
+  std::optional<TWorkingDirectory> inProjectDirectory;
+  if (!file.GetPath().empty()) {
+    inProjectDirectory.emplace(std::filesystem::path(file.GetPath().utf8_string()));
+  }
   return Game().Load(file, wxString(), false, kLoadQuick, nullptr, nullptr, nullptr) &&
          Game().LoadProject(file, wxString(), kLoadRest, false, nullptr, nullptr);
 }

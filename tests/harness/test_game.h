@@ -48,7 +48,8 @@ class TTestGame {
   // and paint.
   void RunFrame(int64_t ms);
   // Replaces the new project by a project file (read as the player reads it:
-  // the game record first, then the rest). False after logging why.
+  // the game record first, then the rest, from the file's directory). False
+  // after logging why.
   bool LoadProject(const std::string& path);
   // Saves the running state as a savegame document and loads it back as the
   // player restores a savegame, with every save and restore step that exists
