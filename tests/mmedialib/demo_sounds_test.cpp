@@ -11,6 +11,7 @@
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -51,13 +52,17 @@ std::vector<TDemoSound> FindDemoSounds(const TNarravelleGame& game) {
   }
   const TNarravelleObject loading = game.GetGameObject().GetLinkedObject(kGameFieldLoading);
   sounds.push_back({"loading music", loading.GetPath(kLoadingFieldMusic), eMusicVolume});
-  // The chest's creak, played by the parts that open it; the first of them.
+  // The chest's creak and the Gardener's chime, each played by an action
+  // part; each file once.
   TObjectList parts;
   game.GetObjects(kTableActionParts, parts, false);
+  std::vector<wxString> played;
   for (const auto& part : parts) {
-    if (part->GetInt(kActionPartFieldCommand) == kPartPlaySound) {
-      sounds.push_back({"action part sound", part->GetPath(kActionPartFieldPath), eSoundVolume});
-      break;
+    const wxFileName file = part->GetPath(kActionPartFieldPath);
+    if (part->GetInt(kActionPartFieldCommand) == kPartPlaySound &&
+        std::find(played.begin(), played.end(), file.GetFullPath()) == played.end()) {
+      played.push_back(file.GetFullPath());
+      sounds.push_back({"action part sound", file, eSoundVolume});
     }
   }
   return sounds;
@@ -65,7 +70,7 @@ std::vector<TDemoSound> FindDemoSounds(const TNarravelleGame& game) {
 
 void ExpectEverySoundPlays(const TNarravelleGame& game) {
   std::vector<TDemoSound> sounds = FindDemoSounds(game);
-  ASSERT_EQ(sounds.size(), 5u);
+  ASSERT_EQ(sounds.size(), 6u);
   for (const TDemoSound& sound : sounds) {
     SCOPED_TRACE(testing::Message() << sound.what << ": " << sound.file.GetFullPath());
     TLogCapture log;
@@ -89,6 +94,14 @@ TEST(DemoSounds, PlayFromThePlainProject) {
   TWorkingDirectory inGame(kDemoDirectory);
   TNarravelleGame game;
   ASSERT_TRUE(LoadGameAsThePlayer(game, wxFileName(kDemoDirectory, "demo.ned"), ""));
+  std::vector<std::string> partSounds;
+  for (const TDemoSound& sound : FindDemoSounds(game)) {
+    if (std::string(sound.what) == "action part sound") {
+      partSounds.push_back(sound.file.GetFullPath().ToStdString());
+    }
+  }
+  std::sort(partSounds.begin(), partSounds.end());
+  EXPECT_EQ(partSounds, (std::vector<std::string>{"sounds/chime.wav", "sounds/creak.wav"}));
   ExpectEverySoundPlays(game);
 }
 

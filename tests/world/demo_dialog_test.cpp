@@ -15,6 +15,7 @@
 #include "world/g_action.h"
 #include "world/g_character.h"
 #include "world/g_dialog.h"
+#include "world/g_text.h"
 
 namespace {
 
@@ -62,12 +63,14 @@ TEST(DemoDialog, AskingTheGardenerWhoHeIsSaysTheLineAndHisAnswerOnce) {
   TGDialog& dialog = control.GetDialogDisplay();
   EXPECT_EQ(dialog.GetLineTexts(), (std::vector<wxString>{"Who are you?", "Could I borrow the key?", "Goodbye"}));
   EXPECT_EQ(dialog.GetArea(), wanderer.GetRect(kCharacterFieldDialogRect));
-  // Asking for the key gives it: the part's action holds the give part.
+  // Asking for the key gives it: the part's action holds the give part,
+  // then the chime.
   TObjectList give;
   dialog.GetParts()[1].GetLinkedObject(kDialogPartFieldAction).GetSortedLinkedObjects(kActionFieldParts, give);
-  ASSERT_EQ(give.size(), 1u);
+  ASSERT_EQ(give.size(), 2u);
   EXPECT_EQ(give[0].GetInt(kActionPartFieldCommand), 150);
   EXPECT_EQ(give[0].GetLinkedObject(kActionPartFieldObject1).GetName(), "Key");
+  EXPECT_EQ(give[1].GetInt(kActionPartFieldCommand), 24);
 
   const TRect& first = dialog.GetLineRects()[0];
   dialog.UpdateHover(TPoint(first.x + 2, first.y + first.height / 2));
@@ -84,6 +87,62 @@ TEST(DemoDialog, AskingTheGardenerWhoHeIsSaysTheLineAndHisAnswerOnce) {
   control.EndDialog();
   ClearRunningActions();
   EXPECT_TRUE(log.Errors().empty());
+}
+
+// Asking for the key: the Wanderer's line and the Gardener's answer are said
+// one after the other, then the chime rings once and the dialog comes back
+// without the line.
+TEST(DemoDialog, TheKeyChoiceRingsTheChimeOnceTheLinesAreSaid) {
+  TWorkingDirectory inGameDirectory(kDemoDirectory);
+  TLogCapture log;
+  TElementTestGame game;
+  ASSERT_TRUE(game.LoadProject(kDemoDirectory + "/demo.ned"));
+  TTText::SetCurrentLanguage(game.Game().GetGameObject().GetLinkedObject(kGameFieldLanguage));
+  game.LoadFonts();
+  TNarravelleObject workshop, wanderer, gardener, chat;
+  ASSERT_TRUE(game.Game().GetObjectByName("Workshop", kTableScenes, workshop));
+  ASSERT_TRUE(game.Game().GetObjectByName("Wanderer", kTableCharacters, wanderer));
+  ASSERT_TRUE(game.Game().GetObjectByName("Gardener", kTableCharacters, gardener));
+  ASSERT_TRUE(game.Game().GetObjectByName("Chat", kTableDialogs, chat));
+  auto character = std::make_unique<THCharacter>(wanderer, workshop);
+  game.Elements().SetCurrentCharacter(character.get());
+  game.Control().AddCharacter(std::move(character));
+  game.Control().AddCharacter(std::make_unique<THCharacter>(gardener, workshop));
+
+  TGameControl& control = game.Control();
+  control.StartDialog(chat);
+  TGDialog& dialog = control.GetDialogDisplay();
+  ASSERT_EQ(dialog.GetLineTexts()[1], "Could I borrow the key?");
+  const TRect& borrow = dialog.GetLineRects()[1];
+  dialog.UpdateHover(TPoint(borrow.x + 2, borrow.y + borrow.height / 2));
+  dialog.HandleClick();
+  EXPECT_TRUE(control.GetDialog().IsEmpty());
+
+  // The lines are said with the texts blocking; the chime waits for them.
+  std::vector<std::string> speakers;
+  for (int32_t frame = 0; frame < 400 && !GetRunningActions().empty(); ++frame) {
+    game.RunFrame(50);
+    if (const THText* text = control.GetBlockingText()) {
+      const std::string speaker =
+          text->GetSpeakingCharacter() != nullptr ? text->GetSpeakingCharacter()->GetName().ToStdString() : "";
+      if (speakers.empty() || speakers.back() != speaker) {
+        speakers.push_back(speaker);
+      }
+      EXPECT_TRUE(game.Sound().GetPlayRequests().empty()) << speaker;
+    }
+  }
+  EXPECT_TRUE(GetRunningActions().empty());
+  EXPECT_EQ(speakers, (std::vector<std::string>{"Wanderer", "Gardener"}));
+  const std::vector<TPlayRequest> sounds = game.Sound().GetPlayRequests();
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(sounds[0].file, "sounds/chime.wav");
+  EXPECT_EQ(sounds[0].volume, 80);
+  EXPECT_EQ(sounds[0].kind, 1);
+  EXPECT_FALSE(sounds[0].loop);
+  EXPECT_EQ(control.GetDialog(), chat);
+  EXPECT_EQ(dialog.GetLineTexts(), (std::vector<wxString>{"Who are you?", "Goodbye"}));
+  control.EndDialog();
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "data/narravelle_object.h"
 #include "demo_canvas.h"
+#include "demo_sounds.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -16,6 +17,8 @@ constexpr int32_t kExecutionTypeCommand = 6;
 // Action-part commands.
 constexpr int32_t kPartStartDialog = 13;
 constexpr int32_t kPartGiveItem = 150;
+constexpr int32_t kPartPlaySound = 24;
+constexpr int32_t kChimeVolume = 80;
 // 'Give or take an item': 0 gives; the flag scrolls the inventory to it.
 constexpr int32_t kGiveItem = 0;
 constexpr int32_t kScrollToItem = 1;
@@ -154,9 +157,9 @@ TNarravelleObject AddDialogPart(TNarravelleGame& game, TNarravelleObject& dialog
 }
 
 // The Gardener's dialog: who he is (once), the key (once, his action gives
-// it to the Wanderer) and goodbye (ends the talk).
+// it to the Wanderer with a chime) and goodbye (ends the talk).
 TNarravelleObject SetUpChat(TNarravelleGame& game, TNarravelleObject& gardener, TNarravelleObject& wanderer,
-                            const TNarravelleObject& language) {
+                            const TNarravelleObject& language, const TDemoPathMap& pathOf) {
   TNarravelleObject chat = CreateNamed(game, kTableDialogs, gardener, kCharacterFieldDialogs, "Chat");
   AddDialogPart(game, chat, language, "Who are you?",
                 "I keep the garden behind<br/>this workshop.<p1>And the key to its chest.")
@@ -174,6 +177,10 @@ TNarravelleObject SetUpChat(TNarravelleGame& game, TNarravelleObject& gardener, 
   part.SetLink(kActionPartFieldObject2, wanderer, false);
   part.SetInt(kActionPartFieldInt1, kGiveItem, kSetModeChanged);
   part.SetInt(kActionPartFieldInt2, kScrollToItem, kSetModeChanged);
+  TNarravelleObject chime = game.CreateObject(kTableActionParts, give, kActionFieldParts);
+  chime.SetInt(kActionPartFieldCommand, kPartPlaySound, kSetModeChanged);
+  chime.SetPath(kActionPartFieldPath, pathOf(kDemoChimePath), kSetModeChanged);
+  chime.SetInt(kActionPartFieldInt1, kChimeVolume, kSetModeChanged);
 
   AddDialogPart(game, chat, language, "Goodbye", "Mind the flower bed out there.")
       .SetInt(kDialogPartFieldReturnTo, kDialogReturnToEnd, kSetModeChanged);
@@ -261,7 +268,7 @@ void AddDemoGardener(TNarravelleGame& game, TNarravelleObject& gameObject, TNarr
   gardener.SetLink(kCharacterFieldFont, lettering, false);
   gardener.SetLink(kCharacterFieldStartObject, place, false);
 
-  const TNarravelleObject chat = SetUpChat(game, gardener, wanderer, language);
+  const TNarravelleObject chat = SetUpChat(game, gardener, wanderer, language, pathOf);
   TNarravelleObject talk = CreateNamed(game, kTableActions, gardener, kCharacterFieldActions, "Talk to the gardener");
   talk.SetInt(kActionFieldExecutionType, kExecutionTypeCommand, kSetModeChanged);
   talk.SetLink(kActionFieldCommand, use, false);

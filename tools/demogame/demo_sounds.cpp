@@ -79,6 +79,23 @@ std::vector<int16_t> MakeCreak() {
   return samples;
 }
 
+// A small bell: two struck notes a fifth apart, each ringing out.
+std::vector<int16_t> MakeChime() {
+  const double strikeSeconds = 0.35;
+  const double notes[] = {880.0, 1318.5};
+  std::vector<int16_t> samples;
+  for (double note : notes) {
+    const size_t count = size_t(strikeSeconds * kRate);
+    for (size_t i = 0; i < count; ++i) {
+      const double t = double(i) / kRate;
+      // The fundamental with a quiet overtone, fading fast as a bell does.
+      const double ring = std::sin(2.0 * M_PI * note * t) + 0.3 * std::sin(2.0 * M_PI * note * 2.76 * t);
+      samples.push_back(int16_t(std::lround(0.3 * std::exp(-t * 8.0) * ring * 32767.0)));
+    }
+  }
+  return samples;
+}
+
 bool WriteBytes(const wxFileName& directory, const char* relativePath, const std::vector<uint8_t>& bytes,
                 std::vector<wxString>& written) {
   wxFileName target(directory.GetFullPath() + relativePath);
@@ -106,5 +123,6 @@ bool WriteDemoSounds(const wxFileName& directory, std::vector<wxString>& written
          WriteBytes(directory, kDemoLampSpeechPath, EncodeSound(MakeMurmur(), kRate, TEncodedSoundFormat::eMp3),
                     written) &&
          WriteBytes(directory, kDemoLoadingMusicPath, MakeTrackerModule(64), written) &&
-         WriteBytes(directory, kDemoCreakPath, EncodeSound(MakeCreak(), kRate, TEncodedSoundFormat::eWav), written);
+         WriteBytes(directory, kDemoCreakPath, EncodeSound(MakeCreak(), kRate, TEncodedSoundFormat::eWav), written) &&
+         WriteBytes(directory, kDemoChimePath, EncodeSound(MakeChime(), kRate, TEncodedSoundFormat::eWav), written);
 }

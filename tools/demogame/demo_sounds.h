@@ -14,6 +14,8 @@ inline const char kDemoLampSpeechPath[] = "sounds/lamp.mp3";
 inline const char kDemoLoadingMusicPath[] = "sounds/loading.mod";
 // The chest's lid creaks when it opens.
 inline const char kDemoCreakPath[] = "sounds/creak.wav";
+// A chime rings when the Gardener hands the key over.
+inline const char kDemoChimePath[] = "sounds/chime.wav";
 inline constexpr int kDemoMusicVolume = 80;
 
 // Writes every sound under the directory and lists the relative paths.
