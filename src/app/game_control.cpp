@@ -23,6 +23,7 @@
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
+#include "world/g_interface.h"
 #include "world/g_text.h"
 #include "world/m_savegame.h"
 #include "world/savegame_file.h"
@@ -107,6 +108,9 @@ TGameControl::~TGameControl() {
   }
   m_characters.clear();
   m_ownedCharacters.clear();
+  // Their buttons and items leave the command state and unregister from
+  // their rows, so the game must still be there.
+  DeleteInterfaces();
   ClearSceneActionAreas();
   m_scenePaintControl = nullptr;
   m_scene.reset();
@@ -139,7 +143,15 @@ TManagedObject* TGameControl::FindGameObject(const TNarravelleObject& row) const
   if (TManagedObject* element = FindSceneObject(row)) {
     return element;
   }
-  return FindCharacter(row);
+  if (TGCharacter* character = FindCharacter(row)) {
+    return character;
+  }
+  for (TGInterface* interface : GetShownInterfaces()) {
+    if (TManagedObject* element = interface->FindObject(row)) {
+      return element;
+    }
+  }
+  return nullptr;
 }
 
 void TGameControl::AddCharacter(std::unique_ptr<TGCharacter> character) {

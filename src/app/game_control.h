@@ -140,11 +140,13 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   TManagedObject* FindSceneObject(const TNarravelleObject& row) const override {
     return m_scene ? m_scene->FindObject(row) : nullptr;
   }
-  // The shown scene's element of the row, else the row's character (the
-  // interfaces on screen join here).
+  // The shown scene's element of the row, else the row's character, else
+  // the element of the first shown interface that shows it.
   TManagedObject* FindGameObject(const TNarravelleObject& row) const override;
   bool IsMenuActive() const override { return m_scene && m_scene->IsMenuActive(); }
   TGScene* GetSceneControl() const override { return m_scene.get(); }
+  const std::vector<TGInterface*>& GetInterfaces() const override { return TMasterControl::GetInterfaces(); }
+  const std::vector<TGInterface*>& GetShownInterfaces() const override { return TMasterControl::GetShownInterfaces(); }
   // Empties the command state after a scene set-up, a character change or a
   // skipped cutscene: nothing hovered (no leave request), no used or dragged
   // item, no target.

@@ -8,6 +8,7 @@
 #include "mmedialib/sound_interface.h"
 #include "schema/narravelle_game.h"
 #include "script/lua_glue.h"
+#include "world/g_interface.h"
 
 TMasterControl::TMasterControl(std::unique_ptr<TSoundInterface> sound)
     : m_cursorControl(std::make_unique<TCursorControl>()),
@@ -18,6 +19,21 @@ TMasterControl::~TMasterControl() {
   m_cursorControl.reset();
   m_fontManager.reset();
   m_sound.reset();
+  DeleteInterfaces();
+}
+
+void TMasterControl::AddInterface(std::unique_ptr<THInterface> interface) {
+  if (interface == nullptr) {
+    return;
+  }
+  m_interfaceList.push_back(interface.get());
+  m_interfaces.push_back(std::move(interface));
+}
+
+void TMasterControl::DeleteInterfaces() {
+  m_shownInterfaces.clear();
+  m_interfaceList.clear();
+  m_interfaces.clear();
 }
 
 void TMasterControl::HandleSignal(const TSignalMessage& message, TSignalMessage& reply) {

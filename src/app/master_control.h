@@ -14,6 +14,8 @@
 
 class TCursorControl;
 class TFontManager;
+class TGInterface;
+class THInterface;
 class TNarravelleGame;
 
 // Mouse event codes of the main loop, the values scripts see as constants.
@@ -94,6 +96,16 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   TPaintControl* GetScenePaintControl() const { return m_scenePaintControl; }
   TCommandState& GetCommandState() { return m_commandState; }
 
+  // Takes over a run-time interface, appended to the list of all interfaces
+  // (not shown yet).
+  void AddInterface(std::unique_ptr<THInterface> interface);
+  // Every interface, in the order they were added (the game's list).
+  const std::vector<TGInterface*>& GetInterfaces() const { return m_interfaceList; }
+  // The interfaces on screen, borrowed from the list of all; the first is
+  // painted on top.
+  const std::vector<TGInterface*>& GetShownInterfaces() const { return m_shownInterfaces; }
+  void SetShownInterfaces(const std::vector<TGInterface*>& interfaces) { m_shownInterfaces = interfaces; }
+
   void RequestQuit() { m_quitRequested = true; }
   bool IsQuitRequested() const { return m_quitRequested; }
   // The next pending click of the main loop is dropped (a scene was set up).
@@ -114,6 +126,10 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   int32_t m_gameHeight = 0;
   // Borrowed: the game control's scene once the game is loaded.
   TPaintControl* m_scenePaintControl = nullptr;
+  // Deletes every interface; the game control does so while the game and
+  // the command state still exist.
+  void DeleteInterfaces();
+
   // Pixels per millisecond of border scrolling.
   float m_scrollSpeed = 0.0f;
   bool m_borderScrolling = true;
@@ -131,4 +147,8 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   TPoint m_mousePosition;
   bool m_videosEnabled = true;
   TCommandState m_commandState;
+  std::vector<std::unique_ptr<THInterface>> m_interfaces;
+  // The same interfaces as m_interfaces, as the game world sees them.
+  std::vector<TGInterface*> m_interfaceList;
+  std::vector<TGInterface*> m_shownInterfaces;
 };

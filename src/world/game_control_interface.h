@@ -9,6 +9,7 @@
 class TCommandState;
 class TFontManager;
 class TGCharacter;
+class TGInterface;
 class TGScene;
 class TManagedObject;
 class TNarravelleGame;
@@ -101,8 +102,8 @@ class TGameControlInterface {
   virtual void RefreshMouseMove() = 0;
   // The element of the shown scene that shows the row; null when none.
   virtual TManagedObject* FindSceneObject(const TNarravelleObject& row) const = 0;
-  // The run-time element that shows the row among the scene's elements and
-  // the characters; null when none.
+  // The run-time element that shows the row among the scene's elements, the
+  // characters and the shown interfaces; null when none.
   virtual TManagedObject* FindGameObject(const TNarravelleObject& row) const = 0;
   // A menu scene is shown over the playable scene.
   virtual bool IsMenuActive() const = 0;
@@ -111,6 +112,10 @@ class TGameControlInterface {
   virtual void ResetInteraction() = 0;
   // The scene control of the shown scene; null before there is one.
   virtual TGScene* GetSceneControl() const = 0;
+  // Every run-time interface of the game, in the order of the game's list.
+  virtual const std::vector<TGInterface*>& GetInterfaces() const = 0;
+  // The interfaces on screen; the first of the list is drawn on top.
+  virtual const std::vector<TGInterface*>& GetShownInterfaces() const = 0;
 
   // Operations of the running game that come with later parts of the
   // player; until then they do nothing.
@@ -135,6 +140,12 @@ class TGameControlInterface {
   virtual void SetCursorItem(const TNarravelleObject& /*item*/) {}
   // Takes the hanging item away, when there is one.
   virtual void ClearCursorItem() {}
+  // The shown interfaces become the current character's: the ones it no
+  // longer has are hidden and leave the list.
+  virtual void UpdateShownInterfaces() {}
+  // Places the shown interfaces on the screen again; followMouse: the
+  // interface (null for all) follows the mouse position.
+  virtual void UpdateInterfaceLayout(bool /*followMouse*/, TGInterface* /*interface*/) {}
 };
 
 // The one game control, from its construction until shut-down clears it.

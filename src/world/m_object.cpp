@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -14,7 +13,10 @@
 #include "schema/field_ids.h"
 #include "schema/record_classes.h"
 #include "world/command_state.h"
+#include "world/condition_registration.h"
 #include "world/g_character.h"
+#include "world/g_interface.h"
+#include "world/m_button.h"
 #include "world/game_control_interface.h"
 
 namespace {
@@ -275,70 +277,11 @@ bool THObject::IsConditionMet() const {
   return GetBool(kObjectFieldVisibleWhenConditionFalse) != TTCondition(&condition).Evaluate();
 }
 
-void THObject::RegisterConditions(const TNarravelleObject& root) {
-  // A walk with its own stack: a chain of combined conditions from a game
-  // file may be as deep as the file is long.
-  struct TFrame {
-    TNarravelleObject condition;
-    int32_t nextLink;
-  };
-  using TKey = std::pair<int32_t, int32_t>;
-  std::vector<TFrame> path;
-  std::set<TKey> onPath;
-  std::set<TKey> walked;
-  std::set<TKey> registered;
-  const auto enter = [&](const TNarravelleObject& condition) {
-    const TObjectId id = condition.GetId();
-    const TKey key(id.tableId, id.objectId);
-    if (condition.GetBool(kConditionFieldPlain)) {
-      if (registered.insert(key).second) {
-        TNarravelleObject(&condition).RegisterEventHandler(this, kEventFieldChanged);
-        m_conditions.Append(condition);
-      }
-      return;
-    }
-    if (onPath.count(key) != 0) {
-      wxString text;
-      for (const TFrame& frame : path) {
-        text += wxString::Format("'%s' (id: %d) - ", frame.condition.GetName(), frame.condition.GetId().objectId);
-      }
-      text += wxString::Format("'%s' (id: %d)", condition.GetName(), id.objectId);
-      wxLogWarning("Condition '%s' (id: %d) has a cyclic reference: %s", path.front().condition.GetName(),
-                   path.front().condition.GetId().objectId, text);
-      return;
-    }
-    if (!walked.insert(key).second) {
-      return;
-    }
-    onPath.insert(key);
-    path.push_back({condition, 0});
-  };
-  enter(root);
-  while (!path.empty()) {
-    TFrame& frame = path.back();
-    if (frame.nextLink < 2) {
-      const int32_t field = frame.nextLink == 0 ? kConditionFieldFirst : kConditionFieldSecond;
-      ++frame.nextLink;
-      const TNarravelleObject next = frame.condition.GetLinkedObject(field);
-      if (!next.IsEmpty()) {
-        enter(next);
-      }
-    } else {
-      const TObjectId id = frame.condition.GetId();
-      onPath.erase(TKey(id.tableId, id.objectId));
-      path.pop_back();
-    }
-  }
+void THObject::RegisterConditions(const TNarravelleObject& condition) {
+  RegisterOnPlainConditions(condition, this, m_conditions);
 }
 
-void THObject::UnregisterConditions() {
-  // Conditions deleted meanwhile left empty handles, and their registrations
-  // went with them.
-  for (auto& condition : m_conditions) {
-    condition->UnregisterEventHandler(this);
-  }
-  m_conditions.Clear();
-}
+void THObject::UnregisterConditions() { UnregisterFromConditions(this, m_conditions); }
 
 void THObject::OnFieldChanged(int32_t /*eventType*/, int32_t fieldId, TNarravelleObject* /*relatedObject*/) {
   switch (fieldId) {
@@ -432,6 +375,20 @@ void TGItem::RestartAnimation() {
   if (m_visible && m_animation == nullptr && !GetLinkedObject(kObjectFieldAnimation).IsEmpty()) {
     SetVisible(false);
     SetVisible(true);
+  }
+}
+
+void TGItem::PrepareCommand(const TCommandRequest& request) {
+  if (g_GameControl == nullptr) {
+    return;
+  }
+  // A copy: the slot's actions may change which interfaces are shown.
+  const std::vector<TGInterface*> interfaces = g_GameControl->GetShownInterfaces();
+  for (TGInterface* interface : interfaces) {
+    if (TGPlaceHolder* placeholder = interface->GetPlaceholderOfItem(this)) {
+      placeholder->ExecuteCommand(request);
+      return;
+    }
   }
 }
 

@@ -112,6 +112,10 @@ class TGItem : public TMObject {
   TGItem(const TNarravelleObject& row, bool animationOnShow);
 
   void Draw() override;
+  // The slot of the first shown interface that shows this item gets the
+  // request first, so that the slot's matching action starts before the
+  // item's.
+  void PrepareCommand(const TCommandRequest& request) override;
   void FinishCommand(const TCommandRequest& request, const TCommandOutcome& outcome) override;
 
   void SetPosition(const TPoint& position) { m_itemPosition = position; }

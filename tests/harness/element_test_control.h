@@ -7,6 +7,7 @@
 
 #include "app/game_control.h"
 #include "harness/test_game.h"
+#include "world/g_interface.h"
 #include "world/managed_object.h"
 
 // The game control of tests on managed elements: a test chooses the current
@@ -33,11 +34,20 @@ class TElementTestControl : public THGameControl {
     THGameControl::OnMouseMove(point);
   }
 
-  // The shown scene's elements and, for FindGameObject, the characters.
+  // The shown scene's elements and, for FindGameObject, the characters and
+  // then the shown interfaces.
   TManagedObject* FindSceneObject(const TNarravelleObject& row) const override { return Find(sceneObjects, row); }
   TManagedObject* FindGameObject(const TNarravelleObject& row) const override {
     TManagedObject* found = Find(sceneObjects, row);
-    return found != nullptr ? found : Find(characters, row);
+    if (found == nullptr) {
+      found = Find(characters, row);
+    }
+    for (TGInterface* interface : GetShownInterfaces()) {
+      if (found == nullptr) {
+        found = interface->FindObject(row);
+      }
+    }
+    return found;
   }
   bool IsMenuActive() const override { return menuActive; }
 
