@@ -21,9 +21,12 @@
 #include "schema/narravelle_game.h"
 #include "schema/record_callbacks.h"
 #include "schema/table_ids.h"
+#include "app/game_control.h"
 #include "support/log_capture.h"
+#include "support/test_environment.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
+#include "world/g_scene.h"
 
 namespace {
 
@@ -159,6 +162,88 @@ TEST_F(ModelAnimationTest, ACharacterPlayingAModelIsFramedByThePartOfItsPictureT
   // not fit the height, which therefore stays whole.
   EXPECT_LT(frame.width, picture.width);
   EXPECT_TRUE(picture.Contains(frame));
+}
+
+// The demo game on the OpenGL renderer. The shown scene, the characters and
+// the running animations hold textures of the renderer, so the game goes
+// before it (the renderer's end clears the sprite cache those textures live
+// in).
+class DemoGardenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(OpenWindow()) << "no OpenGL window: the model tests need a display (./test.sh starts Xvfb)";
+    m_game = std::make_unique<TTestGame>();
+    m_renderer = std::make_unique<TGraphicsOGL>(nullptr, false, false, 0, 0, 4096, 1, 1024);
+    SetGraphicsInterface(m_renderer.get());
+    TRect viewport;
+    ASSERT_TRUE(m_renderer->Initialize(TSize(640, 480), TSize(640, 480), viewport));
+  }
+  void TearDown() override {
+    // The game's recording renderer hands the global back to what was there
+    // before the test; the cache goes on the renderer its models drew with.
+    m_game.reset();
+    SetGraphicsInterface(m_renderer.get());
+    DestroyModelCache();
+    SetGraphicsInterface(m_previous);
+    m_renderer.reset();
+  }
+
+  TGraphicsInterface* m_previous = GetGraphicsInterface();
+  std::unique_ptr<TTestGame> m_game;
+  std::unique_ptr<TGraphicsOGL> m_renderer;
+};
+
+// The Gardener stands in the workshop in his drawn apron; changed into his
+// second outfit, the 3D figure, he stands waving on the model's first
+// animation, with the outfit's texture, shadow and contour, framed by the
+// figure's part of its picture at his place.
+TEST_F(DemoGardenerTest, ChangedIntoHisFigureTheGardenerStandsWavingAtHisPlace) {
+  TWorkingDirectory inGameDirectory(NAR_DEMO_DIR);
+  TLogCapture log;
+  ASSERT_TRUE(m_game->LoadProject("demo.ned"));
+  TNarravelleObject workshop, row, jacket;
+  ASSERT_TRUE(m_game->Game().GetObjectByName("Workshop", kTableScenes, workshop));
+  ASSERT_TRUE(m_game->Game().GetObjectByName("Gardener", kTableCharacters, row));
+  ASSERT_TRUE(row.FindLinkedObject("Green jacket", kCharacterFieldOutfits, jacket));
+  auto character = std::make_unique<THCharacter>(row, workshop);
+  THCharacter& gardener = *character;
+  m_game->Control().AddCharacter(std::move(character));
+  gardener.ApplyData();
+  const TNarravelleObject place = row.GetLinkedObject(kCharacterFieldStartObject);
+  const TPoint at = place.GetPoint(kObjectFieldPosition);
+  m_game->Control().GetScene().ShowSceneWithCharacter(row, workshop, false, at, place.GetInt(kObjectFieldDirection));
+  ASSERT_NE(gardener.GetCurrentAnimation(), nullptr);
+  EXPECT_FALSE(gardener.GetCurrentAnimation()->IsModelAnimation());
+  EXPECT_TRUE(gardener.GetCurrentAnimation()->HasFramePicture());
+
+  row.SetLink(kCharacterFieldOutfit, jacket, true);
+  TGAnimation* waving = gardener.GetCurrentAnimation();
+  ASSERT_NE(waving, nullptr);
+  EXPECT_EQ(gardener.GetCurrentAnimationObject().GetName(), "Waving");
+  ASSERT_TRUE(waving->IsModelAnimation()) << testing::PrintToString(log.Warnings());
+  const TModelInstance* instance = waving->GetModelInstance();
+  EXPECT_EQ(instance->GetAnimationIndex(), 0);
+  EXPECT_EQ(instance->GetAnimationName(), "Wave");
+  EXPECT_EQ(instance->GetTicksPerSecond(), 1000.0);
+  const TModel* model = instance->GetModel();
+  EXPECT_NE(model->GetMaterialTexture(0), 0) << "the figure's texture was not loaded";
+  EXPECT_FLOAT_EQ(model->GetShadowTranslucency(), 0.4f);
+  EXPECT_GT(model->GetContourWidth(), 0.0f);
+
+  // A frame of the game paints the workshop with him waving.
+  m_game->RunFrame(250);
+  ASSERT_EQ(waving->GetCurrentPicture(), instance->GetPicture());
+  const TRect frame = gardener.GetFrameRect();
+  const std::string described =
+      testing::PrintToString(std::vector<int32_t>{frame.x, frame.y, frame.width, frame.height});
+  // A figure of about a person's height in the room, standing at his place.
+  EXPECT_GT(frame.height, 60) << described;
+  EXPECT_LT(frame.height, 250) << described;
+  EXPECT_LT(frame.width, 200) << described;
+  EXPECT_TRUE(frame.Contains(TPoint(at.x, frame.y + frame.height / 2))) << described;
+  EXPECT_TRUE(frame.Contains(at)) << described;
+  EXPECT_TRUE(log.Warnings().empty()) << testing::PrintToString(log.Warnings());
+  EXPECT_TRUE(log.Errors().empty()) << testing::PrintToString(log.Errors());
 }
 
 }  // namespace

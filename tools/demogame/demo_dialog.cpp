@@ -1,7 +1,9 @@
 #include "demo_dialog.h"
 
 #include "data/narravelle_object.h"
+#include "data/value.h"
 #include "demo_canvas.h"
+#include "demo_model.h"
 #include "demo_sounds.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
@@ -135,6 +137,56 @@ void SetUpGardenerOutfit(TNarravelleGame& game, TNarravelleObject& outfit, const
   }
 }
 
+// The figure's look: seen slightly from above, lit from the front left, three
+// toon levels with a dark contour and a soft shadow.
+constexpr int32_t kFigureScale = 25;
+constexpr int32_t kFigureCameraHeightOffset = 10;
+constexpr int32_t kFigureCameraPitch = 15;
+constexpr float kFigureLight[3] = {-1.0f, 1.0f, 2.0f};
+constexpr int32_t kFigureAmbientColour = 0x404040;
+constexpr int32_t kFigureDiffuseColour = 0xC0C0C0;
+constexpr int32_t kFigureToonLevels = 3;
+constexpr int32_t kFigureContourColour = 0x202020;
+constexpr int32_t kFigureContourWidth = 15;  // tenths of a pixel
+constexpr int32_t kFigureShadowTranslucency = 40;
+// He waves on the model's first animation, at its own pace.
+constexpr int32_t kWaveModelAnimation = 0;
+constexpr int32_t kWaveTicksPerSecond = 1000;
+
+// His second outfit, the 3D figure with its texture, for a part or a script
+// to put on him: the model turns to every direction itself, so one standing
+// animation waving is all it needs (the frameless walk and standing
+// animations a new outfit comes with go).
+void AddFigureOutfit(TNarravelleGame& game, TNarravelleObject& gardener, const TDemoPathMap& pathOf) {
+  TNarravelleObject outfit = CreateNamed(game, kTableOutfits, gardener, kCharacterFieldOutfits, "Green jacket");
+  outfit.SetPath(kOutfitFieldModelFile, pathOf(kDemoModelPath), kSetModeChanged);
+  const TPathList textures = {pathOf(kDemoModelTexturePath)};
+  outfit.SetValue(kOutfitFieldModelTextures, &textures, eValuePathList, kSetModeChanged);
+  outfit.SetInt(kOutfitFieldModelScale, kFigureScale, kSetModeChanged);
+  outfit.SetInt(kOutfitFieldCameraHeightOffset, kFigureCameraHeightOffset, kSetModeChanged);
+  outfit.SetInt(kOutfitFieldCameraPitch, kFigureCameraPitch, kSetModeChanged);
+  outfit.SetFloat(kOutfitFieldLightX, kFigureLight[0], kSetModeChanged);
+  outfit.SetFloat(kOutfitFieldLightY, kFigureLight[1], kSetModeChanged);
+  outfit.SetFloat(kOutfitFieldLightZ, kFigureLight[2], kSetModeChanged);
+  outfit.SetInt(kOutfitFieldAmbientColour, kFigureAmbientColour, kSetModeChanged);
+  outfit.SetInt(kOutfitFieldDiffuseColour, kFigureDiffuseColour, kSetModeChanged);
+  outfit.SetBool(kOutfitFieldToonShading, true, kSetModeChanged);
+  outfit.SetInt(kOutfitFieldToonLevels, kFigureToonLevels, kSetModeChanged);
+  outfit.SetBool(kOutfitFieldContour, true, kSetModeChanged);
+  outfit.SetInt(kOutfitFieldContourColour, kFigureContourColour, kSetModeChanged);
+  outfit.SetInt(kOutfitFieldContourWidth, kFigureContourWidth, kSetModeChanged);
+  outfit.SetBool(kOutfitFieldShadow, true, kSetModeChanged);
+  outfit.SetInt(kOutfitFieldShadowTranslucency, kFigureShadowTranslucency, kSetModeChanged);
+  for (const int32_t list : {kOutfitFieldWalkAnimations, kOutfitFieldStandingAnimations}) {
+    outfit.SetLinkedObjects(list, TObjectList(), false);
+  }
+  TNarravelleObject wave = CreateNamed(game, kTableAnimations, outfit, kOutfitFieldStandingAnimations, "Waving");
+  wave.SetInt(kAnimationFieldDirection, kGardenerDirection, kSetModeChanged);
+  wave.SetInt(kAnimationFieldLoops, 0, kSetModeChanged);
+  wave.SetInt(kAnimationFieldModelAnimation, kWaveModelAnimation, kSetModeChanged);
+  wave.SetInt(kAnimationFieldTicksPerSecond, kWaveTicksPerSecond, kSetModeChanged);
+}
+
 // A Texts record owned by the record's field, made when missing, with the
 // text in the language.
 TNarravelleObject OwnText(TNarravelleGame& game, TNarravelleObject& record, int32_t field,
@@ -265,6 +317,7 @@ void AddDemoGardener(TNarravelleGame& game, TNarravelleObject& gameObject, TNarr
   SetText(gardener.GetLinkedObject(kCharacterFieldNameText), language, "gardener");
   TNarravelleObject outfit = gardener.GetLinkedObject(kCharacterFieldOutfit);
   SetUpGardenerOutfit(game, outfit, pathOf);
+  AddFigureOutfit(game, gardener, pathOf);
   gardener.SetLink(kCharacterFieldFont, lettering, false);
   gardener.SetLink(kCharacterFieldStartObject, place, false);
 

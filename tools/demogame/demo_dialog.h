@@ -13,9 +13,12 @@ class TNarravelleObject;
 // The demo's second character: the Gardener, standing in the workshop by the
 // door, with a dialog the Wanderer opens by using him. He answers "Who are
 // you?" (offered once), gives the key when asked "Could I borrow the key?"
-// (offered once) and ends the talk at "Goodbye". The Wanderer's dialog
-// layout: a band at the bottom of the screen with its background and two
-// arrows, the entries in the lettering, the hovered one in a recoloured copy.
+// (offered once) and ends the talk at "Goodbye". He wears an apron drawn in
+// frames; his second outfit, the "Green jacket", is the 3D figure
+// (demo_model.h) with toon shading, a contour and a shadow, waving on the
+// model's first animation. The Wanderer's dialog layout: a band at the
+// bottom of the screen with its background and two arrows, the entries in the
+// lettering, the hovered one in a recoloured copy.
 
 inline const char kDemoHighlightFontPath[] = "pictures/font_highlight.png";
 inline const char kDemoDialogBackgroundPath[] = "pictures/dialog_background.png";
