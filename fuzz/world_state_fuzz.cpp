@@ -12,7 +12,9 @@
 // system switched now and then. Texts are shown (a project's first texts,
 // said by its characters, in the background and on an object) or restored (a
 // savegame's ActiveTexts rows), updated, skipped, suspended and painted with
-// the frames. The first byte chooses: even, a project
+// the frames. The game's cursors and key actions are registered, and every
+// frame gets mouse events of every code, key presses and releases and a
+// cursor choice. The first byte chooses: even, a project
 // document whose every action starts; odd, a savegame state document. With
 // NAR_WORLD_STATE_SEEDS naming a directory, the target writes seeds of both
 // kinds there and ends.
@@ -27,6 +29,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "app/cursor_control.h"
 #include "app/game_control.h"
 #include "data/utilities.h"
 #include "data/xml_writer.h"
@@ -271,6 +274,66 @@ void BuildFixedProject(TTestGame& game) {
   bye.SetInt(kDialogPartFieldReturnTo, 2, kSetModeQuiet);
   build.Part(AddRecord(game.Game(), kTableActions, bye, kDialogPartFieldSecondAction, "Again"), 13, {.object1 = talk});
   AddPlayingAction(build, scene, lamp, condition, use, wanderer, font, talk);
+  // Cursors for the command and the dialog, key actions (their codes in
+  // their execution types) that skip the text and quit, and the button
+  // behaviours that run standard actions and switch commands.
+  TNarravelleObject record = game.Game().GetGameObject();
+  useRow.SetLink(kButtonFieldCursor, build.Cursor("Pointer", 0xFF, 0xFF00, 5, 7), false);
+  wanderer.SetLink(kCharacterFieldDialogCursor, build.Cursor("Talk", 0xFF0000, 0xFFFF, 3, 3), false);
+  TNarravelleObject skip = build.Action(record, "Skip");
+  skip.SetInt(kActionFieldExecutionType, 'a', kSetModeQuiet);
+  build.Part(skip, 107);
+  TNarravelleObject quit = build.Action(record, "Quit");
+  quit.SetInt(kActionFieldExecutionType, 10027, kSetModeQuiet);
+  build.Part(quit, 55);
+  for (const auto& [behaviour, action] : {std::pair(kGameFieldRightClickBehaviour, kGameFieldStandardAction),
+                                          std::pair(kGameFieldDoubleClickBehaviour, kGameFieldDoubleClickAction),
+                                          std::pair(kGameFieldHoldBehaviour, kGameFieldHoldAction)}) {
+    record.SetInt(behaviour, behaviour == kGameFieldRightClickBehaviour ? 2 : 4, kSetModeQuiet);
+    record.SetLink(action, branches, false);
+  }
+}
+
+// The game's cursors and key actions, as loading a game registers them: a
+// key action for every game action, its code its execution type.
+void RegisterCursorsAndKeys(TElementTestGame& game) {
+  game.Control().RegisterCursors();
+  std::vector<TKeyAction> keys;
+  TObjectList actions;
+  game.Game().GetGameObject().GetLinkedObjects(kGameFieldActions, kSortStored, actions);
+  for (size_t i = 0; i < actions.size(); ++i) {
+    keys.push_back({actions[i].GetInt(kActionFieldExecutionType), (i & 1) != 0, actions[i]});
+  }
+  game.Control().SetKeyActions(std::move(keys));
+}
+
+// The mouse and the keys of a frame: every mouse event code in turn at the
+// points of the hit test, key presses and releases, and the cursors chosen,
+// shown and given the item now and then.
+void PlayInput(TElementTestGame& game, int32_t frame) {
+  TGameControl& control = game.Control();
+  const TPoint point = kHitPoints[size_t(frame) % std::size(kHitPoints)];
+  control.HandleMouseEvent(eEvtMouseMove, point);
+  control.HandleMouseEvent(1 + frame % 13, point);
+  const int32_t keys[] = {27, 'a', 0x8001, 0};
+  const int32_t key = keys[size_t(frame) % std::size(keys)];
+  control.HandleKey(key, key, 0);
+  control.HandleKeyRelease(key, key, 0);
+  TCursorControl& cursor = *control.GetCursorControl();
+  const auto& cursors = cursor.GetCursors();
+  if (frame % 10 == 4 && !cursors.empty()) {
+    const TCursorEntry& entry = *cursors[size_t(frame / 10) % cursors.size()];
+    control.SelectCursor((frame & 1) != 0, entry.commandIds.empty() ? entry.cursorId : entry.commandIds[0],
+                         entry.commandIds.empty());
+  } else if (frame % 10 == 8) {
+    TObjectList objects;
+    game.Game().GetObjects(kTableObjects, objects, false);
+    if (!objects.empty()) {
+      control.GetCommandState().SetUsedItem(objects[size_t(frame) % objects.size()], true);
+    }
+  }
+  control.SetCursorVisible(frame % 17 != 16);
+  cursor.GetActionTextPosition();
 }
 
 // The game's first dialog, shown for its first character.
@@ -463,7 +526,7 @@ void MoveCharacters(TTestGame& game, const std::vector<TGCharacter*>& characters
   }
 }
 
-void RunFrames(TTestGame& game, const std::vector<std::unique_ptr<THObject>>& objects,
+void RunFrames(TElementTestGame& game, const std::vector<std::unique_ptr<THObject>>& objects,
                const std::vector<TGCharacter*>& characters) {
   TPaintControl view;
   view.Reset(640, 480);
@@ -474,6 +537,7 @@ void RunFrames(TTestGame& game, const std::vector<std::unique_ptr<THObject>>& ob
   for (int32_t frame = 0; frame < kFrames; ++frame) {
     game.RunFrame(kFrameMs);
     DrawAnimations();
+    PlayInput(game, frame);
     if (frame % 10 == 5) {
       game.Control().SkipCurrentText();
     }
@@ -625,6 +689,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     objects = BuildObjects(game);
   }
   ExerciseCommandState(game, objects);
+  RegisterCursorsAndKeys(game);
   // Fonts and the shown scene, so that texts lay out and their speakers can
   // be drawn.
   game.LoadFonts();
