@@ -6,9 +6,11 @@
 #include <wx/log.h>
 
 #include "app/cursor_control.h"
+#include "app/loading_control.h"
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
 #include "data/player_settings.h"
+#include "graphics/font.h"
 #include "graphics/graphics_interface.h"
 #include "graphics/preload_queue.h"
 #include "mmedialib/sound_interface.h"
@@ -48,6 +50,16 @@ constexpr int32_t kAnimationKindByAction = 4;
 constexpr int32_t kAnimationKindRandom = 5;
 
 constexpr int32_t kKeyEscape = 27;
+
+// Action-part commands that skip the shown text: 107 always, 153 when its
+// first int argument is 1.
+constexpr int32_t kPartSkipText = 107;
+constexpr int32_t kPartSkipTextOrNot = 153;
+// Definition scripts run when a game starts; execution scripts run from
+// action parts.
+constexpr int32_t kScriptTypeDefinition = 1;
+// The direction a character faces at a start object without one.
+constexpr int32_t kStartDirectionFront = 270;
 
 // A game asks for texture pages ahead of use; each is 256 KB of texture
 // memory, so more than this is no real game's wish but damaged data.
@@ -101,13 +113,8 @@ TGameControl::~TGameControl() {
   m_followedCharacter = nullptr;
   m_currentCharacter = nullptr;
   m_layoutCharacter = nullptr;
-  // The characters go before the scene control, which may still list them:
-  // they leave its list first so that it never holds a freed character.
-  for (TGCharacter* character : m_characters) {
-    m_scene->RemoveCharacter(character);
-  }
-  m_characters.clear();
-  m_ownedCharacters.clear();
+  DeleteCharacters();
+  m_keyActions.clear();
   // Their buttons and items leave the command state and unregister from
   // their rows, so the game must still be there.
   DeleteInterfaces();
@@ -152,6 +159,16 @@ TManagedObject* TGameControl::FindGameObject(const TNarravelleObject& row) const
     }
   }
   return nullptr;
+}
+
+void TGameControl::DeleteCharacters() {
+  // The characters go before the scene control, which may still list them:
+  // they leave its list first so that it never holds a freed character.
+  for (TGCharacter* character : m_characters) {
+    m_scene->RemoveCharacter(character);
+  }
+  m_characters.clear();
+  m_ownedCharacters.clear();
 }
 
 void TGameControl::AddCharacter(std::unique_ptr<TGCharacter> character) {
@@ -837,8 +854,12 @@ bool TGameControl::PreLoad(wxString& gameFile, wxString& password, bool useLocal
     wxLogWarning("There is no per-user directory for the savegames; they are kept next to the game.");
     SetSavegameDirNextToGame(m_gameFile);
   }
-  // The loading screen of the Loadings table is set up here as loading
-  // screens join the player.
+  TLoadingScreen loadingScreen;
+  TObjectList loadings;
+  if (m_game->GetObjects(kTableLoadings, loadings, false) && !loadings.empty()) {
+    ReadLoadingScreen(loadingScreen, loadings[0]);
+  }
+  SetLoadingScreen(loadingScreen);
   TComposedFileManager::InitContainers(
       kDefaultPackedGamePassword, settings.GetInt(kGameFieldOContainerCount),
       settings.GetPath(kGameFieldOContainerPath), settings.GetInt(kGameFieldSContainerCount),
@@ -866,7 +887,10 @@ bool TGameControl::LoadGame(const wxString& gameFile, const wxString& password, 
   m_gameWidth = gameSize.x;
   m_gameHeight = gameSize.y;
   Reset(m_gameWidth, m_gameHeight);
-  // The loading screen starts here once it joins the player.
+  if (GetLoadingControl() != nullptr) {
+    GetLoadingControl()->Reset(m_gameWidth, m_gameHeight);
+  }
+  TMasterControl::StartLoadingScreen();
   if (!m_game->LoadProject(wxFileName(gameFile), password, kLoadRest, false, this, nullptr)) {
     wxLogError("Error loading game data from file '%s'", m_gameFile.GetFullPath());
     return false;
@@ -881,17 +905,171 @@ bool TGameControl::LoadGame(const wxString& gameFile, const wxString& password, 
   SelectLanguage(*m_game, language);
   RegisterCursors();
   m_scrollSpeed = float(settings.GetInt(kGameFieldScrollSpeed)) / 1000.0f;
-  // The new game state (scene, characters, interfaces, fonts, key actions,
-  // definition scripts) is built here, and the scene becomes the scene paint
-  // control, as the game world joins the player.
+  if (!InitGameState()) {
+    wxLogError("Failed to initialize game.");
+    return false;
+  }
+  m_scenePaintControl = m_scene.get();
+  // Progress messages paint nothing from here on, until a scene set-up makes
+  // a loading screen of its own.
+  StopLoadingScreen();
   return true;
+}
+
+bool TGameControl::InitGameState() {
+  TNarravelleObject game = m_game->GetGameObject();
+  const TNarravelleObject startScene = game.GetLinkedObject(kGameFieldStartScene);
+  m_scene->AttachSceneRow(startScene);
+  if (startScene.IsEmpty()) {
+    game.ClearLink(kGameFieldCurrentScene, true);
+  } else {
+    game.SetLink(kGameFieldCurrentScene, startScene, true);
+  }
+  game.SetBool(kGameFieldScrollFollowsCharacter, true, kSetModeQuiet);
+  game.SetBool(kGameFieldScrollRequest, false, kSetModeQuiet);
+  game.SetPoint(kGameFieldScrollPosition, TPoint(0, 0), kSetModeQuiet);
+  game.SetInt(kGameFieldScrollDirectionX, 0, kSetModeQuiet);
+  game.SetInt(kGameFieldScrollDirectionY, 0, kSetModeQuiet);
+  m_currentCharacter = nullptr;
+  m_scenePaintControl = m_scene.get();
+  m_lastMousePosition = TPoint(-1, -1);
+  CreateSceneActionAreas(*m_game);
+  if (!CreateCharacters()) {
+    return false;
+  }
+  // The interfaces are made here, the characters collect theirs, the
+  // current character's are shown and their active command is taken over,
+  // as interfaces join the game.
+  UpdateShownInterfaces();
+  LoadFonts();
+  BuildKeyActions();
+  RunDefinitionScripts();
+  return true;
+}
+
+bool TGameControl::CreateCharacters() {
+  DeleteCharacters();
+  m_currentCharacter = nullptr;
+  m_followedCharacter = nullptr;
+  m_layoutCharacter = nullptr;
+  TObjectList rows;
+  m_game->GetObjects(kTableCharacters, rows, false);
+  for (const auto& row : rows) {
+    const TNarravelleObject start = row->GetLinkedObject(kCharacterFieldStartObject);
+    const TNarravelleObject scene = start.IsEmpty() ? TNarravelleObject() : start.GetParent();
+    auto character = std::make_unique<THCharacter>(*row, scene);
+    character->ApplyData();
+    const int32_t direction = start.GetInt(kObjectFieldDirection);
+    character->PlaceInScene(scene, start.GetPoint(kObjectFieldPosition),
+                            direction == -1 ? kStartDirectionFront : direction);
+    AddCharacter(std::move(character));
+  }
+  if (m_characters.empty()) {
+    wxLogError("There must be at least one character for a valid game.");
+    return false;
+  }
+  TNarravelleObject game = m_game->GetGameObject();
+  TGCharacter* first = FindCharacter(game.GetLinkedObject(kGameFieldFirstCharacter));
+  if (first == nullptr) {
+    wxLogError("An active character must be defined for a valid game.");
+    return false;
+  }
+  m_currentCharacter = first;
+  m_followedCharacter = first;
+  game.SetLink(kGameFieldCurrentCharacter, *first, false);
+  game.SetLink(kGameFieldFollowedCharacter, *first, false);
+  const TNarravelleObject command = first->GetLinkedObject(kCharacterFieldActiveCommand);
+  if (command.IsEmpty()) {
+    game.ClearLink(kGameFieldActiveCommand, false);
+  } else {
+    game.SetLink(kGameFieldActiveCommand, command, false);
+  }
+  m_layoutCharacter = m_currentCharacter;
+  RefreshMouseMove();
+  return true;
+}
+
+void TGameControl::LoadFonts() {
+  TObjectList fonts;
+  m_game->GetObjects(kTableFonts, fonts, true);
+  GetFontManager()->LoadFonts(fonts);
+}
+
+void TGameControl::BuildKeyActions() {
+  m_keyActions.clear();
+  TObjectList actions;
+  m_game->GetGameObject().GetLinkedObjects(kGameFieldActions, kSortStored, actions);
+  for (const auto& action : actions) {
+    TKeyAction keyAction;
+    keyAction.keyCode = action->GetInt(kActionFieldExecutionType);
+    TObjectList parts;
+    action->GetSortedLinkedObjects(kActionFieldParts, parts);
+    for (const auto& part : parts) {
+      const int32_t command = part->GetInt(kActionPartFieldCommand);
+      if (command == kPartSkipText || (command == kPartSkipTextOrNot && part->GetInt(kActionPartFieldInt1) == 1)) {
+        keyAction.skipsText = true;
+        break;
+      }
+    }
+    keyAction.action = *action;
+    m_keyActions.push_back(keyAction);
+  }
+}
+
+void TGameControl::RunDefinitionScripts() {
+  TObjectList scripts;
+  m_game->GetGameObject().GetSortedLinkedObjects(kGameFieldScripts, scripts);
+  for (const auto& script : scripts) {
+    if (script->GetInt(kScriptFieldType) != kScriptTypeDefinition) {
+      continue;
+    }
+    wxString text = script->GetString(kScriptFieldText);
+    text.Replace("<br/>", "\n");
+    RunLuaString(text);
+  }
+}
+
+void TGameControl::ReadLoadingScreen(TLoadingScreen& settings, const TNarravelleObject& row) {
+  settings.bar = row.GetSprite(kLoadingFieldBar);
+  settings.barX = settings.bar.GetPosition().x;
+  settings.barY = settings.bar.GetPosition().y;
+  settings.background = row.GetSprite(kLoadingFieldBackground);
+  settings.barGrows = !row.GetBool(kLoadingFieldBarMode);
+  settings.music = row.GetPath(kLoadingFieldMusic);
+}
+
+void TGameControl::PlayVideo(const wxFileName& file, bool flag, int32_t number) {
+  TMasterControl::PlayVideo(file, flag, number);
+}
+
+void TGameControl::StartLoadingScreen() {
+  auto control = std::make_unique<TLoadingControl>();
+  control->Reset(m_gameWidth, m_gameHeight);
+  SetLoadingControl(std::move(control));
+  TMasterControl::StartLoadingScreen();
+}
+
+void TGameControl::PaintLoadingScreen() {
+  if (GetLoadingControl() != nullptr) {
+    GetLoadingControl()->Paint();
+  }
+}
+
+void TGameControl::StopLoadingScreen() {
+  if (GetLoadingControl() != nullptr) {
+    GetLoadingControl()->StopMusic(GetSoundInterface());
+    SetLoadingControl(nullptr);
+  }
 }
 
 void TGameControl::StopSoundsAndShowScene() {
   if (GetSoundInterface() != nullptr) {
     GetSoundInterface()->StopAll();
   }
-  // The scene control shows the current scene again here.
+  const TNarravelleObject scene = m_game->GetGameObject().GetLinkedObject(kGameFieldCurrentScene);
+  if (!scene.IsEmpty()) {
+    m_scene->ShowScene(scene, false);
+  }
 }
 
 void TGameControl::StartGameAction() {

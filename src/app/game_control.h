@@ -17,6 +17,7 @@
 class TCursorControl;
 class TGCharacter;
 class THText;
+struct TLoadingScreen;
 
 // A key bound to an action: the code is a character or a key symbol, raised
 // by 10000 for the release; an action that skips the shown text runs also
@@ -26,6 +27,7 @@ struct TKeyAction {
   bool skipsText = false;
   TNarravelleObject action;
 };
+
 
 // The steps of the game control's per-frame update, in the order they run.
 enum class TUpdateStep : int32_t {
@@ -192,8 +194,26 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // is set, else next to the game) and the side containers. The password
   // of a packed game comes back in password and is never logged.
   bool PreLoad(wxString& gameFile, wxString& password, bool useLocalDirectory);
-  // Reads the whole project and sets the game up. False after logging why.
+  // Shows the loading screen while the whole project is read, chooses the
+  // language and sets a new game up. False after logging why.
   bool LoadGame(const wxString& gameFile, const wxString& password, wxString language);
+  // The run-time world of a new game: the start scene, the characters, the
+  // interfaces, the fonts, the key actions, and the game's definition
+  // scripts run. False, after logging why, for a game without characters or
+  // without a start character.
+  bool InitGameState();
+  // One character per Characters row, standing at its start object; the row
+  // of game link 303 becomes the current and the followed character.
+  bool CreateCharacters();
+  // Every Fonts row, by sort index, goes to the font manager.
+  void LoadFonts();
+  // One key action per action of game link list 318, in list order.
+  void BuildKeyActions();
+  // Runs the definition scripts of game link list 651 by sort index; a
+  // failing script is logged and the next one runs.
+  void RunDefinitionScripts();
+  // The settings of a Loadings row.
+  static void ReadLoadingScreen(TLoadingScreen& settings, const TNarravelleObject& row);
 
   // Hands the game project over to the caller, who deletes it after the
   // control; without this the control deletes it last.
@@ -225,6 +245,13 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   void UpdateCharacters();
   // Ends every walk at once where it would have ended.
   void UpdateAllCharacters();
+
+  // The master control plays the video; an action part's number is the kind.
+  void PlayVideo(const wxFileName& file, bool flag, int32_t number) override;
+  void StartLoadingScreen() override;
+  void PaintLoadingScreen() override;
+  void StopLoadingScreen() override;
+  void PaintInterfaces() override { TMasterControl::PaintInterfaces(); }
 
   // A new game: every sound stops and the current scene is shown again.
   void StopSoundsAndShowScene();
@@ -280,6 +307,8 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // a signed 16-bit number, else its key; null when none.
   const TKeyAction* FindKeyAction(int32_t character, int32_t key) const;
   bool IsBlockingTextActive() const;
+  // The characters leave the scene's list and go.
+  void DeleteCharacters();
 
   std::unique_ptr<TNarravelleGame> m_ownedGame;
   // Released in the destructor, while the game and the running lists exist.

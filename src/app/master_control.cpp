@@ -1,24 +1,50 @@
 #include "app/master_control.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <wx/filename.h>
 
 #include "app/cursor_control.h"
 #include "graphics/font.h"
 #include "graphics/graphics_interface.h"
+#include "mmedialib/movie_ffmpeg.h"
 #include "mmedialib/sound_interface.h"
+#include "mmedialib/steam_sdk.h"
+#include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "script/lua_glue.h"
 #include "world/g_interface.h"
 
+namespace {
+
+// Action-text modes of game int 588.
+constexpr int32_t kActionTextNone = 0;
+constexpr int32_t kActionTextAtCursor = 1;
+constexpr int32_t kActionTextInRect = 2;
+// Video kinds of PlayVideo.
+constexpr int32_t kVideoResumeSounds = 1;
+constexpr int32_t kVideoStopSounds = 2;
+
+TNarravelleObject GameRecordOf(const TNarravelleGame* game) {
+  return game != nullptr ? game->GetGameObject() : TNarravelleObject();
+}
+
+}  // namespace
+
 TMasterControl::TMasterControl(std::unique_ptr<TSoundInterface> sound)
     : m_cursorControl(std::make_unique<TCursorControl>()),
+      m_loadingControl(std::make_unique<TLoadingControl>()),
       m_sound(sound != nullptr ? std::move(sound) : CreateSoundSystem()),
-      m_fontManager(std::make_unique<TFontManager>()) {}
+      m_fontManager(std::make_unique<TFontManager>()),
+      m_steam(std::make_unique<TSteamSDK>()) {}
 
 TMasterControl::~TMasterControl() {
   m_cursorControl.reset();
+  m_loadingControl.reset();
   m_fontManager.reset();
   m_sound.reset();
+  m_steam.reset();
   DeleteInterfaces();
 }
 
@@ -40,7 +66,17 @@ void TMasterControl::HandleSignal(const TSignalMessage& message, TSignalMessage&
   reply.id = 0;
   switch (message.id) {
     case eSigLoadingProgress:
-      // The loading control advances and paints its bar here once it exists.
+      if (m_loadingControl != nullptr) {
+        m_loadingControl->SetProgress(message.param0, message.param1);
+        TGraphicsInterface* graphics = GetGraphicsInterface();
+        if (graphics != nullptr) {
+          graphics->BeginFrame();
+        }
+        m_loadingControl->Paint();
+        if (graphics != nullptr) {
+          graphics->EndFrame();
+        }
+      }
       break;
     case eSigUpdate:
       Update();
@@ -94,6 +130,20 @@ void TMasterControl::HandleMouseEvent(int32_t code, const TPoint& point) {
 }
 
 void TMasterControl::Paint(bool beginAndEnd) {
+  // The shake moves only the painted scene; between frames its scroll
+  // position is the unshaken one.
+  const bool shaking = m_shakeActive && m_scenePaintControl != nullptr;
+  TPoint unshaken;
+  double exactX = 0.0, exactY = 0.0;
+  if (shaking) {
+    unshaken = m_scenePaintControl->GetScrollPosition();
+    m_scenePaintControl->GetExactScrollPosition(exactX, exactY);
+    if (m_shakeStopwatch.GetElapsed() > m_shakePeriod) {
+      DrawShakeOffset();
+      m_shakeStopwatch.Restart();
+    }
+    m_scenePaintControl->SetScrollPosition(TPoint(unshaken.x - m_shakeOffset.x, unshaken.y - m_shakeOffset.y));
+  }
   TGraphicsInterface* graphics = GetGraphicsInterface();
   if (beginAndEnd && graphics != nullptr) {
     graphics->BeginFrame();
@@ -102,25 +152,145 @@ void TMasterControl::Paint(bool beginAndEnd) {
     m_scenePaintControl->Paint();
   }
   PaintInterfaces();
-  // Layers above the interfaces: the blocking text or the dialog, then the
-  // console and the cursor. The action text joins them above the cursor.
+  bool actionTextPainted = false;
   if (m_scenePaintControl != nullptr && m_scenePaintControl->IsVisible() && !PaintTexts()) {
     MakeCurrent();
-    PaintDialog();
+    const TNarravelleObject game = GameRecordOf(m_game);
+    // Without a game there is nothing to name.
+    const int32_t mode = game.IsEmpty() ? kActionTextNone : game.GetInt(kGameFieldActionTextMode);
+    if (!PaintDialog() && mode != kActionTextNone && IsCursorShown()) {
+      PaintActionText(game, mode);
+      actionTextPainted = true;
+    }
   }
-  MakeCurrent();
-  PaintConsole();
-  if (m_cursorControl->IsVisible()) {
-    m_cursorControl->Paint();
+  if (!actionTextPainted) {
+    MakeCurrent();
+    PaintConsole();
+    if (IsCursorShown()) {
+      PaintCursor();
+    }
   }
   if (beginAndEnd && graphics != nullptr) {
     graphics->EndFrame();
   }
+  if (shaking) {
+    m_scenePaintControl->SetExactScrollPosition(exactX, exactY);
+  }
 }
 
+void TMasterControl::PaintActionText(const TNarravelleObject& game, int32_t mode) {
+  m_fontManager->SelectFont(game.GetLinkedObject(kGameFieldActionTextFont));
+  PaintConsole();
+  PaintCursor();
+  const wxString text = m_actionTextHook.empty() ? m_commandState.BuildActionText()
+                                                 : CallLuaStringHook(m_actionTextHook, m_mousePosition);
+  const TSize size = m_fontManager->GetTextSize(text);
+  TPoint position;
+  if (mode == kActionTextAtCursor) {
+    position = GetActionTextPosition();
+    if (position.x + size.width > m_gameWidth) {
+      position.x = m_gameWidth - size.width;
+    }
+    if (position.y + size.height > m_gameHeight) {
+      position.y = m_gameHeight - size.height;
+    }
+  } else if (mode == kActionTextInRect) {
+    const TRect rect = game.GetRect(kGameFieldActionTextRect);
+    position = TPoint(rect.x + (rect.width >> 1) - (size.width >> 1), rect.y);
+  }
+  m_fontManager->DrawText(text, 0, position, 1.0f);
+}
+
+bool TMasterControl::IsCursorShown() const { return m_cursorControl->IsVisible(); }
+
+void TMasterControl::PaintCursor() { m_cursorControl->Paint(); }
+
+TPoint TMasterControl::GetActionTextPosition() const { return m_cursorControl->GetActionTextPosition(); }
+
 void TMasterControl::PaintInterfaces() {
+  const TNarravelleObject game = GameRecordOf(m_game);
+  if (game.IsEmpty() || game.GetBool(kGameFieldInterfacesHidden)) {
+    return;
+  }
+  const TNarravelleObject scene = game.GetLinkedObject(kGameFieldCurrentScene);
+  if (scene.IsEmpty() || (game.GetBool(kGameFieldHideInterfacesOnMenu) && scene.GetBool(kSceneFieldIsMenu))) {
+    return;
+  }
   // The shown interfaces paint themselves here, the last of the list first,
   // once the game's interfaces exist.
+}
+
+bool TMasterControl::PlayVideo(const wxFileName& file, bool flag, int32_t kind) {
+  if (!m_videosEnabled || file.GetFullPath().empty()) {
+    return false;
+  }
+  PrepareVideoPlayer();
+  // The last game frame stays behind the video.
+  TGraphicsInterface* graphics = GetGraphicsInterface();
+  if (graphics != nullptr) {
+    graphics->BeginFrame();
+  }
+  if (m_scenePaintControl != nullptr) {
+    m_scenePaintControl->Paint();
+  }
+  PaintInterfaces();
+  MakeCurrent();
+  const TNarravelleObject game = GameRecordOf(m_game);
+  TNarravelleObject font = game.GetLinkedObject(kGameFieldSubtitleFont);
+  if (font.IsEmpty()) {
+    font = game.GetLinkedObject(kGameFieldActionTextFont);
+  }
+  m_fontManager->SelectFont(font);
+  const TPoint subtitlePosition = game.GetPoint(kGameFieldSubtitlePosition);
+  if (m_sound != nullptr) {
+    if (kind == kVideoStopSounds) {
+      m_sound->StopAll();
+    } else {
+      m_sound->PauseAll();
+    }
+  }
+  const bool result =
+      RunVideoPlayer(file, m_sound.get(), m_fontManager.get(), subtitlePosition.x, subtitlePosition.y,
+                     game.GetString(kGameFieldSubtitleLanguage), game.GetString(kGameFieldAudioLanguage),
+                     game.GetBool(kGameFieldVideosScrambled), true, flag);
+  if (m_sound != nullptr && kind == kVideoResumeSounds) {
+    m_sound->ResumeAll();
+  }
+  // Closing the window while a video plays ends the game as well.
+  if (TakeVideoPlayerQuit()) {
+    RequestQuit();
+  }
+  return result;
+}
+
+void TMasterControl::StartScreenShake(int32_t amplitude, int32_t period) {
+  m_shakeAmplitude = amplitude;
+  m_shakeActive = true;
+  m_shakePeriod = period > 0 ? period : 1;
+  DrawShakeOffset();
+  m_shakeStopwatch.Restart();
+}
+
+void TMasterControl::DrawShakeOffset() {
+  // The range is twice the amplitude; without one there is no range to take
+  // a remainder of.
+  if (m_shakeAmplitude <= 0) {
+    m_shakeOffset = TPoint(0, 0);
+    return;
+  }
+  const int32_t range = m_shakeAmplitude > INT32_MAX / 2 ? INT32_MAX : 2 * m_shakeAmplitude;
+  const int32_t x = std::rand() % range - m_shakeAmplitude;
+  const int32_t y = std::rand() % range - m_shakeAmplitude;
+  m_shakeOffset = TPoint(x, y);
+}
+
+void TMasterControl::StartLoadingScreen() {
+  if (m_loadingControl == nullptr) {
+    return;
+  }
+  m_loadingScreen.screenWidth = m_gameWidth;
+  m_loadingScreen.screenHeight = m_gameHeight;
+  m_loadingControl->Setup(m_loadingScreen, m_sound.get());
 }
 
 bool TMasterControl::TakeDiscardMouseEvent() {

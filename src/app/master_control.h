@@ -6,8 +6,10 @@
 
 #include <wx/string.h>
 
+#include "app/loading_control.h"
 #include "data/geometry.h"
 #include "data/signal_slot.h"
+#include "data/stopwatch.h"
 #include "graphics/paint_control.h"
 #include "mmedialib/sound_interface.h"
 #include "world/command_state.h"
@@ -17,6 +19,8 @@ class TFontManager;
 class TGInterface;
 class THInterface;
 class TNarravelleGame;
+class TSteamSDK;
+class wxFileName;
 
 // Mouse event codes of the main loop, the values scripts see as constants.
 enum TMouseEventCode : int32_t {
@@ -47,10 +51,11 @@ enum TMouseClickCode : int32_t {
 std::unique_ptr<TSoundInterface> CreateSoundSystem();
 
 // The part of the game control that does not depend on the game's content:
-// it owns the services of a running game (sound, fonts), hands mouse events
-// to the game's Lua handler and to the game control's input operations, and
-// paints a frame. Its own paint control is the full-screen layer of the
-// overlays. The game project it names is created by the game control.
+// it owns the services of a running game (sound, fonts, the Steam bridge,
+// the loading screen), hands mouse events to the game's Lua handler and to
+// the game control's input operations, paints a frame and shakes the screen.
+// Its own paint control is the full-screen layer of the overlays. The game
+// project it names is created by the game control.
 class TMasterControl : public TSignalSlot, public TPaintControl {
  public:
   // sound: the sound system to own; null makes the player's back end.
@@ -77,13 +82,43 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   // The registered Lua handler sees the code first (it does not consume it),
   // then the game control's mouse operation for the code, if any.
   void HandleMouseEvent(int32_t code, const TPoint& point);
-  // Paints the frame; beginAndEnd false when the caller begins and ends it.
+  // Paints the frame, bottom to top: the scene, the interfaces, the blocking
+  // text or the dialog, the console, the cursor and the action text.
+  // beginAndEnd false when the caller begins and ends the frame.
   void Paint(bool beginAndEnd);
+  // The shown interfaces, the first of the list on top; nothing while the
+  // interfaces are hidden, without a current scene, or on a menu scene of a
+  // game that hides them there.
   void PaintInterfaces();
+  // Plays the video to its end over the last game frame. kind 0 leaves the
+  // sounds paused afterwards, 1 resumes them, 2 stops them all first. False
+  // without doing anything while videos are disabled or for an empty name.
+  bool PlayVideo(const wxFileName& file, bool flag, int32_t kind);
+
+  // New offsets of up to amplitude pixels every period milliseconds (at
+  // least 1) move the scene while it is painted. An amplitude of 0 or below
+  // gives no offset.
+  void StartScreenShake(int32_t amplitude, int32_t period);
+  void StopScreenShake() { m_shakeActive = false; }
+  bool IsScreenShaking() const { return m_shakeActive; }
+  const TPoint& GetShakeOffset() const { return m_shakeOffset; }
+
+  // The settings of the next loading screen.
+  void SetLoadingScreen(const TLoadingScreen& settings) { m_loadingScreen = settings; }
+  const TLoadingScreen& GetLoadingScreen() const { return m_loadingScreen; }
+  // Sets the loading control up for the game size; nothing without one.
+  void StartLoadingScreen();
+  // Null while no loading screen is wanted: progress messages then paint
+  // nothing.
+  TLoadingControl* GetLoadingControl() const { return m_loadingControl.get(); }
+  // Replaces the loading control (null deletes it).
+  void SetLoadingControl(std::unique_ptr<TLoadingControl> control) { m_loadingControl = std::move(control); }
 
   TCursorControl* GetCursorControl() const { return m_cursorControl.get(); }
   TSoundInterface* GetSoundInterface() const { return m_sound.get(); }
   TFontManager* GetFontManager() const { return m_fontManager.get(); }
+  // Answers failure for everything without the client library.
+  TSteamSDK* GetSteamSDK() const { return m_steam.get(); }
   TNarravelleGame* GetGame() const { return m_game; }
   void GetGameSize(int32_t& width, int32_t& height) const {
     width = m_gameWidth;
@@ -135,10 +170,24 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   bool m_borderScrolling = true;
 
  private:
-  // Deleted in the order the services were made: the cursor, fonts, sound.
+  // The cursor layer of the frame: whether it is drawn, drawing it, and where
+  // an action text that follows it begins.
+  bool IsCursorShown() const;
+  void PaintCursor();
+  TPoint GetActionTextPosition() const;
+  // The action text with the font of game link 589, placed by game int 588.
+  void PaintActionText(const TNarravelleObject& game, int32_t mode);
+  // A new random offset of the shake.
+  void DrawShakeOffset();
+
+  // Deleted in the order the services were made: the cursor, the loading
+  // screen, fonts, sound, the Steam bridge.
   std::unique_ptr<TCursorControl> m_cursorControl;
+  std::unique_ptr<TLoadingControl> m_loadingControl;
   std::unique_ptr<TSoundInterface> m_sound;
   std::unique_ptr<TFontManager> m_fontManager;
+  std::unique_ptr<TSteamSDK> m_steam;
+  TLoadingScreen m_loadingScreen;
   wxString m_mouseEventHandler;
   std::vector<int32_t> m_mouseEventCodes;
   wxString m_actionTextHook;
@@ -151,4 +200,9 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   // The same interfaces as m_interfaces, as the game world sees them.
   std::vector<TGInterface*> m_interfaceList;
   std::vector<TGInterface*> m_shownInterfaces;
+  bool m_shakeActive = false;
+  int32_t m_shakeAmplitude = 0;
+  int32_t m_shakePeriod = 1;
+  TPoint m_shakeOffset;
+  TStopwatch m_shakeStopwatch;
 };

@@ -30,6 +30,7 @@
 #include "platform/user_environment.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
+#include "script/command.h"
 #include "script/lua_glue.h"
 
 #include <SDL.h>
@@ -318,7 +319,9 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   if (options.videosDisabled) {
     g_control->SetVideosEnabled(false);
   }
-  // The player's script commands are registered here with the script system.
+  // The script system starts on the game; the player's own script commands
+  // join it here.
+  InitScriptSystem(&game, UserDirectory);
 
   const TPoint resolution = settings.GetPoint(kGameFieldResolution);
   if (resolution.x <= 0 || resolution.y <= 0 || resolution.x > kMaxGameSide || resolution.y > kMaxGameSide) {
@@ -350,9 +353,13 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
     return false;
   }
   wxLogMessage("Time needed for loading game: %d msec", watch.GetElapsed());
-  // The handler of the game record's field changes is registered here, the
-  // intro video (game path 224) plays, and a savegame is loaded when the
-  // savegame option asks for one, as each of them joins the player.
+  // The handler of the game record's field changes is registered here.
+  if (options.intro) {
+    settings = game.GetGameObject();
+    g_control->TMasterControl::PlayVideo(settings.GetPath(kGameFieldIntroVideo),
+                                         settings.GetBool(kGameFieldIntroVideoFlag), 2);
+  }
+  // A savegame is loaded here when the savegame option asks for one.
   g_control->StopSoundsAndShowScene();
   g_control->StartGameAction();
   return true;
@@ -409,7 +416,7 @@ void ShutdownPlayer() {
     g_control.reset();
     g_GameControl = nullptr;
   }
-  CloseLua();
+  ShutdownScriptSystem();
   FreeDataModelGlobals();
   game.reset();
   if (g_Graphics != nullptr) {

@@ -73,4 +73,10 @@ void TPaintControl::SetScrollPosition(const TPoint& position) {
   m_exactScrollY = position.y;
 }
 
+void TPaintControl::SetExactScrollPosition(double x, double y) {
+  m_exactScrollX = x;
+  m_exactScrollY = y;
+  m_scroll = TPoint(int32_t(x), int32_t(y));
+}
+
 TPaintControl* GetCurrentPaintControl() { return g_currentPaintControl; }

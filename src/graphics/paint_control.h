@@ -52,6 +52,9 @@ class TPaintControl {
   void SetScrollY(float position);
   // Both positions, unclamped (shifting the scene around a screen shake).
   void SetScrollPosition(const TPoint& position);
+  // Both exact positions as they were read, unclamped; the drawn position is
+  // their truncation (undoing a shake keeps the fractions of smooth scrolling).
+  void SetExactScrollPosition(double x, double y);
   const TPoint& GetScrollPosition() const { return m_scroll; }
   void GetExactScrollPosition(double& x, double& y) const {
     x = m_exactScrollX;

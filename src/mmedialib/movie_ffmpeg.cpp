@@ -32,6 +32,9 @@ constexpr int32_t kSubtitleBottomMargin = 100;
 
 TVideoPlayerSettings g_settings;
 std::function<bool()> g_focusQuery;
+// A quit (the window closed, the process told to end) arrived while a video
+// played; main thread only.
+bool g_quitSeen = false;
 
 std::string ToUtf8(const wxString& text) {
   const wxScopedCharBuffer utf8 = text.utf8_str();
@@ -123,6 +126,7 @@ void TVideoPlayback::Run() {
         }
         break;
       case SDL_QUIT:
+        g_quitSeen = true;
         return;
       case kVideoQuitEvent:
         if (IsOurs(event)) {
@@ -290,6 +294,12 @@ void PrepareVideoPlayer() {
   // Each playback frees its pictures when it ends; only FFmpeg's messages
   // need a home.
   InstallFfmpegLog();
+}
+
+bool TakeVideoPlayerQuit() {
+  const bool seen = g_quitSeen;
+  g_quitSeen = false;
+  return seen;
 }
 
 bool RunVideoPlayer(const wxFileName& file, TSignalSlot* soundReceiver, TSignalSlot* fontReceiver, int32_t subtitleX,

@@ -44,6 +44,10 @@ bool RunVideoPlayer(const wxFileName& file, TSignalSlot* soundReceiver, TSignalS
 
 const TVideoPlayerSettings& GetVideoPlayerSettings();
 
+// Whether a quit ended a video since the last call: the video player takes
+// the quit from the window's events, so its caller must end the program.
+bool TakeVideoPlayerQuit();
+
 // Replaces how the player asks whether the window has the input focus (a
 // null function restores SDL's answer); called at every refresh on the
 // player's thread.

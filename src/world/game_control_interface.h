@@ -140,6 +140,14 @@ class TGameControlInterface {
   virtual void SetCursorItem(const TNarravelleObject& /*item*/) {}
   // Takes the hanging item away, when there is one.
   virtual void ClearCursorItem() {}
+  // While a scene that is no menu is built: a new loading screen starts for
+  // the game size, one frame of it is painted (the caller begins and ends
+  // that frame), and it stops and goes at the end of the set-up.
+  virtual void StartLoadingScreen() {}
+  virtual void PaintLoadingScreen() {}
+  virtual void StopLoadingScreen() {}
+  // The shown interfaces paint themselves, the first of the list on top.
+  virtual void PaintInterfaces() {}
   // The shown interfaces become the current character's: the ones it no
   // longer has are hidden and leave the list.
   virtual void UpdateShownInterfaces() {}

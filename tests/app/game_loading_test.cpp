@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
@@ -19,11 +20,14 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
+#include "script/command.h"
+#include "script/lua_glue.h"
 #include "support/container_bytes.h"
 #include "support/container_documents.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
+#include "world/g_character.h"
 
 namespace {
 
@@ -36,9 +40,13 @@ class GameLoading : public testing::Test {
     SetGameDirectory(wxString());
   }
 
-  // A project with a resolution and the languages English and Deutsch, the
-  // game's own language being Deutsch, written as a plain project file.
-  static void WriteProject(const std::string& path) {
+  // How the characters of a written project are made.
+  enum class TCharacters { kOneStarting, kNone, kNoneStarting };
+
+  // A project with a resolution, the languages English and Deutsch, the
+  // game's own language being Deutsch, and a character to start with,
+  // written as a plain project file.
+  static void WriteProject(const std::string& path, TCharacters characters = TCharacters::kOneStarting) {
     TNarravelleGame game;
     game.InitNewProject();
     TNarravelleObject settings = game.GetGameObject();
@@ -46,6 +54,12 @@ class GameLoading : public testing::Test {
     // A new project has one language; it becomes the first, English.
     settings.GetLinkedObject(kGameFieldLanguage).SetName("English");
     settings.SetLink(kGameFieldLanguage, AddLanguage(game, "Deutsch"), false);
+    if (characters != TCharacters::kNone) {
+      const TNarravelleObject hero = AddRecord(game, kTableCharacters, settings, kGameFieldCharacters, "Hero");
+      if (characters == TCharacters::kOneStarting) {
+        settings.SetLink(kGameFieldFirstCharacter, hero, false);
+      }
+    }
     WriteDocument(path, SaveDocument(game, false));
   }
 
@@ -63,6 +77,15 @@ class GameLoading : public testing::Test {
 };
 
 wxString Wx(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+
+// The script system the player starts before it loads the game, on the
+// control's project.
+class TScriptSystem {
+ public:
+  TScriptSystem() = default;
+  ~TScriptSystem() { ShutdownScriptSystem(); }
+  void Start(TNarravelleGame* game) { InitScriptSystem(game, wxString()); }
+};
 
 }  // namespace
 
@@ -113,12 +136,14 @@ TEST_F(GameLoading, PlainProjectIsReadUnderItsFullNameWhateverItsExtension) {
 }
 
 TEST_F(GameLoading, PackedGameIsReadFromItsLastEntryInAnyLetterCase) {
+  TScriptSystem scripts;
   TTempDir dir;
   std::filesystem::copy_file(std::string(NAR_DEMO_DIR) + "/demo.nar", dir.File("Demo.NaR"));
   THGameControl control;
   wxString gameFile = Wx(dir.File("Demo.NaR"));
   wxString password;
   ASSERT_TRUE(control.PreLoad(gameFile, password, true)) << testing::PrintToString(m_log.Errors());
+  scripts.Start(control.GetGame());
   EXPECT_EQ(password, "QRT958KX");
   const int count = TComposedFileManager::GetMainContainer().GetEntryCount();
   ASSERT_GT(count, 0);
@@ -167,4 +192,49 @@ TEST_F(GameLoading, ProjectThatVanishesBeforeTheFullLoadFailsItWithItsName) {
   EXPECT_FALSE(control.LoadGame(gameFile, password, wxString()));
   EXPECT_TRUE(m_log.Contains("Error loading game data from file '" + dir.File("gone.ned") + "'"))
       << testing::PrintToString(m_log.Errors());
+}
+
+TEST_F(GameLoading, GameWithoutItsCharactersFailsToStart) {
+  const struct {
+    TCharacters characters;
+    const char* error;
+  } cases[] = {
+      {TCharacters::kNone, "There must be at least one character for a valid game."},
+      {TCharacters::kNoneStarting, "An active character must be defined for a valid game."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    TTempDir dir;
+    WriteProject(dir.File("cast.ned"), c.characters);
+    THGameControl control;
+    wxString gameFile = Wx(dir.File("cast.ned"));
+    wxString password;
+    ASSERT_TRUE(control.PreLoad(gameFile, password, true));
+    m_log.Clear();
+    EXPECT_FALSE(control.LoadGame(gameFile, password, wxString()));
+    EXPECT_EQ(m_log.Errors(), (std::vector<std::string>{c.error, "Failed to initialize game."}));
+  }
+}
+
+TEST_F(GameLoading, DemoStartsWithItsDefinitionScriptsRun) {
+  TScriptSystem scripts;
+  THGameControl control;
+  wxString gameFile = Wx(std::string(NAR_DEMO_DIR) + "/demo.ned");
+  wxString password;
+  ASSERT_TRUE(control.PreLoad(gameFile, password, true));
+  scripts.Start(control.GetGame());
+  ASSERT_TRUE(control.LoadGame(gameFile, password, wxString())) << testing::PrintToString(m_log.Errors());
+  EXPECT_TRUE(m_log.Errors().empty()) << testing::PrintToString(m_log.Errors());
+  EXPECT_TRUE(m_log.Contains("Welcome to Lamplight!")) << testing::PrintToString(m_log.Texts(wxLOG_Info));
+  m_log.Clear();
+  RunLuaString("print(lampLooks .. '|' .. workshopName .. '|' .. lampColour.green .. '|' .. describeLamp())");
+  EXPECT_EQ(m_log.Texts(wxLOG_Info), std::vector<std::string>{"0|Workshop|214|The lamp has been looked at 0 times."});
+  // The game is set up: its character, its scene, and no loading screen.
+  ASSERT_NE(control.GetCurrentCharacter(), nullptr);
+  EXPECT_EQ(control.GetCurrentCharacter()->GetName(), "Wanderer");
+  const TNarravelleObject record = control.GetGame()->GetGameObject();
+  EXPECT_EQ(record.GetLinkedObject(kGameFieldCurrentScene).GetName(), "Workshop");
+  EXPECT_EQ(record.GetLinkedObject(kGameFieldCurrentCharacter).GetName(), "Wanderer");
+  EXPECT_EQ(control.GetScenePaintControl(), &control.GetScene());
+  EXPECT_EQ(control.GetLoadingControl(), nullptr);
 }

@@ -1,6 +1,7 @@
 // The player binary as a user starts and ends it: its exit codes, its log,
 // one copy per user, and the ways a running player is ended.
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "player_process.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
 #include "support/container_bytes.h"
+#include "support/container_documents.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -26,6 +30,15 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
+// The sanitizer options of the tests, without the leak check at the player's
+// exit: SDL's exit handler unloads Mesa's driver before that check runs, so
+// the blocks Mesa keeps behind Xlib's display can no longer be told from
+// ours (the in-process start-up tests check the player's own leaks).
+std::string PlayerSanitizerOptions() {
+  const char* inherited = std::getenv("ASAN_OPTIONS");
+  return std::string(inherited != nullptr ? inherited : "") + ":detect_leaks=0";
+}
+
 // A user of the player: home, data and runtime directories of its own.
 std::map<std::string, std::string> UserEnvironment(const TTempDir& dir, const std::string& name) {
   const std::string home = dir.File(name);
@@ -38,7 +51,8 @@ std::map<std::string, std::string> UserEnvironment(const TTempDir& dir, const st
           {"LANG", "C"},
           {"LC_ALL", "C"},
           {"SDL_AUDIODRIVER", "dummy"},
-          {"ALSOFT_DRIVERS", "null"}};
+          {"ALSOFT_DRIVERS", "null"},
+          {"ASAN_OPTIONS", PlayerSanitizerOptions()}};
 }
 
 std::string DemoGame() { return std::string(NAR_DEMO_DIR) + "/demo.nar"; }
@@ -76,6 +90,23 @@ TEST(NrPlayer, FailedStartsEndWithCodeOneAndTheirError) {
   TPlayerProcess bogus({"--bogus"}, env);
   EXPECT_EQ(bogus.WaitForExit(), 1);
   EXPECT_NE(bogus.Stderr().find("input file"), std::string::npos) << bogus.Stderr();
+}
+
+TEST(NrPlayer, GameWithoutACharacterEndsWithCodeOneAndItsErrors) {
+  TTempDir dir;
+  TNarravelleGame game;
+  game.InitNewProject();
+  game.GetGameObject().SetPoint(kGameFieldResolution, TPoint(320, 200), kSetModeQuiet);
+  WriteDocument(dir.File("nobody.ned"), SaveDocument(game, false));
+  TPlayerProcess player({"-w", "-lf", dir.File("nobody.log"), dir.File("nobody.ned")}, UserEnvironment(dir, "user"));
+  EXPECT_EQ(player.WaitForExit(), 1);
+  const std::string log = ReadText(dir.File("nobody.log"));
+  size_t at = 0;
+  for (const char* line : {"There must be at least one character for a valid game.", "Failed to initialize game.",
+                           "Init failed, could not load game"}) {
+    at = log.find(line, at);
+    EXPECT_NE(at, std::string::npos) << line << " in\n" << log;
+  }
 }
 
 TEST(NrPlayer, LogFileOptionCreatesItsFileBeforeTheGameIsRead) {

@@ -19,7 +19,9 @@
 #include "platform/game_path.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
 #include "support/container_documents.h"
+#include "support/game_records.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -31,11 +33,14 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-// A 320 x 200 game of the company "Tinyworks" titled "Tiny".
+// A 320 x 200 game of the company "Tinyworks" titled "Tiny", with a character
+// to start with.
 void WriteTinyGame(const std::string& path) {
   TNarravelleGame game;
   game.InitNewProject();
   TNarravelleObject settings = game.GetGameObject();
+  settings.SetLink(kGameFieldFirstCharacter, AddRecord(game, kTableCharacters, settings, kGameFieldCharacters, "Tina"),
+                   false);
   settings.SetPoint(kGameFieldResolution, TPoint(320, 200), 2);
   settings.SetInt(kGameFieldHoldTime, 400, 2);
   settings.SetString(kGameFieldSavegameDirectoryFirst, "Tinyworks", 2);

@@ -74,6 +74,24 @@ void DrawBackground(TDemoCanvas& canvas) {
   canvas.FillRect(TRect(196, 380, 100, 6), kDarkWood);
 }
 
+void DrawLoadingBackground(TDemoCanvas& canvas) {
+  const TSize size = kDemoLoadingBackgroundSize;
+  canvas.FillVerticalGradient(TRect(0, 0, size.width, size.height), {40, 40, 90}, {150, 90, 80});
+  // A lamp's warm light over the horizon.
+  canvas.FillEllipse(TRect(size.width / 2 - 40, 60, 80, 80), {255, 220, 140});
+  canvas.FillRect(TRect(0, 170, size.width, size.height - 170), {50, 40, 50});
+  const TPoint bar = kDemoLoadingBarOffset;
+  const TSize barSize = kDemoLoadingBarSize;
+  canvas.FillRect(TRect(bar.x - 2, bar.y - 2, barSize.width + 4, barSize.height + 4), {200, 200, 210});
+  canvas.FillRect(TRect(bar.x, bar.y, barSize.width, barSize.height), kDemoLoadingGrooveColour);
+}
+
+void DrawLoadingBar(TDemoCanvas& canvas) {
+  const TSize size = kDemoLoadingBarSize;
+  canvas.FillRect(TRect(0, 0, size.width, size.height), kDemoLoadingBarColour);
+  canvas.FillRect(TRect(0, 0, size.width, 3), {255, 230, 160});
+}
+
 void DrawLamp(TDemoCanvas& canvas) {
   canvas.FillRect(TRect(8, 62, 24, 8), kBronze);
   canvas.FillRect(TRect(17, 40, 6, 22), kBronze);
@@ -223,6 +241,14 @@ bool WriteDemoPictures(const wxFileName& directory, TDemoFont& font, std::vector
   const TSize subtitleSheetSize = GetDemoSubtitleFontSheetSize();
   TDemoCanvas subtitleSheet(subtitleSheetSize.width, subtitleSheetSize.height);
   DrawDemoSubtitleFont(subtitleSheet, font);
+  TDemoCanvas loading(kDemoLoadingBackgroundSize.width, kDemoLoadingBackgroundSize.height);
+  DrawLoadingBackground(loading);
+  TDemoCanvas loadingBar(kDemoLoadingBarSize.width, kDemoLoadingBarSize.height);
+  DrawLoadingBar(loadingBar);
+  if (!Write(loading, directory, kDemoLoadingBackgroundPath, paths) ||
+      !Write(loadingBar, directory, kDemoLoadingBarPath, paths)) {
+    return false;
+  }
   if (!Write(background, directory, kDemoBackgroundPath, paths) || !Write(lamp, directory, kDemoLampPath, paths) ||
       !Write(sheet, directory, kDemoFontPath, paths) ||
       !Write(subtitleSheet, directory, kDemoSubtitleFontPath, paths)) {

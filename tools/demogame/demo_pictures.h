@@ -18,6 +18,18 @@ inline const char kDemoLampPath[] = "pictures/lamp.png";
 inline const char kDemoFontPath[] = "pictures/font.png";
 inline const char kDemoSubtitleFontPath[] = "pictures/font_large.png";
 
+// The loading screen: a dusk sky with the game's name, smaller than the
+// screen, and the lamp-coloured bar that grows over its groove.
+inline const char kDemoLoadingBackgroundPath[] = "pictures/loading.png";
+inline const char kDemoLoadingBarPath[] = "pictures/loading_bar.png";
+inline constexpr TSize kDemoLoadingBackgroundSize{480, 270};
+inline constexpr TSize kDemoLoadingBarSize{360, 18};
+// The bar's place in the background.
+inline constexpr TPoint kDemoLoadingBarOffset{60, 220};
+// The bar's colour and the groove's, where the bar has not reached.
+inline constexpr TDemoColour kDemoLoadingBarColour{255, 190, 70};
+inline constexpr TDemoColour kDemoLoadingGrooveColour{30, 30, 60};
+
 // Where the lamp picture stands in the scene.
 inline constexpr TPoint kDemoLampPosition{490, 232};
 // The lamp's own animations: a flickering flame of four frames and a glow of

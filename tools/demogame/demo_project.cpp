@@ -561,6 +561,11 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
     loading = game.CreateObject(kTableLoadings, gameObject, kGameFieldLoading);
   }
   loading.SetPath(kLoadingFieldMusic, pathOf(kDemoLoadingMusicPath), kSetModeChanged);
+  loading.SetSprite(kLoadingFieldBackground, MakeSprite(pathOf, kDemoLoadingBackgroundPath, TPoint(0, 0)),
+                    kSetModeChanged);
+  loading.SetSprite(kLoadingFieldBar, MakeSprite(pathOf, kDemoLoadingBarPath, kDemoLoadingBarOffset), kSetModeChanged);
+  // The bar grows from its left end.
+  loading.SetBool(kLoadingFieldBarMode, false, kSetModeChanged);
   AddDemoParticles(game, gameObject, scene, lamp, pathOf);
 
   AddDemoGarden(game, gameObject, language, commands.use, character, pathOf);
