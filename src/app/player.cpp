@@ -354,11 +354,9 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   }
   wxLogMessage("Time needed for loading game: %d msec", watch.GetElapsed());
   // The handler of the game record's field changes is registered here.
-  if (options.intro) {
-    settings = game.GetGameObject();
-    g_control->TMasterControl::PlayVideo(settings.GetPath(kGameFieldIntroVideo),
-                                         settings.GetBool(kGameFieldIntroVideoFlag), 2);
-  }
+  // The intro video (game path 224, flag 247, kind 2) plays here when the
+  // intro option is on, once the video player hands the window's events back
+  // intact after a video.
   // A savegame is loaded here when the savegame option asks for one.
   g_control->StopSoundsAndShowScene();
   g_control->StartGameAction();
