@@ -81,7 +81,8 @@ void ExpectEveryPictureOpens(const TNarravelleGame& game) {
       }
     }
   });
-  EXPECT_EQ(pictures.size(), 111u);
+  // The loading screen's background and bar are two of them.
+  EXPECT_EQ(pictures.size(), 113u);
   for (const TSprite& picture : pictures) {
     TFile file;
     EXPECT_TRUE(TComposedFileManager::Open(file, picture.GetPathRef())) << picture.GetPathRef().GetFullPath();
