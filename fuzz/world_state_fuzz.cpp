@@ -8,8 +8,9 @@
 // current scene is shown, and 100 frames run, the animations, objects and
 // characters drawn and hit-tested in each, the characters sent walking,
 // following and approaching over the way systems and through the action
-// areas of their scenes, moved between scenes, and the shown scene's way
-// system switched now and then. Texts are shown (a project's first texts,
+// areas of their scenes, moved between scenes, the shown scene changed
+// through the scene-change set-up with the game's effect, and the shown
+// scene's way system switched now and then. Texts are shown (a project's first texts,
 // said by its characters, in the background and on an object) or restored (a
 // savegame's ActiveTexts rows), updated, skipped, suspended and painted with
 // the frames. The game's cursors and key actions are registered, and every
@@ -168,6 +169,13 @@ void BuildFixedProject(TTestGame& game) {
   build.Part(branches, 16);
   build.SetStartAction(waits);
   game.Game().GetGameObject().SetLink(kGameFieldCurrentScene, scene, false);
+  // Scenes change with a cross-fade; the hall counts its leavings.
+  game.Game().GetGameObject().SetInt(kGameFieldSceneChangeEffect, 4, kSetModeQuiet);
+  game.Game().GetGameObject().SetInt(kGameFieldSceneChangeDuration, 1400, kSetModeQuiet);
+  const TNarravelleObject leaving = build.Action(scene, "Leaving", 32);
+  build.Part(leaving, 70, {.object1 = value, .int1 = 1, .int2 = 1});
+  build.Part(leaving, 30, {.int1 = 1, .int2 = 1});
+  build.Part(leaving, 70, {.object1 = value, .int1 = 1, .int2 = 1});
   // A character whose outfit walks, talks and stands in four directions and
   // looks around now and then.
   TNarravelleObject wanderer = build.Character("Wanderer");
@@ -215,6 +223,7 @@ void BuildFixedProject(TTestGame& game) {
   // A second scene to move characters to, and a way system in each.
   const TNarravelleObject yard = build.Scene("Yard");
   build.Object(yard, "Gate").SetPoint(kObjectFieldPosition, TPoint(7, 8), kSetModeQuiet);
+  build.Part(build.Action(yard, "Arriving", 31), 70, {.object1 = value, .int1 = 1, .int2 = 1});
   for (const TNarravelleObject& owner : {scene, yard, scene}) {
     TWaySystemBuilder ways(game.Game(), owner);
     ways.SetBorder({{0, 0}, {300, 0}, {300, 200}, {0, 200}});
@@ -515,6 +524,24 @@ void MoveCharacters(TTestGame& game, const std::vector<TGCharacter*>& characters
     }
   }
   shown.KeepLoaded(2, frame % 3);
+  // The shown scene changes with the game's scene-change effect, shown by
+  // itself, with the current character placed, or at an object.
+  const size_t change = size_t(frame / 10);
+  const TNarravelleObject& next = scenes[change % scenes.size()];
+  switch (change % 3) {
+    case 0:
+      shown.ShowScene(next, true);
+      break;
+    case 1:
+      shown.ShowSceneWithCharacter(TNarravelleObject(), next, true, kHitPoints[change % std::size(kHitPoints)],
+                                   int32_t(change % 5) * 90 - 90);
+      break;
+    default:
+      if (!objects.empty()) {
+        shown.ShowSceneAtObject(TNarravelleObject(), objects[change % objects.size()], true, -1);
+      }
+      break;
+  }
   if (!shown.IsEmpty()) {
     TObjectList ways;
     shown.GetLinkedObjects(kSceneFieldWaySystems, kSortStored, ways);
@@ -666,6 +693,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   TElementTestGame game;
+  // Transitions capture both screens and take as long as frames do.
+  game.Renderer().SetCapturesLeft(-1);
+  game.Renderer().SetTransitionClock(&game.Clock(), kFrameMs);
   std::vector<std::unique_ptr<THObject>> objects;
   std::vector<TGCharacter*> characters;
   if ((data[0] & 1) == 0) {

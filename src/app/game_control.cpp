@@ -255,8 +255,11 @@ void TGameControl::RunUpdateStep(TUpdateStep step) {
       ProcessRunningActions();
       break;
     case TUpdateStep::kRemoveStoppedActions:
-      // Not while a scene is set up, once scenes join the game.
-      RemoveStoppedActions();
+      // Not while a scene is set up: the set-up still runs the parts of the
+      // scene actions it started.
+      if (!m_scene->IsInitializing()) {
+        RemoveStoppedActions();
+      }
       break;
     case TUpdateStep::kSceneOrderAndFade:
       m_scene->UpdateDrawOrder();
@@ -494,6 +497,18 @@ void TGameControl::UpdateTexts() {
     m_blockingText->Update();
     if (!m_blockingText->IsActive()) {
       DeleteBlockingText();
+    }
+  }
+}
+
+void TGameControl::AttachObjectTexts() {
+  for (const auto& text : m_objectTexts) {
+    const TNarravelleObject object = text->GetLinkedObject(kActiveTextFieldOwner);
+    if (object.IsEmpty() || object.GetId().tableId != kTableObjects) {
+      continue;
+    }
+    if (TManagedObject* element = m_scene->FindObject(object)) {
+      element->SetText(text.get());
     }
   }
 }

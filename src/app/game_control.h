@@ -111,6 +111,9 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   THText* GetBlockingText() const { return m_blockingText.get(); }
   const std::list<std::unique_ptr<THText>>& GetBackgroundTexts() const { return m_backgroundTexts; }
   const std::list<std::unique_ptr<THText>>& GetObjectTexts() const { return m_objectTexts; }
+  // Every object text whose Objects row the shown scene shows goes onto that
+  // element; the others wait in the list.
+  void AttachObjectTexts() override;
 
   // ---- The dialog ----
   // The shown dialog's row; empty when none.
@@ -149,6 +152,8 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   TGScene* GetSceneControl() const override { return m_scene.get(); }
   const std::vector<TGInterface*>& GetInterfaces() const override { return TMasterControl::GetInterfaces(); }
   const std::vector<TGInterface*>& GetShownInterfaces() const override { return TMasterControl::GetShownInterfaces(); }
+  TSignalSlot& GetFrameReceiver() override { return *this; }
+  void DiscardNextMouseEvent() override { TMasterControl::DiscardNextMouseEvent(); }
   // Empties the command state after a scene set-up, a character change or a
   // skipped cutscene: nothing hovered (no leave request), no used or dragged
   // item, no target.

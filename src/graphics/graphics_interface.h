@@ -115,8 +115,8 @@ class TGraphicsInterface {
   // At least one frame is drawn. The master control updates and paints the
   // game on request; the sound receiver (may be null) steps its fade. The
   // effect owns both screens and frees them.
-  void Transition(int32_t kind, int32_t durationMs, TPictureTextures* oldTextures, TPictureTextures* newTextures,
-                  TSignalSlot* sound, TSignalSlot& master);
+  virtual void Transition(int32_t kind, int32_t durationMs, TPictureTextures* oldTextures,
+                          TPictureTextures* newTextures, TSignalSlot* sound, TSignalSlot& master);
 
   // --- Sprite cache ---
 

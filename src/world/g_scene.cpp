@@ -86,63 +86,6 @@ void TGScene::Paint() {
   }
 }
 
-void TGScene::ShowScene(const TNarravelleObject& scene, bool /*transition*/) {
-  if (scene.IsEmpty()) {
-    return;
-  }
-  SetUp(scene, TNarravelleObject(), TPoint(0, 0), -1);
-}
-
-void TGScene::ShowSceneWithCharacter(const TNarravelleObject& character, const TNarravelleObject& scene,
-                                     bool /*transition*/, const TPoint& point, int32_t direction) {
-  if (scene.IsEmpty()) {
-    return;
-  }
-  const TNarravelleObject placed =
-      character.IsEmpty() ? GetControlGameRecord().GetLinkedObject(kGameFieldCurrentCharacter) : character;
-  SetUp(scene, placed, point, direction);
-}
-
-void TGScene::SetUp(const TNarravelleObject& scene, const TNarravelleObject& character, const TPoint& point,
-                    int32_t direction) {
-  m_initializing = true;
-  if (!m_menuActive) {
-    m_playableScroll = GetScrollPosition();
-  }
-  Attach(&scene);
-  TNarravelleObject game = GetControlGameRecord();
-  if (!game.IsEmpty()) {
-    game.SetLink(kGameFieldCurrentScene, scene, false);
-  }
-  if (!character.IsEmpty()) {
-    PlaceCharacter(character, point, direction, scene);
-  }
-  LoadBackground();
-  LoadBrightnessMap();
-  SetBrightness(static_cast<float>(GetInt(kSceneFieldBrightness)) / 100.0f);
-  int32_t width = 0;
-  int32_t height = 0;
-  if (g_GameControl != nullptr) {
-    g_GameControl->GetGameSize(width, height);
-  }
-  SetVisibleSize(width, height);
-  SetScrollArea(GetRect(kSceneFieldScrollArea), m_background->GetWidth(), m_background->GetHeight());
-  SetBorderScrolling(GetBool(kSceneFieldBorderScrolling));
-  m_menuActive = GetBool(kSceneFieldIsMenu);
-  if (!m_menuActive) {
-    m_playableScene = scene;
-  }
-  if (m_savedScroll != TPoint(-1, -1)) {
-    SetScrollX(static_cast<float>(m_savedScroll.x));
-    SetScrollY(static_cast<float>(m_savedScroll.y));
-    m_savedScroll = TPoint(-1, -1);
-  }
-  BuildObjects();
-  SetParticles(GetLinkedObject(kSceneFieldParticleContainer));
-  m_effectFadeState = 0;
-  m_initializing = false;
-}
-
 void TGScene::UpdateDrawOrder() {
   std::vector<TManagedObject*> sorted;
   sorted.reserve(m_characters.size());
@@ -596,23 +539,6 @@ void THScene::AttachSceneRow(const TNarravelleObject& scene) {
   }
   Attach(&scene);
   RegisterEventHandler(this, 1);
-}
-
-void THScene::ShowScene(const TNarravelleObject& scene, bool transition) {
-  if (scene.IsEmpty()) {
-    return;
-  }
-  AttachSceneRow(scene);
-  TGScene::ShowScene(scene, transition);
-}
-
-void THScene::ShowSceneWithCharacter(const TNarravelleObject& character, const TNarravelleObject& scene,
-                                     bool transition, const TPoint& point, int32_t direction) {
-  if (scene.IsEmpty()) {
-    return;
-  }
-  AttachSceneRow(scene);
-  TGScene::ShowSceneWithCharacter(character, scene, transition, point, direction);
 }
 
 void THScene::ApplyWaySystem() {

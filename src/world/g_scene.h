@@ -31,18 +31,21 @@ class TGScene : public TPaintControl, public TTScene {
 
   void Paint() override;
 
-  // Shows the scene row: the game's current-scene link follows without
-  // notification; background, brightness map, brightness, visible size,
-  // scroll area and border scrolling are taken from the row; a row that is no
-  // menu becomes the playable scene; the objects are built and the particles
-  // loaded. An empty row does nothing.
+  // Changes to the scene row through SetUp and then lets the view follow
+  // the followed character (game link 611). An empty row does nothing.
   virtual void ShowScene(const TNarravelleObject& scene, bool transition);
-  // ShowScene with the character placed into the scene first, at the point
-  // facing the direction (-1 keeps its own; the point (-1, -1) is the scene's
-  // first object's). An empty character row stands for the current
+  // Changes to the scene with the character placed into it first, at the
+  // point facing the direction (-1 keeps its own; the point (-1, -1) is the
+  // scene's first object's). An empty character row stands for the current
   // character (game link 468). An empty scene does nothing.
   virtual void ShowSceneWithCharacter(const TNarravelleObject& character, const TNarravelleObject& scene,
                                       bool transition, const TPoint& point, int32_t direction);
+  // Changes to the object's scene with the character standing at the
+  // object's point. Direction -1 turns the character away from the object's
+  // own direction; when that is -1 too, the character keeps its own. An
+  // object without a scene does nothing.
+  virtual void ShowSceneAtObject(const TNarravelleObject& character, const TNarravelleObject& object, bool transition,
+                                 int32_t direction);
 
   // Rebuilds the draw list: unmarked objects keep their list order, characters
   // and objects with a marked animation are placed among them by draw-order
@@ -163,10 +166,31 @@ class TGScene : public TPaintControl, public TTScene {
   void RemoveCharacter(TGCharacter* character);
 
  protected:
-  // Shows the scene: the game's current-scene link, the character placed
-  // when one is given, the settings, the objects and the particles.
-  void SetUp(const TNarravelleObject& scene, const TNarravelleObject& character, const TPoint& point,
+  // The one way from the shown scene to another: the closing half of the
+  // scene-change effect (only with transition; the sound fades run in any
+  // case), a frame of the loading screen, the old scene's end actions, the
+  // character placed, the settings, the objects and particles, the new
+  // scene's beginning actions, its music and the opening half of the
+  // effect. Initializing is set throughout, so that input, action removal
+  // and further scene changes keep away from the half-built scene.
+  void SetUp(bool transition, const TNarravelleObject& scene, const TNarravelleObject& character, const TPoint& point,
              int32_t direction);
+  // The shown row's settings: pictures, brightness, visible size and scroll
+  // area; on the change between playable and menu scenes the running
+  // actions, animations and texts are suspended or resumed and the dialog
+  // and scroll position kept; then the scroll position, the talking
+  // speakers, the interface layout and the cursor.
+  void ApplySettings();
+  // The shown scene's music: kept (scene field 365), played with a fade,
+  // or, without a music file, the old music faded out.
+  void PlayMusic();
+  // Paints the shown scene, its interfaces (not for the shift effects 5 and
+  // 6, which move the scene under fixed interfaces) and its texts into a
+  // frame it begins and leaves open, so that the renderer can capture it.
+  void PaintForTransition(int32_t effect);
+  // Starts the scene's actions of the execution type in sort order and runs
+  // the first parts of each at once.
+  void StartSceneActions(const TNarravelleObject& scene, int32_t executionType);
   // The row is not empty and is the shown scene.
   bool IsShownScene(const TNarravelleObject& scene) const;
   // The run-time object of a row of the scene's object list (a THObject);
@@ -229,6 +253,8 @@ class THScene : public TGScene, public TEventHandlerInterface {
   void ShowScene(const TNarravelleObject& scene, bool transition) override;
   void ShowSceneWithCharacter(const TNarravelleObject& character, const TNarravelleObject& scene, bool transition,
                               const TPoint& point, int32_t direction) override;
+  void ShowSceneAtObject(const TNarravelleObject& character, const TNarravelleObject& object, bool transition,
+                         int32_t direction) override;
   void OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* relatedObject) override;
 
   // Reads the brightness field, writing an out-of-range value back quietly.
@@ -236,4 +262,9 @@ class THScene : public TGScene, public TEventHandlerInterface {
   // The characters of the way system's scene walk on it from now on, with
   // their scale rebuilt.
   void ApplyWaySystem();
+
+ private:
+  // The field changes of the row about to be shown reach the scene from now
+  // on, those of the shown row no longer.
+  void MoveRegistration(const TNarravelleObject& scene);
 };

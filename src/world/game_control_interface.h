@@ -14,6 +14,7 @@ class TGScene;
 class TManagedObject;
 class TNarravelleGame;
 class TPaintControl;
+class TSignalSlot;
 class TSoundInterface;
 class TStopwatch;
 class wxFileName;
@@ -116,6 +117,14 @@ class TGameControlInterface {
   virtual const std::vector<TGInterface*>& GetInterfaces() const = 0;
   // The interfaces on screen; the first of the list is drawn on top.
   virtual const std::vector<TGInterface*>& GetShownInterfaces() const = 0;
+  // The receiver that updates and paints the game during a screen
+  // transition's own frame loop.
+  virtual TSignalSlot& GetFrameReceiver() = 0;
+  // Paints the blocking or the background texts over the scene; true when a
+  // blocking text was painted.
+  virtual bool PaintTexts() = 0;
+  // The next pending click of the main loop is dropped.
+  virtual void DiscardNextMouseEvent() = 0;
 
   // Operations of the running game that come with later parts of the
   // player; until then they do nothing.
@@ -154,6 +163,11 @@ class TGameControlInterface {
   // Places the shown interfaces on the screen again; followMouse: the
   // interface (null for all) follows the mouse position.
   virtual void UpdateInterfaceLayout(bool /*followMouse*/, TGInterface* /*interface*/) {}
+  // The view is centred on the current character.
+  virtual void CenterOnCurrentCharacter() {}
+  // Hands the object texts that wait for their element to the elements of
+  // the shown scene.
+  virtual void AttachObjectTexts() {}
 };
 
 // The one game control, from its construction until shut-down clears it.

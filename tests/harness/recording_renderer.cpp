@@ -1,7 +1,10 @@
 #include "harness/recording_renderer.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+
+#include "support/manual_clock.h"
 
 namespace {
 
@@ -48,6 +51,10 @@ std::string TRenderCall::ToString() const {
       return "BeginFrame";
     case eEndFrame:
       return "EndFrame";
+    case eTransition:
+      return Printed("Transition(%d, %d%s)", transition, durationMs, withScreens ? ", screens" : "");
+    case eReleaseCapturedPicture:
+      return keep ? "ReleaseCapturedPicture(forced)" : "ReleaseCapturedPicture";
   }
   return "?";
 }
@@ -106,7 +113,33 @@ void TRecordingRenderer::BeginFrame() {
   m_calls.push_back(TRenderCall(TRenderCall::eBeginFrame));
 }
 
-void TRecordingRenderer::EndFrame() { m_calls.push_back(TRenderCall(TRenderCall::eEndFrame)); }
+void TRecordingRenderer::EndFrame() {
+  m_calls.push_back(TRenderCall(TRenderCall::eEndFrame));
+  if (m_inTransition && m_transitionClock != nullptr) {
+    m_transitionClock->Advance(m_transitionFrameMs);
+  }
+}
+
+void TRecordingRenderer::Transition(int32_t kind, int32_t durationMs, TPictureTextures* oldTextures,
+                                    TPictureTextures* newTextures, TSignalSlot* sound, TSignalSlot& master) {
+  TRenderCall call(TRenderCall::eTransition);
+  call.transition = kind;
+  call.durationMs = durationMs;
+  call.withScreens = oldTextures != nullptr && newTextures != nullptr;
+  m_calls.push_back(call);
+  const bool outer = !m_inTransition;
+  m_inTransition = true;
+  TGraphicsInterface::Transition(kind, durationMs, oldTextures, newTextures, sound, master);
+  if (outer) {
+    m_inTransition = false;
+  }
+}
+
+void TRecordingRenderer::ReleaseCapturedPicture(bool force) {
+  TRenderCall call(TRenderCall::eReleaseCapturedPicture);
+  call.keep = force;
+  m_calls.push_back(call);
+}
 
 bool TRecordingRenderer::UploadPicture(TPictureTextures*& textures, const uint8_t* pixels, int32_t width,
                                        int32_t height, int32_t bytesPerPixel, int32_t, bool noBorder) {
@@ -201,7 +234,15 @@ bool TRecordingRenderer::DrawParticleSystem(TParticleSystem*, int32_t) {
 bool TRecordingRenderer::CaptureScreenTextures(TPictureTextures*& textures) {
   m_calls.push_back(TRenderCall(TRenderCall::eCaptureScreenTextures));
   textures = nullptr;
-  return false;
+  if (m_capturesLeft == 0) {
+    return false;
+  }
+  if (m_capturesLeft > 0) {
+    --m_capturesLeft;
+  }
+  const int32_t width = std::max(m_renderWidth, 1);
+  const int32_t height = std::max(m_renderHeight, 1);
+  return UploadPicture(textures, nullptr, width, height, 4, width * 4, true);
 }
 
 void TRecordingRenderer::CaptureScreen(bool keep) {

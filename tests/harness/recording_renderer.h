@@ -8,6 +8,8 @@
 #include "graphics/graphics_interface.h"
 #include "graphics/picture_io.h"
 
+class TManualClock;
+
 // One back-end call the recording renderer recorded.
 struct TRenderCall {
   enum TKind {
@@ -20,7 +22,9 @@ struct TRenderCall {
     eDrawRect,
     eDrawParticleSystem,
     eCaptureScreen,
-    eCaptureScreenTextures
+    eCaptureScreenTextures,
+    eTransition,
+    eReleaseCapturedPicture
   };
   explicit TRenderCall(TKind callKind) : kind(callKind) {}
 
@@ -36,13 +40,19 @@ struct TRenderCall {
   // The page indices of the drawn picture's regions.
   std::vector<int32_t> pages;
 
-  // CaptureScreen: whether the capture is kept.
+  // CaptureScreen: whether the capture is kept; ReleaseCapturedPicture:
+  // whether the release is forced.
   bool keep = false;
+  // Transition: the effect, its duration and whether it got two screens.
+  int32_t transition = 0;
+  int32_t durationMs = 0;
+  bool withScreens = false;
 
   // "CreateTexture(256, 256, 4)", "DeleteTexture(1)", "FillRect(x, y, w, h, 0x00BBGGRR, 0.5)",
   // "DrawRect(x, y, w, h, 0x00BBGGRR, 0.5)", "DrawPicture(pages 0: x, y, w, h -> x, y, w, h, 1, 0xFFFFFFFF)",
   // "DrawParticleSystem", "CaptureScreen(kept)", "CaptureScreen", "CaptureScreenTextures", "BeginFrame",
-  // "EndFrame".
+  // "EndFrame", "Transition(4, 1000, screens)", "Transition(2, 500)", "ReleaseCapturedPicture(forced)",
+  // "ReleaseCapturedPicture".
   std::string ToString() const;
 };
 
@@ -63,6 +73,17 @@ class TRecordingRenderer : public TGraphicsInterface {
 
   // Lets `count` more textures be created, then refuses; -1 never refuses.
   void RefuseCreateTextureAfter(int32_t count) { m_createsLeft = count; }
+
+  // Lets `count` more screen captures into textures succeed (each a new
+  // texture of the render size), then fails them; -1 never fails. At the
+  // start every capture fails, as there is no frame to read.
+  void SetCapturesLeft(int32_t count) { m_capturesLeft = count; }
+  // While a transition runs its frame loop, each frame's end advances the
+  // clock by frameMs, so that the loop ends on a manual clock.
+  void SetTransitionClock(TManualClock* clock, int64_t frameMs) {
+    m_transitionClock = clock;
+    m_transitionFrameMs = frameMs;
+  }
 
   // Whether the destructor clears the sprite cache, as real back ends do.
   void SetClearCacheOnDestruction(bool clear) { m_clearCache = clear; }
@@ -101,8 +122,11 @@ class TRecordingRenderer : public TGraphicsInterface {
   int32_t GetTextureName(const TPictureTextures* textures) override;
   void EnableMipmaps(int32_t) override {}
   void AllocateTextureStorage(int32_t, int32_t, int32_t) override {}
-  // Records the call; there is no frame to capture, so the result is false.
+  // Records the call; succeeds only as SetCapturesLeft allows.
   bool CaptureScreenTextures(TPictureTextures*& textures) override;
+  // Records the call, then runs the effect's frame loop.
+  void Transition(int32_t kind, int32_t durationMs, TPictureTextures* oldTextures, TPictureTextures* newTextures,
+                  TSignalSlot* sound, TSignalSlot& master) override;
   void SetLineStyle(bool, bool, float, int32_t, uint16_t) override {}
   void FillRect(const TRect& rect, uint32_t colour, float alpha) override;
   void DrawRect(const TRect& rect, uint32_t colour, float alpha) override;
@@ -112,7 +136,7 @@ class TRecordingRenderer : public TGraphicsInterface {
   void CaptureScreen(bool keep) override;
   bool TakeScreenshot(TPictureMEM&) override { return false; }
   TPictureIO* GetCapturedPicture() override { return m_captured.get(); }
-  void ReleaseCapturedPicture(bool) override {}
+  void ReleaseCapturedPicture(bool force) override;
   void DrawVideoFrame(const uint8_t*) override {}
   void CreateVideoTexture(int32_t, int32_t, bool) override {}
   void DeleteVideoTexture() override {}
@@ -126,6 +150,10 @@ class TRecordingRenderer : public TGraphicsInterface {
   int32_t m_frames = 0;
   bool m_clearCache = true;
   std::unique_ptr<TPictureIO> m_captured;
+  int32_t m_capturesLeft = 0;
+  TManualClock* m_transitionClock = nullptr;
+  int64_t m_transitionFrameMs = 0;
+  bool m_inTransition = false;
 };
 
 // The pictures drawn since the last call, each as "x,y wxh alpha colour"

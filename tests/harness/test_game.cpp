@@ -25,6 +25,8 @@ TTestGame::TTestGame(const TControlFactory& makeControl) {
   m_control = makeControl ? makeControl(std::move(sound)) : std::make_unique<THGameControl>(std::move(sound));
   m_control->GetGame()->InitNewProject();
   MenuStopwatch().Restart();
+  // A scene-change transition's frames pass on the manual clock.
+  m_renderer.SetTransitionClock(&m_clock, kTransitionFrameMs);
 }
 
 TTestGame::~TTestGame() {

@@ -25,6 +25,9 @@ class TTestGame {
  public:
   using TControlFactory = std::function<std::unique_ptr<THGameControl>(std::unique_ptr<TSoundInterface> sound)>;
 
+  // The time each frame of a screen transition takes on the manual clock.
+  static constexpr int64_t kTransitionFrameMs = 20;
+
   explicit TTestGame(const TControlFactory& makeControl = nullptr);
   ~TTestGame();
   TTestGame(const TTestGame&) = delete;

@@ -139,8 +139,9 @@ void ExpectGarden(const TNarravelleGame& game) {
   EXPECT_TRUE(TComposedFileManager::Open(light, garden.GetPath(kSceneFieldBrightnessMap)));
   TObjectList actions;
   garden.GetLinkedObjects(kSceneFieldActions, kSortStored, actions);
-  ASSERT_EQ(actions.size(), 1u);
+  ASSERT_EQ(actions.size(), 2u);
   EXPECT_EQ(actions[0].GetName(), "Dusk");
+  EXPECT_EQ(actions[1].GetName(), "Count the visit");
   EXPECT_FALSE(door.GetLinkedObject(kObjectFieldSprite).GetSprite(kSpriteFieldSprite).IsEmpty());
   TPointList polygon;
   EXPECT_EQ(door.GetPointList(kObjectFieldPolygons, polygon), 7);

@@ -207,6 +207,33 @@ int32_t TRecordingSound::GetFadeKind() {
   return m_fadeKind;
 }
 
+void TRecordingSound::StartFade(int32_t kind, int32_t durationMs, bool fadeOutAll) {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_fadeCalls.push_back("StartFade(" + std::to_string(kind) + ", " + std::to_string(durationMs) +
+                          (fadeOutAll ? ", marked)" : ")"));
+  }
+  TSoundBase::StartFade(kind, durationMs, fadeOutAll);
+}
+
+void TRecordingSound::FinishFade() {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_fadeCalls.push_back("FinishFade");
+  }
+  TSoundBase::FinishFade();
+}
+
+std::vector<std::string> TRecordingSound::GetFadeCalls() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_fadeCalls;
+}
+
+void TRecordingSound::ClearFadeCalls() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_fadeCalls.clear();
+}
+
 float TRecordingSound::GetFadeDuration() {
   std::lock_guard<std::mutex> lock(m_lock);
   return m_fadeDuration;

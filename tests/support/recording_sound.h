@@ -63,6 +63,9 @@ class TRecordingSound : public TSoundBase {
   void ApplyVolumes(int32_t music, int32_t sound, int32_t speech) override;
   void SetItemVolume(TSoundItem* item, int32_t volume, int32_t balance, int32_t kind) override;
   void ItemHook(TSoundItem* item) override;
+  // Recorded, then done as the real back end does.
+  void StartFade(int32_t kind, int32_t durationMs, bool fadeOutAll) override;
+  void FinishFade() override;
 
   // Ends the stream of the first listed sound of that name (with case; empty:
   // of any name) whose stream plays. A buffered one stays listed, any other is
@@ -76,6 +79,11 @@ class TRecordingSound : public TSoundBase {
   std::vector<std::array<int32_t, 3>> GetApplyVolumesCalls();
   int32_t GetFadeKind();
   float GetFadeDuration();
+  // The fades started and finished, in order: "StartFade(kind, ms)" with
+  // ", marked" when every other sound was marked to fade out, and
+  // "FinishFade" (also when no fade ran).
+  std::vector<std::string> GetFadeCalls();
+  void ClearFadeCalls();
   // Listing lines as one vector of UTF-8 strings, for comparing line by line.
   std::vector<std::string> GetDebugLines();
 
@@ -85,4 +93,5 @@ class TRecordingSound : public TSoundBase {
   std::set<wxString> m_failing;
   std::vector<TPlayRequest> m_playRequests;
   std::vector<std::array<int32_t, 3>> m_applyVolumesCalls;
+  std::vector<std::string> m_fadeCalls;
 };

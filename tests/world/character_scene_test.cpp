@@ -97,7 +97,9 @@ TEST_F(CharacterSceneTest, UnloadCountdownsKeepCharactersOnlyAsLongAsTheyRun) {
       {"a playable scene after a menu", true, 3, {menus[0], hall}, {0, 1}},
       {"its own scene after a menu", true, 3, {menus[0], garden, hall}, {0, 0, 1}},
       {"without 642 playable scenes count too", false, 3, {menus[0], hall, cellar}, {0, 0, 1}},
-      {"no countdown", true, 0, {menus[0]}, {1}},
+      // With 642 the menu itself gives the countdown 3.
+      {"a menu's own countdown", true, 0, {menus[0], menus[1], menus[2]}, {0, 0, 1}},
+      {"no countdown", false, 0, {menus[0]}, {1}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.description);

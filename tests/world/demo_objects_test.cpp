@@ -87,18 +87,18 @@ TEST(DemoObjects, TheGardenMergesItsSwayingTreeAmongItsObjectsAndIsLitByItsMap) 
     order.push_back(element->GetName().ToStdString());
   }
   EXPECT_EQ(order, (std::vector<std::string>{"Bush", "Tree", "Open lid", "Chest", "Door"}));
-  // The garden dims itself with a beginning-of-scene action; its part writes
-  // the shown scene's brightness as the set-up will run it.
+  // The garden dims itself with its first beginning-of-scene action, which
+  // the set-up ran; its part writes the shown scene's brightness.
   TObjectList actions;
   garden.GetLinkedObjects(kSceneFieldActions, kSortStored, actions);
-  ASSERT_EQ(actions.size(), 1u);
+  ASSERT_EQ(actions.size(), 2u);
   EXPECT_EQ(actions[0].GetInt(kActionFieldExecutionType), 31);
   TObjectList parts;
   actions[0].GetLinkedObjects(kActionFieldParts, kSortStored, parts);
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].GetInt(kActionPartFieldCommand), 115);
   EXPECT_TRUE(parts[0].GetLinkedObject(kActionPartFieldObject1).IsEmpty());
-  garden.SetInt(kSceneFieldBrightness, parts[0].GetInt(kActionPartFieldInt1), kSetModeChanged);
+  EXPECT_EQ(garden.GetInt(kSceneFieldBrightness), parts[0].GetInt(kActionPartFieldInt1));
   // Brightness 90 scales the map: the path's light and the shade under the
   // tree on the left.
   EXPECT_FLOAT_EQ(scene.GetBrightness(), 0.9f);

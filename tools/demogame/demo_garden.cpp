@@ -45,6 +45,8 @@ constexpr int32_t kCreakVolume = 90;
 // action part 115 on the shown scene.
 constexpr int32_t kExecutionTypeAtBeginningOfScene = 31;
 constexpr int32_t kPartSceneBrightness = 115;
+constexpr int32_t kPartSetValue = 70;
+constexpr int32_t kSetValueAdd = 1;
 // The doormat's actions: entering the area (execution type 29) and leaving
 // it (30), in each of which the Wanderer says a line (action part 23).
 constexpr int32_t kExecutionTypeEnterArea = 29;
@@ -337,6 +339,20 @@ void SetUpDusk(TNarravelleGame& game, TNarravelleObject& scene) {
   part.SetInt(kActionPartFieldInt1, kDemoGardenBrightness, kSetModeChanged);
 }
 
+// The garden counts its visits in its value "Visits", with a second
+// beginning-of-scene action after the dusk.
+void SetUpVisits(TNarravelleGame& game, TNarravelleObject& scene) {
+  TNarravelleObject visits = CreateNamed(game, kTableValues, scene, kSceneFieldValues, "Visits");
+  visits.SetInt(kValueFieldValue, 0, kSetModeChanged);
+  TNarravelleObject action = CreateNamed(game, kTableActions, scene, kSceneFieldActions, "Count the visit");
+  action.SetInt(kActionFieldExecutionType, kExecutionTypeAtBeginningOfScene, kSetModeChanged);
+  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  part.SetInt(kActionPartFieldCommand, kPartSetValue, kSetModeChanged);
+  part.SetLink(kActionPartFieldObject1, visits, false);
+  part.SetInt(kActionPartFieldInt1, kSetValueAdd, kSetModeChanged);
+  part.SetInt(kActionPartFieldInt2, 1, kSetModeChanged);
+}
+
 // An action of the area for the character, of the execution type, in which
 // the character says the line.
 void AddAreaAction(TNarravelleGame& game, TNarravelleObject& area, const TNarravelleObject& character,
@@ -450,6 +466,9 @@ void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const T
   SetUpTree(game, scene, pathOf);
   scene.SetPath(kSceneFieldBrightnessMap, pathOf(kDemoGardenLightPath), kSetModeChanged);
   SetUpDusk(game, scene);
+  SetUpVisits(game, scene);
+  scene.SetPath(kSceneFieldMusic, pathOf(kDemoGardenMusicPath), kSetModeChanged);
+  scene.SetInt(kSceneFieldMusicVolume, kDemoMusicVolume, kSetModeChanged);
   SetUpDoormat(game, scene, wanderer, language);
   gameObject.SetInt(kGameFieldSceneChangeEffect, kSceneChangeCrossFade, kSetModeChanged);
   gameObject.SetInt(kGameFieldSceneChangeDuration, kSceneChangeMs, kSetModeChanged);

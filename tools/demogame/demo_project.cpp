@@ -23,6 +23,7 @@ namespace {
 // Execution type of an action that a left click with a command and no item
 // starts once the character stands at the element.
 constexpr int32_t kExecutionTypeCommand = 6;
+constexpr int32_t kExecutionTypeAtEndOfScene = 32;
 // Button kind of a command, and the action text drawn at the cursor.
 constexpr int32_t kButtonKindCommand = 3;
 constexpr int32_t kActionTextAtCursor = 1;
@@ -418,6 +419,16 @@ TNarravelleObject AddSetValuePart(TNarravelleGame& game, TNarravelleObject& acti
   return part;
 }
 
+// The workshop counts how often it was left in its value "Leavings", with
+// an action at the end of the scene.
+void SetUpLeaving(TNarravelleGame& game, TNarravelleObject& scene) {
+  TNarravelleObject leavings = CreateNamed(game, kTableValues, scene, kSceneFieldValues, "Leavings");
+  leavings.SetInt(kValueFieldValue, 0, kSetModeChanged);
+  TNarravelleObject action = CreateNamed(game, kTableActions, scene, kSceneFieldActions, "Leave the workshop");
+  action.SetInt(kActionFieldExecutionType, kExecutionTypeAtEndOfScene, kSetModeChanged);
+  AddSetValuePart(game, action, leavings, kSetValueAdd, 1);
+}
+
 // The lamp's own animation "Flicker" flickers endlessly, its frames in random
 // order; "Glow" plays once, counts in Glows at its second frame and sets
 // Glowed when it ends.
@@ -555,6 +566,7 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
 
   scene.SetPath(kSceneFieldMusic, pathOf(kDemoMusicPath), kSetModeChanged);
   scene.SetInt(kSceneFieldMusicVolume, kDemoMusicVolume, kSetModeChanged);
+  SetUpLeaving(game, scene);
   character.SetPath(kCharacterFieldWalkSound, pathOf(kDemoWalkSoundPath), kSetModeChanged);
   TNarravelleObject loading = gameObject.GetLinkedObject(kGameFieldLoading);
   if (loading.IsEmpty()) {

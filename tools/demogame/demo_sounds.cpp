@@ -33,6 +33,16 @@ std::vector<int16_t> MakeTune() {
   return samples;
 }
 
+// The garden's lighter tune: six notes rising and falling, three seconds.
+std::vector<int16_t> MakeGardenTune() {
+  const double notes[] = {392.00, 493.88, 587.33, 659.25, 587.33, 493.88};
+  std::vector<int16_t> samples;
+  for (double note : notes) {
+    AddTone(samples, note, 0.5, 0.25);
+  }
+  return samples;
+}
+
 // Two soft thumps of a footstep pair.
 std::vector<int16_t> MakeSteps() {
   std::vector<int16_t> samples;
@@ -118,6 +128,8 @@ bool WriteBytes(const wxFileName& directory, const char* relativePath, const std
 bool WriteDemoSounds(const wxFileName& directory, std::vector<wxString>& written) {
   return WriteBytes(directory, kDemoMusicPath, EncodeSound(MakeTune(), kRate, TEncodedSoundFormat::eOggVorbis),
                     written) &&
+         WriteBytes(directory, kDemoGardenMusicPath,
+                    EncodeSound(MakeGardenTune(), kRate, TEncodedSoundFormat::eOggVorbis), written) &&
          WriteBytes(directory, kDemoWalkSoundPath, EncodeSound(MakeSteps(), kRate, TEncodedSoundFormat::eWav),
                     written) &&
          WriteBytes(directory, kDemoLampSpeechPath, EncodeSound(MakeMurmur(), kRate, TEncodedSoundFormat::eMp3),

@@ -9,6 +9,7 @@
 // directory, as the project stores them.
 
 inline const char kDemoMusicPath[] = "sounds/workshop.ogg";
+inline const char kDemoGardenMusicPath[] = "sounds/garden.ogg";
 inline const char kDemoWalkSoundPath[] = "sounds/steps.wav";
 inline const char kDemoLampSpeechPath[] = "sounds/lamp.mp3";
 inline const char kDemoLoadingMusicPath[] = "sounds/loading.mod";
