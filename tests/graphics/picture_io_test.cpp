@@ -209,8 +209,7 @@ TEST(PictureIO, ReadHeaderSetsModeAndAlphaFromTheFile) {
     ASSERT_EQ(picture.ReadHeader(file, reader), c.reads);
     // A header that does not read is named in the log; a good one, or a
     // file no reader claims, logs nothing.
-    EXPECT_EQ(log.Contains(std::string("Error reading header of image ") + c.file),
-              std::string(c.file) == "png.jpg");
+    EXPECT_EQ(log.Contains(std::string("Error reading header of image ") + c.file), std::string(c.file) == "png.jpg");
     EXPECT_EQ(picture.GetTransparency(), c.resultMode);
     EXPECT_EQ(picture.GetColorKey(), c.resultKey);
     EXPECT_EQ(picture.HasAlpha(), c.alpha);
