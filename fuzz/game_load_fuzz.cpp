@@ -24,7 +24,6 @@
 #include "data/utilities.h"
 #include "data/xml_writer.h"
 #include "discard_log.h"
-#include "graphics/picture_mem.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
@@ -51,19 +50,6 @@ const TSeedPicture kPictures[] = {
 
 std::string g_directory;
 
-bool WritePicture(const std::string& path, int32_t width, int32_t height, uint32_t colour) {
-  std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-  for (size_t i = 0; i < pixels.size(); i += 4) {
-    pixels[i] = uint8_t(colour);
-    pixels[i + 1] = uint8_t(colour >> 8);
-    pixels[i + 2] = uint8_t(colour >> 16);
-    pixels[i + 3] = 255;
-  }
-  TPictureMEM picture;
-  picture.AttachPixels(pixels.data(), width, height, true, true, false);
-  return picture.SavePNG(wxFileName(wxString::FromUTF8(path.c_str())));
-}
-
 // A private game directory with the seeds' pictures, in memory-backed
 // storage when there is one.
 std::string MakeGameDirectory() {
@@ -72,7 +58,8 @@ std::string MakeGameDirectory() {
   mkdir(directory.c_str(), 0700);
   mkdir((directory + "/pictures").c_str(), 0700);
   for (const TSeedPicture& picture : kPictures) {
-    WritePicture(directory + "/" + picture.path, picture.width, picture.height, picture.colour);
+    WriteSolidPicture(wxString::FromUTF8((directory + "/" + picture.path).c_str()), picture.width, picture.height,
+                      picture.colour);
   }
   return directory;
 }

@@ -228,7 +228,7 @@ void TProjectBuilder::SetEndAction(const TNarravelleObject& animation, const TNa
   record.SetLink(kAnimationFieldEndAction, action, false);
 }
 
-wxString TProjectBuilder::Picture(const wxString& name, int32_t width, int32_t height, uint32_t colour) {
+bool WriteSolidPicture(const wxString& path, int32_t width, int32_t height, uint32_t colour) {
   std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
   for (size_t i = 0; i < pixels.size(); i += 4) {
     pixels[i] = uint8_t(colour);
@@ -238,9 +238,13 @@ wxString TProjectBuilder::Picture(const wxString& name, int32_t width, int32_t h
   }
   TPictureMEM picture;
   picture.AttachPixels(pixels.data(), width, height, true, true, false);
-  const wxString path = wxString::FromUTF8(m_pictureDirectory.c_str()) + "/" + name + ".png";
   TPicturePNG writer;
-  writer.Write(wxFileName(path), picture, width, height, 4, true);
+  return writer.Write(wxFileName(path), picture, width, height, 4, true);
+}
+
+wxString TProjectBuilder::Picture(const wxString& name, int32_t width, int32_t height, uint32_t colour) {
+  const wxString path = wxString::FromUTF8(m_pictureDirectory.c_str()) + "/" + name + ".png";
+  WriteSolidPicture(path, width, height, colour);
   return path;
 }
 

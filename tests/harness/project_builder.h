@@ -97,3 +97,7 @@ class TProjectBuilder {
   TNarravelleGame& m_game;
   std::string m_pictureDirectory;
 };
+
+// Writes a PNG of width x height pixels of one colour (0x00BBGGRR, opaque) to
+// the path; false when it could not be written.
+bool WriteSolidPicture(const wxString& path, int32_t width, int32_t height, uint32_t colour);

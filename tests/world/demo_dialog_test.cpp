@@ -41,22 +41,31 @@ std::vector<std::string> DialogActionParts(const TNarravelleObject& game) {
   return described;
 }
 
-TEST(DemoDialog, AskingTheGardenerWhoHeIsSaysTheLineAndHisAnswerOnce) {
-  TWorkingDirectory inGameDirectory(kDemoDirectory);
+// The demo loaded from its directory, in its language with its fonts, and
+// the Wanderer in the Workshop as the current character.
+class DemoDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.LoadProject(kDemoDirectory + "/demo.ned"));
+    TTText::SetCurrentLanguage(game.Game().GetGameObject().GetLinkedObject(kGameFieldLanguage));
+    game.LoadFonts();
+    ASSERT_TRUE(game.Game().GetObjectByName("Workshop", kTableScenes, workshop));
+    ASSERT_TRUE(game.Game().GetObjectByName("Wanderer", kTableCharacters, wanderer));
+    ASSERT_TRUE(game.Game().GetObjectByName("Gardener", kTableCharacters, gardener));
+    ASSERT_TRUE(game.Game().GetObjectByName("Chat", kTableDialogs, chat));
+    auto character = std::make_unique<THCharacter>(wanderer, workshop);
+    game.Elements().SetCurrentCharacter(character.get());
+    game.Control().AddCharacter(std::move(character));
+  }
+
+  TWorkingDirectory inGameDirectory{kDemoDirectory};
   TLogCapture log;
   TElementTestGame game;
-  ASSERT_TRUE(game.LoadProject(kDemoDirectory + "/demo.ned"));
-  TTText::SetCurrentLanguage(game.Game().GetGameObject().GetLinkedObject(kGameFieldLanguage));
-  game.LoadFonts();
   TNarravelleObject workshop, wanderer, gardener, chat;
-  ASSERT_TRUE(game.Game().GetObjectByName("Workshop", kTableScenes, workshop));
-  ASSERT_TRUE(game.Game().GetObjectByName("Wanderer", kTableCharacters, wanderer));
-  ASSERT_TRUE(game.Game().GetObjectByName("Gardener", kTableCharacters, gardener));
-  ASSERT_TRUE(game.Game().GetObjectByName("Chat", kTableDialogs, chat));
+};
+
+TEST_F(DemoDialog, AskingTheGardenerWhoHeIsSaysTheLineAndHisAnswerOnce) {
   EXPECT_EQ(gardener.GetLinkedObject(kCharacterFieldStartObject).GetParent(), workshop);
-  auto character = std::make_unique<THCharacter>(wanderer, workshop);
-  game.Elements().SetCurrentCharacter(character.get());
-  game.Control().AddCharacter(std::move(character));
 
   TGameControl& control = game.Control();
   control.StartDialog(chat);
@@ -92,21 +101,7 @@ TEST(DemoDialog, AskingTheGardenerWhoHeIsSaysTheLineAndHisAnswerOnce) {
 // Asking for the key: the Wanderer's line and the Gardener's answer are said
 // one after the other, then the chime rings once and the dialog comes back
 // without the line.
-TEST(DemoDialog, TheKeyChoiceRingsTheChimeOnceTheLinesAreSaid) {
-  TWorkingDirectory inGameDirectory(kDemoDirectory);
-  TLogCapture log;
-  TElementTestGame game;
-  ASSERT_TRUE(game.LoadProject(kDemoDirectory + "/demo.ned"));
-  TTText::SetCurrentLanguage(game.Game().GetGameObject().GetLinkedObject(kGameFieldLanguage));
-  game.LoadFonts();
-  TNarravelleObject workshop, wanderer, gardener, chat;
-  ASSERT_TRUE(game.Game().GetObjectByName("Workshop", kTableScenes, workshop));
-  ASSERT_TRUE(game.Game().GetObjectByName("Wanderer", kTableCharacters, wanderer));
-  ASSERT_TRUE(game.Game().GetObjectByName("Gardener", kTableCharacters, gardener));
-  ASSERT_TRUE(game.Game().GetObjectByName("Chat", kTableDialogs, chat));
-  auto character = std::make_unique<THCharacter>(wanderer, workshop);
-  game.Elements().SetCurrentCharacter(character.get());
-  game.Control().AddCharacter(std::move(character));
+TEST_F(DemoDialog, TheKeyChoiceRingsTheChimeOnceTheLinesAreSaid) {
   game.Control().AddCharacter(std::make_unique<THCharacter>(gardener, workshop));
 
   TGameControl& control = game.Control();
