@@ -165,6 +165,14 @@ class TGameControlInterface {
   virtual void UpdateInterfaceLayout(bool /*followMouse*/, TGInterface* /*interface*/) {}
   // The view is centred on the current character.
   virtual void CenterOnCurrentCharacter() {}
+  // Makes the character of the row current and followed (an empty row or
+  // one without a run-time character keeps the current one), then shows the
+  // scene row, or the character's own scene when it is empty; sceneChange
+  // is the scene change's flag when another scene is shown.
+  virtual void ChangeCharacter(const TNarravelleObject& /*character*/, bool /*sceneChange*/,
+                               const TNarravelleObject& /*scene*/) {}
+  // The view jumps to the scroll position the game asked for, at once.
+  virtual void ApplyScrollPosition() {}
   // Hands the object texts that wait for their element to the elements of
   // the shown scene.
   virtual void AttachObjectTexts() {}
