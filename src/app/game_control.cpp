@@ -5,6 +5,7 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 
+#include "app/console.h"
 #include "app/cursor_control.h"
 #include "app/loading_control.h"
 #include "data/composed_file.h"
@@ -93,6 +94,7 @@ TGameControl::TGameControl(std::unique_ptr<TSoundInterface> sound)
   g_GameControl = this;
   m_scene = std::make_unique<THScene>();
   m_scenePaintControl = m_scene.get();
+  m_console = std::make_unique<TConsole>(*this);
 }
 
 TGameControl::~TGameControl() {
@@ -571,7 +573,7 @@ void TGameControl::RestoreTextsAndDialog() {
   }
 }
 
-void TGameControl::PaintConsole() {}
+void TGameControl::PaintConsole() { m_console->Draw(); }
 
 void TGameControl::OnMouseDown(const TPoint&, int32_t) {}
 
@@ -783,7 +785,9 @@ void TGameControl::HandleKey(int32_t character, int32_t key, int32_t modifiers) 
   if (m_scene->IsInitializing()) {
     return;
   }
-  // The console sees every key first here once it joins the game.
+  if (m_console->HandleKey(character, key, modifiers)) {
+    return;
+  }
   const TNarravelleObject game = m_game->GetGameObject();
   if (!game.GetLinkedObject(kGameFieldCutsceneAction).IsEmpty()) {
     if (key == kKeyEscape) {
@@ -959,6 +963,7 @@ bool TGameControl::InitGameState() {
   LoadFonts();
   BuildKeyActions();
   RunDefinitionScripts();
+  m_console->InitLayout();
   return true;
 }
 

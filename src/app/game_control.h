@@ -14,6 +14,7 @@
 #include "world/g_scene.h"
 #include "world/game_control_interface.h"
 
+class TConsole;
 class TCursorControl;
 class TGCharacter;
 class THText;
@@ -171,13 +172,15 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   void Update() override;
   bool PaintDialog() override;
   bool PaintTexts() override;
+  // The console draws itself over the texts and the dialog.
   void PaintConsole() override;
   void OnMouseDown(const TPoint& point, int32_t button) override;
   void OnMouseMove(const TPoint& point) override;
   void OnMouseClick(const TPoint& point, int32_t clickCode) override;
   void OnMouseHolding(const TPoint& point) override;
   // character: the 16-bit character of the key event (0 when none); key: the
-  // key symbol; a release arrives as both raised by 10000.
+  // key symbol; a release arrives as both raised by 10000. The console sees
+  // every key first.
   void HandleKey(int32_t character, int32_t key, int32_t modifiers) override;
   // HandleKey with a non-zero character (its low 16 bits) and a non-zero key
   // raised by 10000 each.
@@ -223,6 +226,9 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // Hands the game project over to the caller, who deletes it after the
   // control; without this the control deletes it last.
   std::unique_ptr<TNarravelleGame> ReleaseGame();
+
+  // The debug console, which lives as long as the control.
+  TConsole& GetConsole() { return *m_console; }
 
   // The one scene control, which the master control paints as the scene layer.
   THScene& GetScene() { return *m_scene; }
@@ -316,6 +322,7 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   void DeleteCharacters();
 
   std::unique_ptr<TNarravelleGame> m_ownedGame;
+  std::unique_ptr<TConsole> m_console;
   // Released in the destructor, while the game and the running lists exist.
   std::unique_ptr<THScene> m_scene;
 };

@@ -88,20 +88,6 @@ int32_t BoundBufferKB(int32_t kb, const char* what) {
 
 std::string ToUTF8(const wxString& text) { return std::string(text.utf8_str()); }
 
-// Truncated, then only appended to, so that a later truncation of the file
-// (the console clears the log) leaves no gap of zeros before the next line.
-FILE* OpenLogFile(const wxString& path) {
-  const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    return nullptr;
-  }
-  FILE* file = fdopen(fd, "a");
-  if (file == nullptr) {
-    close(fd);
-  }
-  return file;
-}
-
 // The player's log target stands in for the caller's until shut-down.
 void StartLog() {
   g_log = new TPlayerLog;
@@ -228,6 +214,18 @@ bool ToInputEvent(const SDL_Event& event, TInputEvent& out) {
 }
 
 }  // namespace
+
+FILE* OpenLogFile(const wxString& path) {
+  const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "a");
+  if (file == nullptr) {
+    close(fd);
+  }
+  return file;
+}
 
 TSize ChooseWindowSize(const StartupOptions& options, const TSize& gameSize, const TSize* desktop) {
   TSize size = options.resolutionMode == 3 ? TSize(options.windowWidth, options.windowHeight) : gameSize;

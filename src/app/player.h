@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include <wx/string.h>
 
@@ -28,6 +29,11 @@ extern wxString LogFileName;
 // The renderer of the window, created at start-up and deleted at shut-down;
 // it is also the libraries' global renderer.
 extern TGraphicsOGL* g_Graphics;
+
+// Opens the log file, emptied, for appending: a later truncation of the file
+// (the console clears the log) leaves no gap of zeros before the next line.
+// Null when it cannot be opened.
+FILE* OpenLogFile(const wxString& path);
 
 // The window size for a game: the game size, the explicit size (resolution
 // mode 3) or, in full screen, the desktop size for the desktop mode and for

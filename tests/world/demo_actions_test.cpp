@@ -69,9 +69,11 @@ TEST(DemoActions, ArrivalEndsAfterASecondAndTwoLooksCountTwo) {
   ASSERT_TRUE(game.Game().GetObjectByName("Lamp", kTableObjects, lamp));
   TNarravelleObject look;
   ASSERT_TRUE(lamp.FindLinkedObject("Look at the lamp", kObjectFieldActions, look));
-  TNarravelleObject looks, glow;
+  TNarravelleObject looks, glow, seen;
   ASSERT_TRUE(lamp.FindLinkedObject("Looks", kObjectFieldValues, looks));
   ASSERT_TRUE(lamp.FindLinkedObject("Glow", kObjectFieldAnimations, glow));
+  ASSERT_TRUE(lamp.FindLinkedObject("Lamp seen", kObjectFieldConditions, seen));
+  EXPECT_FALSE(TTCondition(&seen).Evaluate());
   // The look runs the game's scripts, which the definitions prepare.
   game.StartScripts();
   RunDefinitionScripts(game.Game());
@@ -86,6 +88,7 @@ TEST(DemoActions, ArrivalEndsAfterASecondAndTwoLooksCountTwo) {
     }
     EXPECT_FALSE(IsAnimationRunning(glow));
     EXPECT_EQ(looks.GetInt(kValueFieldValue), time);
+    EXPECT_TRUE(TTCondition(&seen).Evaluate());
   }
   EXPECT_TRUE(GetRunningActions().empty());
   EXPECT_EQ(LuaGlobal("lampLooks"), "2");

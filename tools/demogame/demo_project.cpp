@@ -38,11 +38,14 @@ constexpr int32_t kPartEndIf = 6;
 constexpr int32_t kPartWait = 30;
 constexpr int32_t kPartIfValue = 69;
 constexpr int32_t kPartSetValue = 70;
+constexpr int32_t kPartSetCondition = 139;
 // Units of a wait part and operations of a 'Set value' part.
 constexpr int32_t kWaitSeconds = 1;
 constexpr int32_t kSetValueTo = 0;
 constexpr int32_t kSetValueAdd = 1;
 constexpr int32_t kIfValueEqual = 0;
+// A 'Set condition' part's first int: 0 sets the condition true.
+constexpr int32_t kSetConditionTrue = 0;
 // Script types.
 constexpr int32_t kScriptTypeExecution = 0;
 constexpr int32_t kScriptTypeDefinition = 1;
@@ -319,6 +322,14 @@ void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelle
   count.SetInt(kActionPartFieldInt1, kSetValueAdd, kSetModeChanged);
   count.SetInt(kActionPartFieldInt2, 1, kSetModeChanged);
 
+  // The lamp counts as seen from the first look on.
+  TNarravelleObject seen;
+  lamp.FindLinkedObject("Lamp seen", kObjectFieldConditions, seen);
+  TNarravelleObject see = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  see.SetInt(kActionPartFieldCommand, kPartSetCondition, kSetModeChanged);
+  see.SetLink(kActionPartFieldObject1, seen, false);
+  see.SetInt(kActionPartFieldInt1, kSetConditionTrue, kSetModeChanged);
+
   TNarravelleObject firstLook = game.CreateObject(kTableActionParts, action, kActionFieldParts);
   firstLook.SetInt(kActionPartFieldCommand, kPartIfValue, kSetModeChanged);
   firstLook.SetLink(kActionPartFieldObject1, looks, false);
@@ -391,6 +402,9 @@ TNarravelleObject SetUpLamp(TNarravelleGame& game, TNarravelleObject& scene, con
   lamp.SetInt(kObjectFieldDirection, kLampDirection, kSetModeChanged);
   TNarravelleObject looks = CreateNamed(game, kTableValues, lamp, kObjectFieldValues, "Looks");
   looks.SetInt(kValueFieldValue, 0, kSetModeChanged);
+  TNarravelleObject seen = CreateNamed(game, kTableConditions, lamp, kObjectFieldConditions, "Lamp seen");
+  seen.SetBool(kConditionFieldPlain, true, kSetModeChanged);
+  seen.SetBool(kConditionFieldValue, false, kSetModeChanged);
   return lamp;
 }
 

@@ -1,0 +1,155 @@
+// What an author types into the debug console: the input, read as UTF-8 (or
+// byte by byte when it is not), is typed key by key into the open console of
+// a small running game (a scene with objects, a menu scene, a character with
+// two outfits and an item, a condition, a combined condition, a value, a
+// waiting action and a running and a preloaded animation). A line feed is
+// Return, so every line is parsed and executed; a few control characters
+// stand for the editing, history and paging keys, each key is released
+// again, and the rest insert themselves. Lua is not started (script text has
+// its own target) and no log file is named, so EXEC and the log commands
+// answer with their failure lines.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "app/console.h"
+#include "app/game_control.h"
+#include "harness/element_test_control.h"
+#include "harness/project_builder.h"
+#include "harness/test_game.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+#include "world/g_action.h"
+#include "world/g_animation.h"
+#include "world/g_character.h"
+#include "discard_log.h"
+
+#include <SDL_keysym.h>
+
+namespace {
+
+constexpr size_t kMaxInput = 4096;
+constexpr int32_t kPartWait = 30;
+
+struct TKey {
+  int32_t character;
+  int32_t key;
+  int32_t modifiers;
+};
+
+// The key a typed character stands for.
+TKey KeyOf(uint32_t c) {
+  switch (c) {
+    case '\n':
+      return {'\r', SDLK_RETURN, 0};
+    case '\t':
+      return {'\t', SDLK_TAB, 0};
+    case 0x1B:
+      return {0x1B, SDLK_ESCAPE, 0};
+    case 0x08:
+      return {0x08, SDLK_BACKSPACE, 0};
+    case 0x7F:
+      return {0x7F, SDLK_DELETE, 0};
+    case 0x01:
+      return {0, SDLK_LEFT, 0};
+    case 0x02:
+      return {0, SDLK_RIGHT, 0};
+    case 0x03:
+      return {0, SDLK_HOME, 0};
+    case 0x04:
+      return {0, SDLK_END, KMOD_LCTRL};
+    case 0x05:
+      return {0, SDLK_UP, KMOD_LALT};
+    case 0x06:
+      return {0, SDLK_DOWN, KMOD_LALT};
+    case 0x0E:
+      return {0, SDLK_PAGEUP, 0};
+    case 0x0F:
+      return {0, SDLK_PAGEDOWN, 0};
+    default:
+      return {int32_t(c & 0xFFFF), c < 128 ? int32_t(c) : 0, 0};
+  }
+}
+
+void BuildGame(TElementTestGame& game) {
+  TProjectBuilder build(game.Game(), game.Directory().Path());
+  TNarravelleObject record = build.GameRecord();
+  record.SetPoint(kGameFieldResolution, TPoint(320, 200), kSetModeQuiet);
+  game.Elements().SetGameSize(320, 200);
+  build.BitmapFont("Small", "ab", 4, 6, 0xFFFFFF);
+  game.LoadFonts();
+  TNarravelleObject hall = build.Scene("Hall");
+  TNarravelleObject door = build.Object(hall, "Door");
+  door.SetPoint(kObjectFieldPosition, TPoint(20, 150), kSetModeQuiet);
+  TNarravelleObject lamp = build.Object(hall, "Lamp");
+  TNarravelleObject key = build.Object(hall, "Key");
+  key.SetBool(kObjectFieldIsItem, true, kSetModeQuiet);
+  TNarravelleObject menu = build.Scene("Menu");
+  menu.SetBool(kSceneFieldIsMenu, true, kSetModeQuiet);
+  build.Object(menu, "Slot");
+  build.Scene("Cellar");
+  record.SetLink(kGameFieldCurrentScene, hall, false);
+  TNarravelleObject heroRow = build.Character("Hero");
+  game.Game().CreateObject(kTableOutfits, heroRow, kCharacterFieldOutfits).SetName("Travel");
+  build.Animation(heroRow.GetLinkedObject(kCharacterFieldOutfit), kOutfitFieldTalkAnimations, "Wave", {0xFF}, 4, 4);
+  const TNarravelleObject open = build.Condition(hall, "Door Open", false);
+  build.CombinedCondition(hall, "Both", open, open, 0);
+  build.Value(hall, "Count", 5);
+  const TNarravelleObject swing = build.Animation(door, kObjectFieldAnimations, "Swing", {0xFF, 0xFF00}, 4, 4);
+  const TNarravelleObject glow = build.Animation(lamp, kObjectFieldAnimations, "Glow", {0xFF}, 4, 4);
+  TNarravelleObject action = build.Action(hall, "waiting");
+  build.Part(action, kPartWait, {.int1 = 100000});
+
+  auto hero = std::make_unique<THCharacter>(heroRow, hall);
+  TGCharacter* running = hero.get();
+  game.Control().AddCharacter(std::move(hero));
+  running->ApplyData();
+  running->PlaceInScene(hall, TPoint(5, 5), 270);
+  game.Elements().SetCurrentCharacter(running);
+  game.Control().GetScene().ShowScene(hall, false);
+  StartAction(action);
+  StartAnimation(swing, nullptr, false, 100);
+  PreloadAnimation(glow);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  static wxInitializer initializer;
+  delete wxLog::SetActiveTarget(new TDiscardLog);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) {
+    return 0;
+  }
+  TElementTestGame game;
+  BuildGame(game);
+  TGameControl& control = game.Control();
+  control.HandleKey('\t', SDLK_TAB, 0);
+  const char* bytes = reinterpret_cast<const char*>(data);
+  // What is not UTF-8 is typed byte by byte.
+  wxString text = wxString::FromUTF8(bytes, size);
+  if (text.empty()) {
+    text = wxString::From8BitData(bytes, size);
+  }
+  for (const wxUniChar c : text) {
+    const TKey key = KeyOf(c.GetValue());
+    control.HandleKey(key.character, key.key, key.modifiers);
+    control.HandleKeyRelease(key.character, key.key, key.modifiers);
+    // A closed console opens again, so that the rest is typed into it.
+    if (!control.GetConsole().IsOpen()) {
+      control.HandleKey('\t', SDLK_TAB, 0);
+    }
+  }
+  control.HandleKey('\r', SDLK_RETURN, 0);
+  game.RunFrame(16);
+  ClearRunningActions();
+  ClearRunningAnimations();
+  return 0;
+}
