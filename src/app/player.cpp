@@ -17,6 +17,7 @@
 #include "app/command_line.h"
 #include "app/config_file.h"
 #include "app/game_control.h"
+#include "app/game_script_host.h"
 #include "app/instance_guard.h"
 #include "app/startup_options.h"
 #include "app/version_line.h"
@@ -32,6 +33,7 @@
 #include "schema/narravelle_game.h"
 #include "script/command.h"
 #include "script/lua_glue.h"
+#include "script/player_commands.h"
 
 #include <SDL.h>
 #include <libxml/parser.h>
@@ -317,9 +319,10 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   if (options.videosDisabled) {
     g_control->SetVideosEnabled(false);
   }
-  // The script system starts on the game; the player's own script commands
-  // join it here.
-  InitScriptSystem(&game, UserDirectory);
+  // The script system starts on the game with the player's own commands,
+  // which reach the game through the host.
+  InstallGameScriptHost();
+  RegisterPlayerCommands(&game, UserDirectory);
 
   const TPoint resolution = settings.GetPoint(kGameFieldResolution);
   if (resolution.x <= 0 || resolution.y <= 0 || resolution.x > kMaxGameSide || resolution.y > kMaxGameSide) {
@@ -412,7 +415,10 @@ void ShutdownPlayer() {
     g_control.reset();
     g_GameControl = nullptr;
   }
+  // Before the project goes: closing the state detaches the scripts'
+  // handles from the project's objects.
   ShutdownScriptSystem();
+  RemoveGameScriptHost();
   FreeDataModelGlobals();
   game.reset();
   if (g_Graphics != nullptr) {
