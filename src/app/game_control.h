@@ -17,6 +17,7 @@
 class TConsole;
 class TCursorControl;
 class TGCharacter;
+class TMSavegame;
 class THText;
 struct TLoadingScreen;
 
@@ -247,6 +248,38 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // After a savegame was read into the data model: every character rebuilds
   // its state from its row.
   void LoadCharacterStates();
+
+  // ---- Savegames ----
+  // Writes the running game into the menu scene's selected slot (-1; a new
+  // slot after the last when none is selected, nothing without a menu) or
+  // into a bookmark slot (0 or more). A failed write is only the warning
+  // the file's writing logs. Afterwards table 34 is empty and game link 469
+  // names the scene on screen again.
+  void SaveGameToSlot(int32_t slot) override;
+  // The run-time objects store what only they know in their rows: the
+  // title, the scene and scroll position to restore (under a menu, the
+  // playable scene's), the shown dialog, the texts, actions, animations and
+  // characters, and the scripts' globals as rows of table 34.
+  void PrepareSaveState();
+  // Loads the menu scene's selected savegame (-1; nothing without a
+  // selection) or a bookmark slot (0 or more).
+  void LoadSavegameFromSlot(int32_t slot) override;
+  // Replaces the running game by the savegame's. The file is read into a
+  // scratch project first, and the scene, characters, language and dialog
+  // it names must be rows of this game; otherwise the answer is false after
+  // one logged error, and nothing has changed. IsLoadingSavegame holds
+  // while the running game takes the file over.
+  bool LoadSavegame(const TMSavegame& savegame);
+  // Rebuilds every run-time object from the loaded rows: texts and dialog,
+  // the emptied interfaces and scene objects, running actions and
+  // animations, characters, interfaces, the shown interfaces, the scripts'
+  // globals, then the scene with its scroll position, the followed
+  // character, the language and the screen shake.
+  void RestoreAfterLoad();
+  // The start of play after loading: the savegame of the slot when it is 0
+  // or more and loads, else a new game (its scene shown, its start action
+  // started). False when a savegame was asked for and a new game began.
+  bool StartGame(int32_t savegameSlot);
   // The game file as PreLoad resolved it.
   const wxFileName& GetGameFile() const { return m_gameFile; }
   TPoint GetLastMousePosition() const { return m_lastMousePosition; }
@@ -320,6 +353,9 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   bool IsBlockingTextActive() const;
   // The characters leave the scene's list and go.
   void DeleteCharacters();
+  // The links of a savegame's game record that the restore starts from
+  // name rows of this game; else false with the reason.
+  bool CheckSavegameLinks(const TNarravelleObject& savedGame, wxString& reason) const;
 
   std::unique_ptr<TNarravelleGame> m_ownedGame;
   std::unique_ptr<TConsole> m_console;

@@ -358,9 +358,9 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   // The intro video (game path 224, flag 247, kind 2) plays here when the
   // intro option is on, once the video player hands the window's events back
   // intact after a video.
-  // A savegame is loaded here when the savegame option asks for one.
-  g_control->StopSoundsAndShowScene();
-  g_control->StartGameAction();
+  // The savegame the option names, or a new game when there is none or it
+  // does not load.
+  g_control->StartGame(options.savegame);
   return true;
 }
 

@@ -129,6 +129,10 @@ class TGScene : public TPaintControl, public TTScene {
   bool IsMenuActive() const { return m_menuActive; }
   const TNarravelleObject& GetPlayableScene() const { return m_playableScene; }
   void SetSavedScrollPosition(const TPoint& position) { m_savedScroll = position; }
+  // What a savegame records: the playable scene, and the scroll position it
+  // had when a menu opened over it (while one is shown), else the current
+  // one.
+  void GetSaveState(TNarravelleObject& scene, TPoint& scroll) const;
 
   float GetBrightness() const { return m_brightness; }
   // Kept within 0.0 to 1.0: a larger value would wrap the grey byte.

@@ -143,3 +143,8 @@ void TGScene::PaintSavegameSlots() {
     slot.Draw();
   }
 }
+
+void TGScene::GetSaveState(TNarravelleObject& scene, TPoint& scroll) const {
+  scene = m_playableScene;
+  scroll = m_menuActive ? m_playableScroll : GetScrollPosition();
+}
