@@ -11,8 +11,10 @@
 #include "app/console.h"
 #include "app/console_fixture.h"
 #include "data/composed_file_manager.h"
+#include "schema/field_ids.h"
 #include "schema/table_ids.h"
 #include "world/g_action.h"
+#include "world/g_animation.h"
 
 namespace {
 
@@ -218,4 +220,41 @@ TEST_F(ConsoleKeys, PageKeysMoveThroughTheOutputAndTheViews) {
     Press(0, key, KMOD_CTRL);
     EXPECT_EQ(Console().GetViewIndex(), 0);
   }
+}
+
+TEST_F(ConsoleKeys, ShowSwitchesTheViewAndPagesStepThroughRunningAnimations) {
+  const TNarravelleObject hall = build.Scene("Hall");
+  const TNarravelleObject door = build.Object(hall, "Door");
+  for (const char* name : {"one", "two", "three"}) {
+    StartAnimation(build.Animation(door, kObjectFieldAnimations, name, {0xFF}, 4, 4), nullptr, false, 100);
+  }
+  const struct {
+    const char* line;
+    std::vector<std::string> output;
+    TConsoleView view;
+  } steps[] = {
+      {"SHOW TEXTURES ON", {}, TConsoleView::kTextures},
+      {"SHOW TEXTURES MAYBE", {"Invalid Command Value"}, TConsoleView::kTextures},
+      {"SHOW ANIMATIONDETAILS ON", {}, TConsoleView::kAnimationDetails},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.line);
+    EXPECT_EQ(Run(step.line), step.output);
+    EXPECT_EQ(Console().GetView(), step.view);
+  }
+  const struct {
+    int32_t key;
+    int32_t modifiers;
+    int32_t index;
+  } pages[] = {
+      {SDLK_PAGEDOWN, 0, 1}, {SDLK_PAGEDOWN, 0, 2},     {SDLK_PAGEDOWN, 0, 2}, {SDLK_HOME, KMOD_LCTRL, 0},
+      {SDLK_PAGEUP, 0, 0},   {SDLK_END, KMOD_RCTRL, 2}, {SDLK_PAGEUP, 0, 1},
+  };
+  for (const auto& page : pages) {
+    Press(0, page.key, page.modifiers);
+    EXPECT_EQ(Console().GetViewIndex(), page.index);
+  }
+  EXPECT_EQ(Run("SHOW ANIMATIONDETAILS OFF"), std::vector<std::string>{});
+  EXPECT_EQ(Console().GetView(), TConsoleView::kOutput);
+  ClearRunningAnimations();
 }
