@@ -133,11 +133,12 @@ TGCharacter::~TGCharacter() {
     m_animation = nullptr;
   }
   ClearOutfitAnimations();
+  m_interfaces.clear();
 }
 
 void TGCharacter::ApplyData() {
   SetOutfit(GetLinkedObject(kCharacterFieldOutfit));
-  // The comment set is taken here once the character's comments join.
+  SetCommentSet(GetLinkedObject(kCharacterFieldCommentSet));
   ReadWalkSound();
   DrawRandomDelay();
   m_stepStopwatch.Restart();
@@ -246,10 +247,6 @@ int32_t TGCharacter::GetOppositeDirection(int32_t angle) {
   return int32_t(turned < 360 ? turned : int64_t(angle) - 180);
 }
 
-void TGCharacter::SayComment(const TTButton& /*command*/) {
-  // The comment texts of the character's comment set join with its texts.
-}
-
 void TGCharacter::TurnCharacterTo(TGCharacter& character) {
   if (&character == this) {
     return;
@@ -291,7 +288,7 @@ void TGCharacter::LoadState() {
   } else {
     SetOutfit(outfit);
   }
-  // The comment set is taken here once the character's comments join.
+  SetCommentSet(GetLinkedObject(kCharacterFieldCommentSet));
   m_visible = GetBool(kCharacterFieldActive);
   const TPoint position = GetPoint(kCharacterFieldPosition);
   m_position = position;
@@ -330,7 +327,7 @@ void TGCharacter::LoadState() {
   m_alpha = float(std::clamp(GetInt(kCharacterFieldVisibility), 0, 100)) / 100.0f;
   m_fadeStopwatch.Restart();
   StartFade(GetInt(kCharacterFieldFadeTarget), GetInt(kCharacterFieldFadeTime));
-  // The items reach the character's interfaces here once interfaces join.
+  ShowItemsInInterfaces();
   DrawRandomDelay();
 }
 
@@ -515,9 +512,20 @@ void THCharacter::OnFieldChanged(int32_t, int32_t fieldId, TNarravelleObject* re
     case kCharacterFieldDirection:
       SetDirection(GetInt(kCharacterFieldDirection));
       break;
+    case kCharacterFieldCommentSet:
+      SetCommentSet(GetLinkedObject(kCharacterFieldCommentSet));
+      break;
+    case kCharacterFieldInterfaces:
+      OnInterfacesChanged();
+      break;
+    case kCharacterFieldItems:
+      // The other characters' items are handed over when one of them
+      // becomes the current character.
+      if (g_GameControl != nullptr && g_GameControl->GetCurrentCharacter() == this) {
+        ShowItemsInInterfaces();
+      }
+      break;
     default:
-      // The comment set (277), interfaces (585) and items (663) react here
-      // as their parts join.
       break;
   }
 }

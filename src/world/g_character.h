@@ -13,6 +13,16 @@
 #include "world/managed_object.h"
 #include "world/path_finder.h"
 
+class TGInterface;
+
+// The comments a character says for one command (the default group: for any
+// command no other group answers).
+struct TCommentGroup {
+  // Empty for the default group.
+  TNarravelleObject command;
+  std::vector<TTText> texts;
+};
+
 // The managed element of a Characters row: walked to and finishing its
 // commands like a scene object, hit on the opaque pixels of the frame it
 // shows, drawn after its direction, answering with its own actions.
@@ -56,8 +66,8 @@ class TGCharacter : public TMCharacter {
   // loaded.
   ~TGCharacter() override;
 
-  // Takes the outfit, the walk sound and a new random-animation delay from
-  // the row.
+  // Takes the outfit, the comment set, the walk sound and a new
+  // random-animation delay from the row.
   void ApplyData();
   // Puts the character standing at the point of the scene; a direction of
   // -1 keeps the one it has.
@@ -82,8 +92,30 @@ class TGCharacter : public TMCharacter {
   void UpdatePlacement();
   // The way back: angle + 180, kept below 360.
   static int32_t GetOppositeDirection(int32_t angle);
-  // The character's comment on a command that did nothing.
+
+  // ---- Interfaces, items and comments ----
+
+  // The game control's run-time interfaces of the rows of field 585, in
+  // their sort order; rows without one are left out.
+  void UpdateInterfaces();
+  std::vector<TGInterface*> GetInterfaces() const { return m_interfaces; }
+  // An item offered by another character (the request's) moves to this one,
+  // unless this character has no interfaces to show it in.
+  bool ReceiveItem(const TCommandRequest& request) override;
+  // The item leaves the giver's items and joins the receiver's; false when
+  // the receiver or the item is empty.
+  static bool TransferItem(const TNarravelleObject& giver, const TNarravelleObject& receiver,
+                           const TNarravelleObject& item);
+  // Every item of from joins to's items (in sort order, none twice) and
+  // from's items become empty; nothing when to is empty.
+  static void GiveAllItems(const TNarravelleObject& from, const TNarravelleObject& to);
+  // Groups the comment set's texts by the command they answer; the default
+  // group comes first and answers any other command.
+  void SetCommentSet(const TNarravelleObject& commentSet);
+  // Says one comment of the command's group (or of a command group holding
+  // it; else the default group), chosen at random, as a blocking text.
   void SayComment(const TTButton& command);
+  const std::vector<TCommentGroup>& GetCommentGroups() const { return m_commentGroups; }
 
   // ---- Walking ----
 
@@ -217,6 +249,15 @@ class TGCharacter : public TMCharacter {
   // Leaves the areas that no longer hold the position, then enters the new
   // ones.
   void UpdateActionAreas();
+  // After field 585 changed: the new interfaces are shown and laid out, and
+  // keep the active command when one of them holds it; otherwise the first
+  // with a command of its own applies that command again.
+  void OnInterfacesChanged();
+  // Every interface of the character shows the items of field 663.
+  void ShowItemsInInterfaces();
+
+  // Owned by the game control, which deletes the characters first.
+  std::vector<TGInterface*> m_interfaces;
 
   double m_exactX = 0.0;
   double m_exactY = 0.0;
@@ -242,6 +283,7 @@ class TGCharacter : public TMCharacter {
   TGCharacter* m_followedCharacter = nullptr;
   int32_t m_followDistance = -1;
   bool m_borderValid = false;
+  std::vector<TCommentGroup> m_commentGroups;
   // Owned by the map of the scenes' action areas, which outlives the
   // characters.
   std::vector<const TSceneActionArea*> m_areasInside;

@@ -16,6 +16,7 @@
 #include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
+#include "world/g_interface.h"
 #include "world/game_control_interface.h"
 
 TTestGame::TTestGame(const TControlFactory& makeControl) {
@@ -102,11 +103,18 @@ bool TTestGame::LoadState(const std::string& document) {
   // The restore steps of a loaded savegame, in the player's order.
   MenuStopwatch().Restart();
   m_control->RestoreTextsAndDialog();
+  for (TGInterface* interface : m_control->GetInterfaces()) {
+    interface->DeleteItems();
+  }
   LoadRunningActions();
   LoadRunningAnimations();
   m_control->LoadCharacterStates();
+  for (TGInterface* interface : m_control->GetInterfaces()) {
+    interface->RestoreAfterLoad();
+  }
   m_control->SetLoadingSavegame(false);
   Control().GetCommandState().UpdateTargetObject();
+  m_control->UpdateShownInterfaces();
   return true;
 }
 

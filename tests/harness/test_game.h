@@ -56,7 +56,8 @@ class TTestGame {
   bool LoadProject(const std::string& path);
   // Saves the running state as a savegame document and loads it back as the
   // player restores a savegame, with every save and restore step that exists
-  // (texts, actions, animations, characters, the command state's target).
+  // (texts, actions, animations, characters, interfaces, the command state's
+  // target, the shown interfaces).
   bool SaveAndLoadState();
   // Loads a savegame document given as its bytes, then restores the running
   // state from it. False when the document does not load.
