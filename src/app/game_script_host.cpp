@@ -177,4 +177,11 @@ TGameScriptHost g_gameScriptHost;
 
 void InstallGameScriptHost() { SetScriptHost(&g_gameScriptHost); }
 
-void RemoveGameScriptHost() { SetScriptHost(nullptr); }
+void RemoveGameScriptHost() {
+  SetScriptHost(nullptr);
+  SetAnimationStartedHandler(wxString());
+  SetAnimationStoppedHandler(wxString());
+  SetTextStartedHandler(wxString());
+  SetTextStoppedHandler(wxString());
+  SetTextPositionHook(wxString());
+}

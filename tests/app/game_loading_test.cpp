@@ -9,6 +9,7 @@
 #include <wx/filefn.h>
 
 #include "app/game_control.h"
+#include "app/game_script_host.h"
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
 #include "data/narravelle_object.h"
@@ -22,6 +23,8 @@
 #include "schema/record_classes.h"
 #include "script/command.h"
 #include "script/lua_glue.h"
+#include "script/player_commands.h"
+#include "mmedialib/sound_interface.h"
 #include "support/container_bytes.h"
 #include "support/container_documents.h"
 #include "support/game_records.h"
@@ -83,8 +86,14 @@ wxString Wx(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 class TScriptSystem {
  public:
   TScriptSystem() = default;
-  ~TScriptSystem() { ShutdownScriptSystem(); }
-  void Start(TNarravelleGame* game) { InitScriptSystem(game, wxString()); }
+  ~TScriptSystem() {
+    ShutdownScriptSystem();
+    RemoveGameScriptHost();
+  }
+  void Start(TNarravelleGame* game) {
+    InstallGameScriptHost();
+    RegisterPlayerCommands(game, wxString());
+  }
 };
 
 }  // namespace
@@ -237,4 +246,35 @@ TEST_F(GameLoading, DemoStartsWithItsDefinitionScriptsRun) {
   EXPECT_EQ(record.GetLinkedObject(kGameFieldCurrentCharacter).GetName(), "Wanderer");
   EXPECT_EQ(control.GetScenePaintControl(), &control.GetScene());
   EXPECT_EQ(control.GetLoadingControl(), nullptr);
+}
+
+TEST_F(GameLoading, DemoWheelTurnsTheMusicWithinItsRange) {
+  TScriptSystem scripts;
+  THGameControl control;
+  wxString gameFile = Wx(std::string(NAR_DEMO_DIR) + "/demo.ned");
+  wxString password;
+  ASSERT_TRUE(control.PreLoad(gameFile, password, true));
+  scripts.Start(control.GetGame());
+  ASSERT_TRUE(control.LoadGame(gameFile, password, wxString()));
+  EXPECT_EQ(control.GetMainLoopHandler(), "countFrame");
+  TSoundInterface* sound = control.GetSoundInterface();
+  ASSERT_NE(sound, nullptr);
+  m_log.Clear();
+  struct TCase {
+    int32_t before;
+    int32_t code;
+    int32_t after;
+  } cases[] = {
+      {50, eEvtMouseWheelUp, 60},  {100, eEvtMouseWheelUp, 100}, {95, eEvtMouseWheelUp, 100},
+      {50, eEvtMouseWheelDown, 40}, {0, eEvtMouseWheelDown, 0},  {50, eEvtMouseMiddleButtonUp, 50},
+  };
+  for (const TCase& c : cases) {
+    sound->SetVolumes(c.before, 70, 80);
+    control.HandleMouseEvent(c.code, TPoint(10, 10));
+    EXPECT_EQ(sound->GetMusicVolume(), c.after) << c.before << " " << c.code;
+    EXPECT_EQ(sound->GetSoundVolume(), 70);
+    EXPECT_EQ(sound->GetSpeechVolume(), 80);
+  }
+  EXPECT_TRUE(m_log.Errors().empty()) << testing::PrintToString(m_log.Errors());
+  EXPECT_TRUE(m_log.Warnings().empty()) << testing::PrintToString(m_log.Warnings());
 }

@@ -7,12 +7,15 @@
 #include <wx/filename.h>
 
 #include "app/game_control.h"
+#include "app/game_script_host.h"
 #include "data/trace_flags.h"
 #include "data/xml_writer.h"
 #include "graphics/font.h"
 #include "schema/table_ids.h"
 #include "schema/narravelle_game.h"
+#include "script/command.h"
 #include "script/lua_glue.h"
+#include "script/player_commands.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
@@ -32,14 +35,16 @@ TTestGame::TTestGame(const TControlFactory& makeControl) {
 
 TTestGame::~TTestGame() {
   if (m_scripts) {
-    CloseLua();
+    ShutdownScriptSystem();
+    RemoveGameScriptHost();
   }
   m_control.reset();
   SetTraceFlags(0);
 }
 
 void TTestGame::StartScripts() {
-  InitLua(&Game(), wxString());
+  InstallGameScriptHost();
+  RegisterPlayerCommands(&Game(), wxString());
   m_scripts = true;
 }
 

@@ -38,8 +38,9 @@ class TTestGame {
   TManualClock& Clock() { return m_clock; }
   TRecordingRenderer& Renderer() { return m_renderer; }
   TRecordingSound& Sound() { return *m_sound; }
-  // Starts the scripts' Lua state on the game, so that tests can register
-  // script handlers; it closes with the test game.
+  // Starts the script system on the game with the player's commands and
+  // host, as the player does, so that tests can register script handlers;
+  // it shuts down with the test game.
   void StartScripts();
   // Hands every Fonts row of the game to the control's font manager, as
   // loading a game does.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "lua_fixture.h"
+#include "recording_script_host.h"
 #include "mmedialib/steam_sdk.h"
 #include "schema/field_ids.h"
 #include "schema/table_ids.h"
@@ -21,78 +22,6 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::EndsWith;
 using testing::IsEmpty;
-
-std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
-
-std::string Codes(const std::vector<int32_t>& codes) {
-  std::string text;
-  for (const int32_t code : codes) {
-    text += (text.empty() ? "" : ",") + std::to_string(code);
-  }
-  return text;
-}
-
-// Writes down every call as text and answers what the test set. Steam goes to
-// a real bridge when the test gives one.
-class TRecordingHost : public TScriptHost {
- public:
-  TNarravelleObject StartAction(const TNarravelleObject& action) override {
-    calls.push_back("StartAction " + Utf8(action.GetName()));
-    return startedRow;
-  }
-  void StopAction(const TNarravelleObject& action) override { calls.push_back("StopAction " + Utf8(action.GetName())); }
-  TNarravelleObject StartAnimation(const TNarravelleObject& animation, bool reverse) override {
-    calls.push_back("StartAnimation " + Utf8(animation.GetName()) + (reverse ? " reverse" : ""));
-    return startedRow;
-  }
-  void StopAnimation(const TNarravelleObject& animation) override {
-    calls.push_back("StopAnimation " + Utf8(animation.GetName()));
-  }
-  int32_t GetVolume(int32_t type) override { return volumes[type]; }
-  void SetVolumes(int32_t music, int32_t sound, int32_t speech) override {
-    calls.push_back("SetVolumes " + std::to_string(music) + "," + std::to_string(sound) + "," + std::to_string(speech));
-  }
-  TPoint GetCursorPosition() override { return cursor; }
-  TRect GetGameViewport() override { return viewport; }
-  TSize GetWindowSize() override { return window; }
-  void WarpMouse(int32_t x, int32_t y) override {
-    calls.push_back("WarpMouse " + std::to_string(x) + "," + std::to_string(y));
-  }
-  TScreenshotResult SaveScreenshot(const wxString& path) override {
-    calls.push_back("SaveScreenshot " + Utf8(path));
-    return screenshotResult;
-  }
-  void KeepScreenshot() override { calls.push_back("KeepScreenshot"); }
-  void ReleaseScreenshot() override { calls.push_back("ReleaseScreenshot"); }
-  void SetEventHandler(TScriptEvent event, const wxString& name, const std::vector<int32_t>& codes) override {
-    calls.push_back("SetEventHandler " + std::to_string(event) + " '" + Utf8(name) + "'" +
-                    (event == kScriptEventMouse ? " " + Codes(codes) : ""));
-  }
-  void SetHookFunction(TScriptHook hook, const wxString& name) override {
-    calls.push_back("SetHookFunction " + std::to_string(hook) + " '" + Utf8(name) + "'");
-  }
-  int32_t GetSteamStat(const wxString& name) override { return steam != nullptr ? steam->GetStat(name) : -1; }
-  bool SetSteamStat(const wxString& name, int32_t value) override {
-    return steam != nullptr && steam->SetStat(name, value);
-  }
-  bool ResetSteamStats(bool achievementsToo) override {
-    return steam != nullptr && steam->ResetAllStats(achievementsToo);
-  }
-  bool GetSteamAchievement(const wxString& name) override { return steam != nullptr && steam->GetAchievement(name); }
-  bool SetSteamAchievement(const wxString& name) override { return steam != nullptr && steam->SetAchievement(name); }
-  bool ClearSteamAchievement(const wxString& name) override {
-    return steam != nullptr && steam->ClearAchievement(name);
-  }
-
-  std::vector<std::string> calls;
-  TNarravelleObject startedRow;
-  int32_t volumes[3] = {70, 80, 90};
-  TPoint cursor{-1, -1};
-  TRect viewport;
-  TSize window;
-  TScreenshotResult screenshotResult = TScreenshotResult::kSaved;
-  TSteamSDK* steam = nullptr;
-};
 
 // The object-test project with the player's commands on a new state and the
 // recording host installed; door, blink and the action "Knock" are globals.
@@ -316,8 +245,8 @@ TEST_F(TPlayerCommands, SteamCommandsNeverFailTheCall) {
       {"setSteamStat('X', 5)", "false", {}, {}},
       {"resetSteamStats(true)", "false", {}, {}},
       {"getSteamAchievement('X')", "false", {}, {}},
-      {"setSteamAchievement('LAMP_LOOKED')", "false", {}, {}},
-      {"setSteamAchievement('X', {flags = true, clr = true})", "false", {}, {}},
+      {"setSteamAchievement('LAMP_LOOKED')", "false", {}, {"SetSteamAchievement LAMP_LOOKED"}},
+      {"setSteamAchievement('X', {flags = true, clr = true})", "false", {}, {"ClearSteamAchievement X"}},
   };
   RunCases(unavailable);
 
