@@ -13,7 +13,10 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+#include "recording_script_host.h"
+#include "script/command.h"
 #include "script/lua_glue.h"
+#include "script/player_commands.h"
 #include "script/object_commands.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
@@ -52,7 +55,9 @@ TEST(DemoScripts, DefinitionScriptGreetsAndTheLampScriptCounts) {
   ASSERT_TRUE(game.LoadProject(project, "", kLoadRest, false, nullptr, nullptr));
 
   TLogCapture log;
-  InitLua(&game, "");
+  TRecordingHost host;
+  SetScriptHost(&host);
+  RegisterPlayerCommands(&game, "");
   TObjectList scripts;
   game.GetGameObject().GetLinkedObjects(kGameFieldScripts, kSortStored, scripts);
   int definitions = 0;
@@ -69,6 +74,20 @@ TEST(DemoScripts, DefinitionScriptGreetsAndTheLampScriptCounts) {
   EXPECT_EQ(GlobalText("lampShade"), "nil");
   EXPECT_THAT(log.Texts(wxLOG_Info), ElementsAre("Welcome to Lamplight!"));
   EXPECT_FALSE(IsBuiltInLuaGlobal(wxString("lampLooks")));
+  // Frames and spoken lines are counted, and the wheel turns the music.
+  EXPECT_THAT(host.calls, ElementsAre("SetEventHandler 4 'countFrame'", "SetEventHandler 5 'turnMusic' 12,13",
+                                      "SetEventHandler 2 'countSpokenLine'"));
+  host.calls.clear();
+  CallLuaEventHandler("countFrame", nullptr);
+  const TNarravelleObject record = game.GetGameObject();
+  CallLuaEventHandler("countSpokenLine", &record);
+  EXPECT_EQ(GlobalText("frames") + "," + GlobalText("spokenLines"), "1,1");
+  host.volumes[kScriptVolumeMusic] = 95;
+  CallLuaMouseHandler("turnMusic", 12, TPoint(0, 0));
+  host.volumes[kScriptVolumeMusic] = 5;
+  CallLuaMouseHandler("turnMusic", 13, TPoint(0, 0));
+  EXPECT_THAT(host.calls, ElementsAre("SetVolumes 100,-1,-1", "SetVolumes 0,-1,-1"));
+  host.calls.clear();
 
   // The lamp's action runs the execution script from its last part.
   TNarravelleObject lamp;
@@ -97,12 +116,19 @@ TEST(DemoScripts, DefinitionScriptGreetsAndTheLampScriptCounts) {
   RunLuaString(lookScript);
   looks.UnregisterEventHandler(&counter);
   EXPECT_EQ(GlobalText("lampLooks"), "2");
+  // Each look starts the lamp's flicker; only the first asks for the achievement,
+  // which is not there without a Steam library.
+  EXPECT_THAT(host.calls, ElementsAre("StartAnimation Flicker", "SetSteamAchievement LAMP_LOOKED",
+                                      "StartAnimation Flicker"));
+  RunLuaString("achieved = tostring(lampAchieved)");
+  EXPECT_EQ(GlobalText("achieved"), "false");
   EXPECT_EQ(GlobalText("firstLookTime"), "0");
   EXPECT_EQ(looks.GetInt(kValueFieldValue), 5);
   EXPECT_EQ(counter.m_count, 0);
   EXPECT_TRUE(log.Errors().empty());
   EXPECT_EQ(log.Texts(wxLOG_Info).back(), "The lamp has been looked at 2 times. Looks says 5.");
-  CloseLua();
+  ShutdownScriptSystem();
+  SetScriptHost(nullptr);
   ForgetScriptTimerForTesting();
 }
 
