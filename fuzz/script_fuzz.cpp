@@ -16,6 +16,8 @@
 #include "script/command.h"
 #include "script/lua_glue.h"
 #include "script/lua_text.h"
+#include "script/player_commands.h"
+#include "script/script_host.h"
 #include "discard_log.h"
 
 #include <cstdint>
@@ -34,6 +36,94 @@ namespace {
 
 constexpr int kInstructionBudget = 100000;
 constexpr size_t kMemoryLimit = size_t(64) << 20;
+
+// The game as the player's commands see it: every request is checked against
+// what the commands promise (volumes in range or unchanged, the pointer inside
+// the window), and the handlers and hooks a script registers are kept, so
+// that the raisers below call them by their registered names.
+class TFuzzHost : public TScriptHost {
+ public:
+  static constexpr int32_t kWindowWidth = 640;
+  static constexpr int32_t kWindowHeight = 360;
+
+  TNarravelleObject StartAction(const TNarravelleObject& action) override { return action; }
+  void StopAction(const TNarravelleObject&) override {}
+  TNarravelleObject StartAnimation(const TNarravelleObject& animation, bool) override { return animation; }
+  void StopAnimation(const TNarravelleObject&) override {}
+  int32_t GetVolume(int32_t type) override {
+    if (type < 0 || type > 2) {
+      std::abort();
+    }
+    return m_volumes[type];
+  }
+  void SetVolumes(int32_t music, int32_t sound, int32_t speech) override {
+    const int32_t given[3] = {music, sound, speech};
+    int changed = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (given[i] < -1 || given[i] > 100) {
+        std::abort();
+      }
+      if (given[i] != -1) {
+        m_volumes[i] = given[i];
+        ++changed;
+      }
+    }
+    if (changed != 1) {
+      std::abort();
+    }
+  }
+  TPoint GetCursorPosition() override { return TPoint(-1, -1); }
+  TRect GetGameViewport() override { return TRect(80, 0, 480, 360); }
+  TSize GetWindowSize() override { return TSize(kWindowWidth, kWindowHeight); }
+  void WarpMouse(int32_t x, int32_t y) override {
+    if (x < 0 || x >= kWindowWidth || y < 0 || y >= kWindowHeight) {
+      std::abort();
+    }
+  }
+  // Nothing is written: file names from scripts stay out of the file system.
+  TScreenshotResult SaveScreenshot(const wxString&) override { return TScreenshotResult::kSaveFailed; }
+  void KeepScreenshot() override {}
+  void ReleaseScreenshot() override {}
+  void SetEventHandler(TScriptEvent event, const wxString& name, const std::vector<int32_t>& codes) override {
+    if (event < kScriptEventAnimationStarted || event > kScriptEventMouse) {
+      std::abort();
+    }
+    handlers[event] = name;
+    if (event == kScriptEventMouse) {
+      mouseCodes = codes;
+    }
+  }
+  void SetHookFunction(TScriptHook hook, const wxString& name) override {
+    if (hook != kScriptHookTextPosition && hook != kScriptHookActionText) {
+      std::abort();
+    }
+    hooks[hook] = name;
+  }
+  int32_t GetSteamStat(const wxString&) override { return -1; }
+  bool SetSteamStat(const wxString&, int32_t) override { return false; }
+  bool ResetSteamStats(bool) override { return false; }
+  bool GetSteamAchievement(const wxString&) override { return false; }
+  bool SetSteamAchievement(const wxString&) override { return false; }
+  bool ClearSteamAchievement(const wxString&) override { return false; }
+
+  void Reset() {
+    for (wxString& name : handlers) {
+      name.clear();
+    }
+    for (wxString& name : hooks) {
+      name.clear();
+    }
+    mouseCodes.clear();
+  }
+
+  wxString handlers[6];
+  wxString hooks[2];
+  std::vector<int32_t> mouseCodes;
+
+ private:
+  int32_t m_volumes[3] = {100, 100, 100};
+};
+TFuzzHost g_host;
 
 struct TFuzzProject {
   TNarravelleGame game;
@@ -180,11 +270,14 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   TNarravelleObject door = project.game.CreateObject(kTableObjects, project.scene, kSceneFieldObjects);
   door.SetName("Door");
   project.text = project.game.CreateObject(kTableTexts, door, kObjectFieldNameText);
+  root.SetPoint(kGameFieldResolution, TPoint(640, 480), kSetModeQuiet);
+  SetScriptHost(&g_host);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  InitLua(&g_project->game, "/tmp/nar_script_fuzz_home");
+  g_host.Reset();
+  RegisterPlayerCommands(&g_project->game, "/tmp/nar_script_fuzz_home");
   lua_State* L = GetLuaState();
   if (L == nullptr || lua_cpcall(L, ContainStateProtected, nullptr) != 0 ||
       !RegisterCommand("probe", LuaProbe, BuildProbeSyntax)) {
@@ -197,16 +290,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int top = lua_gettop(L);
   RunLuaString(Utf8ToString(reinterpret_cast<const char*>(data), size));
-  CallLuaEventHandler("mainLoop", nullptr);
-  CallLuaEventHandler("textStarted", &g_project->text);
-  CallLuaMouseHandler("mouseEvent", 4, TPoint(320, 240));
-  CallLuaHookFunction("setTextPosition", g_project->text);
-  CallLuaStringHook("getActionText", TPoint(-1, 5));
+  // The names a script registered, or else the event names themselves.
+  const auto handler = [](TScriptEvent event, const char* fallback) {
+    return g_host.handlers[event].empty() ? wxString(fallback) : g_host.handlers[event];
+  };
+  CallLuaEventHandler(handler(kScriptEventMainLoop, "mainLoop"), nullptr);
+  CallLuaEventHandler(handler(kScriptEventTextStarted, "textStarted"), &g_project->text);
+  CallLuaEventHandler(handler(kScriptEventAnimationStopped, "animationStopped"), &g_project->scene);
+  CallLuaMouseHandler(handler(kScriptEventMouse, "mouseEvent"), g_host.mouseCodes.empty() ? 4 : g_host.mouseCodes[0],
+                      TPoint(320, 240));
+  CallLuaHookFunction(g_host.hooks[kScriptHookTextPosition].empty() ? wxString("setTextPosition")
+                                                                    : g_host.hooks[kScriptHookTextPosition],
+                      g_project->text);
+  CallLuaStringHook(g_host.hooks[kScriptHookActionText].empty() ? wxString("getActionText")
+                                                                : g_host.hooks[kScriptHookActionText],
+                    TPoint(-1, 5));
   SetLuaGlobalObject("currentAction", g_project->scene);
   RecordBuiltInLuaGlobals();
   if (lua_gettop(L) != top) {
     std::abort();
   }
-  CloseLua();
+  ShutdownScriptSystem();
   return 0;
 }
