@@ -235,6 +235,12 @@ void TGameControl::Update() {
 
 void TGameControl::RunUpdateStep(TUpdateStep step) {
   switch (step) {
+    case TUpdateStep::kScrolling:
+      UpdateScrolling();
+      break;
+    case TUpdateStep::kWalkSounds:
+      UpdateWalkSounds();
+      break;
     case TUpdateStep::kRandomAnimations:
       UpdateRandomAnimations();
       break;
@@ -263,6 +269,9 @@ void TGameControl::RunUpdateStep(TUpdateStep step) {
         RemoveStoppedActions();
       }
       break;
+    case TUpdateStep::kBorderScrolling:
+      ScrollAtBorder();
+      break;
     case TUpdateStep::kSceneOrderAndFade:
       m_scene->UpdateDrawOrder();
       m_scene->UpdateEffectFade();
@@ -282,9 +291,6 @@ void TGameControl::RunUpdateStep(TUpdateStep step) {
       if (!m_mainLoopHandler.empty()) {
         CallLuaEventHandler(m_mainLoopHandler, nullptr);
       }
-      break;
-    default:
-      // The game world fills the other steps as its parts join.
       break;
   }
 }
@@ -1108,9 +1114,4 @@ THGameControl::~THGameControl() {
   if (!game.IsEmpty()) {
     game.UnregisterEventHandler(this);
   }
-}
-
-void THGameControl::OnFieldChanged(int32_t, int32_t, TNarravelleObject*) {
-  // Changes of the game record become character and scene changes, scrolling,
-  // language, cursor visibility, the active command and screen shake here.
 }

@@ -125,8 +125,6 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   void EndDialog() override;
   // The dialog display, which mouse moves and clicks reach while it is shown.
   TGDialog& GetDialogDisplay() { return m_dialog; }
-  // The view does not follow characters until scrolling joins the game.
-  void ScrollWithCharacter(const TNarravelleObject& /*character*/) override {}
   void RequestQuit() override { TMasterControl::RequestQuit(); }
   // The file of the menu scene's selected slot (-1), of the slot under the
   // last mouse position (-2), any savegame (-3), or a bookmark slot's file.
@@ -168,6 +166,34 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // Registers every Cursors row with the cursor control, then every command
   // button that names a cursor as a command of it.
   void RegisterCursors();
+
+  // ---- Interface layout and character change ----
+  // Docks the shown interfaces at their edges in list order (the first of an
+  // edge outermost), places the absolute and relative ones over the scene
+  // and gives the scene what the docked ones leave; the scene's scroll
+  // position is clamped again. A given interface that is not shown changes
+  // nothing.
+  void UpdateInterfaceLayout(bool followMouse, TGInterface* interface) override;
+  void ChangeCharacter(const TNarravelleObject& character, bool sceneChange,
+                       const TNarravelleObject& scene) override;
+  TGCharacter* GetFollowedCharacter() const { return m_followedCharacter; }
+
+  // ---- Scrolling ----
+  // The frame's step of a requested scroll (game point 471 while bool 472
+  // is set), else of following the followed character (bool 561); true
+  // when the view moved.
+  bool UpdateScrolling();
+  // Starts a following scroll towards where the character ran out of view,
+  // whatever way it faces.
+  void ScrollWithCharacter(const TNarravelleObject& character) override;
+  void CenterOnCurrentCharacter() override;
+  void ApplyScrollPosition() override;
+  // The mouse in the screen border (game ints 689 and 690) scrolls the
+  // scene at the scroll speed.
+  void ScrollAtBorder();
+  // Every 500 ms, the pan and volume of the walking characters' steps follow
+  // their place on the screen and their scale.
+  void UpdateWalkSounds();
 
   // Runs the steps of TUpdateStep in order.
   void Update() override;
@@ -333,6 +359,11 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   bool m_loadingSavegame = false;
   // Entry count of the sprite cache at the last purge check.
   int32_t m_spriteCacheCount = 0;
+  // The time since the previous scroll step, border scroll and walk-sound
+  // update.
+  TStopwatch m_scrollStopwatch;
+  TStopwatch m_borderScrollStopwatch;
+  TStopwatch m_walkSoundStopwatch;
 
  private:
   // Every character of the current scene may start an idle animation.
@@ -371,6 +402,9 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // Unregisters the handler from the game record when there is one.
   ~THGameControl() override;
 
+  // From now on the game record's changes reach OnFieldChanged; nothing
+  // without a game record.
+  void RegisterFieldHandler();
   void OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* relatedObject) override;
 };
 

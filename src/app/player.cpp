@@ -354,7 +354,9 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
     return false;
   }
   wxLogMessage("Time needed for loading game: %d msec", watch.GetElapsed());
-  // The handler of the game record's field changes is registered here.
+  // Only now: the changes made while the game was built must reach no
+  // handler.
+  g_control->RegisterFieldHandler();
   // The intro video (game path 224, flag 247, kind 2) plays here when the
   // intro option is on, once the video player hands the window's events back
   // intact after a video.

@@ -176,6 +176,10 @@ class TGameControlInterface {
   // Hands the object texts that wait for their element to the elements of
   // the shown scene.
   virtual void AttachObjectTexts() {}
+  // The active command passes from the current character's interfaces to
+  // the game; a character change calls it after showing the new
+  // character's interfaces.
+  virtual void AdoptInterfaceCommand() {}
 };
 
 // The one game control, from its construction until shut-down clears it.
