@@ -12,6 +12,16 @@ namespace {
 constexpr TSize kBackgroundSize{640, 480};
 // Shows the scene of the part's first link; int 1 asks for the transition.
 constexpr int32_t kPartShowScene = 46;
+// Shows the scene of the character of the part's first link.
+constexpr int32_t kPartShowCharacterScene = 54;
+// Saves (int 1 is 1) or loads (0): a bookmark of the slot in int 2, going
+// on with the action when int 3 is 1; or the savegame selected on the menu
+// scene.
+constexpr int32_t kPartBookmark = 145;
+constexpr int32_t kPartSavegame = 146;
+// Actions that run at once when their element is clicked with the left
+// button.
+constexpr int32_t kExecutionTypeLeftClickImmediate = 7;
 
 wxFileName InDirectory(const wxFileName& directory, const wxString& relativePath) {
   wxFileName target(relativePath);
@@ -32,6 +42,85 @@ void DrawJournal(TDemoCanvas& canvas) {
   }
 }
 
+// A raised tablet of the button's colour with its sign: an arrow into the
+// book for Save, out of it for Load, to the left for Back.
+void DrawButton(TDemoCanvas& canvas, size_t index) {
+  const TDemoColour colours[] = {{60, 120, 70}, {60, 90, 140}, {140, 70, 60}};
+  const int32_t w = canvas.GetWidth();
+  const int32_t h = canvas.GetHeight();
+  canvas.FillRect(TRect(0, 0, w, h), {90, 60, 40});
+  canvas.FillRect(TRect(2, 2, w - 4, h - 4), colours[index]);
+  const TDemoColour sign{240, 232, 210};
+  const int32_t cx = w / 2;
+  const int32_t cy = h / 2;
+  switch (index) {
+    case 0:
+      canvas.FillRect(TRect(cx - 4, 8, 8, 12), sign);
+      canvas.FillPolygon({{cx - 12, 20}, {cx + 12, 20}, {cx, 32}}, sign);
+      break;
+    case 1:
+      canvas.FillRect(TRect(cx - 4, 20, 8, 12), sign);
+      canvas.FillPolygon({{cx - 12, 20}, {cx + 12, 20}, {cx, 8}}, sign);
+      break;
+    default:
+      canvas.FillRect(TRect(cx - 4, cy - 4, 20, 8), sign);
+      canvas.FillPolygon({{cx - 4, cy - 12}, {cx - 4, cy + 12}, {cx - 16, cy}}, sign);
+      break;
+  }
+}
+
+// An action of the owner that the left button starts at once.
+TNarravelleObject AddClickAction(TNarravelleGame& game, TNarravelleObject& owner, const wxString& name) {
+  TNarravelleObject action = CreateNamed(game, kTableActions, owner, kObjectFieldActions, name);
+  action.SetInt(kActionFieldExecutionType, kExecutionTypeLeftClickImmediate, kSetModeChanged);
+  return action;
+}
+
+TNarravelleObject AddPart(TNarravelleGame& game, TNarravelleObject& action, int32_t command, int32_t int1, int32_t int2,
+                          int32_t int3) {
+  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  part.SetInt(kActionPartFieldCommand, command, kSetModeChanged);
+  part.SetInt(kActionPartFieldInt1, int1, kSetModeChanged);
+  part.SetInt(kActionPartFieldInt2, int2, kSetModeChanged);
+  part.SetInt(kActionPartFieldInt3, int3, kSetModeChanged);
+  return part;
+}
+
+void AddButtons(TNarravelleGame& game, TNarravelleObject& journal, const TNarravelleObject& language,
+                const TDemoPathMap& pathOf) {
+  TNarravelleObject character = game.GetGameObject().GetLinkedObject(kGameFieldFirstCharacter);
+  for (const TDemoJournalButton& button : kDemoJournalButtons) {
+    TNarravelleObject object = CreateNamed(game, kTableObjects, journal, kSceneFieldObjects, button.name);
+    SetText(object.GetLinkedObject(kObjectFieldNameText), language, button.name);
+    const TRect& r = button.rect;
+    object.GetLinkedObject(kObjectFieldSprite)
+        .SetSprite(kSpriteFieldSprite, MakeSprite(pathOf, button.picturePath, TPoint(r.x, r.y)), kSetModeChanged);
+    object.SetPointList(kObjectFieldPolygons,
+                        {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}},
+                        kSetModeChanged);
+    TNarravelleObject action = AddClickAction(game, object, button.name);
+    const wxString name(button.name);
+    if (name == "Save") {
+      // The journal is shown again, so that a new savegame's snapshot comes
+      // into view on its page.
+      AddPart(game, action, kPartSavegame, 1, 1, 0);
+      AddPart(game, action, kPartShowScene, 0, 0, 0).SetLink(kActionPartFieldObject1, journal, false);
+    } else if (name == "Load") {
+      AddPart(game, action, kPartSavegame, 0, 0, 0);
+    } else {
+      AddPart(game, action, kPartShowCharacterScene, 0, 0, 0).SetLink(kActionPartFieldObject1, character, false);
+    }
+  }
+}
+
+// A key action of the game with one bookmark part.
+void AddBookmarkKey(TNarravelleGame& game, TNarravelleObject& gameObject, const wxString& name, int32_t key,
+                    bool save) {
+  TNarravelleObject action = CreateNamed(game, kTableActions, gameObject, kGameFieldActions, name);
+  action.SetInt(kActionFieldExecutionType, key, kSetModeChanged);
+  AddPart(game, action, kPartBookmark, save ? 1 : 0, kDemoBookmarkSlot, 1);
+}
+
 }  // namespace
 
 bool WriteDemoJournalPictures(const wxFileName& directory, std::vector<wxString>& paths) {
@@ -41,6 +130,15 @@ bool WriteDemoJournalPictures(const wxFileName& directory, std::vector<wxString>
     return false;
   }
   paths.push_back(kDemoJournalBackgroundPath);
+  for (size_t i = 0; i < std::size(kDemoJournalButtons); ++i) {
+    const TDemoJournalButton& button = kDemoJournalButtons[i];
+    TDemoCanvas canvas(button.rect.width, button.rect.height);
+    DrawButton(canvas, i);
+    if (!canvas.WritePNG(InDirectory(directory, button.picturePath))) {
+      return false;
+    }
+    paths.push_back(button.picturePath);
+  }
   return true;
 }
 
@@ -64,4 +162,8 @@ void AddDemoJournal(TNarravelleGame& game, TNarravelleObject& gameObject, const 
   show.SetInt(kActionPartFieldCommand, kPartShowScene, kSetModeChanged);
   show.SetLink(kActionPartFieldObject1, journal, false);
   show.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+
+  AddButtons(game, journal, language, pathOf);
+  AddBookmarkKey(game, gameObject, "Save bookmark", kDemoSaveBookmarkKey, true);
+  AddBookmarkKey(game, gameObject, "Load bookmark", kDemoLoadBookmarkKey, false);
 }

@@ -25,11 +25,30 @@ inline constexpr int32_t kDemoJournalPagingStep = 2;
 // The key that opens the journal: Escape.
 inline constexpr int32_t kDemoJournalKey = 27;
 
-// Draws the journal's background and writes it below directory; appends its
-// relative path. False (with the failure logged) when it could not be written.
+// The journal's buttons below the pages: Save writes the running game into
+// the selected area's savegame (a new one in an empty area) and shows the
+// journal again, Load loads it, Back closes the journal. Each is a picture
+// with its name for the action text, clicked with the left button.
+struct TDemoJournalButton {
+  const char* name;
+  const char* picturePath;
+  TRect rect;
+};
+inline constexpr TDemoJournalButton kDemoJournalButtons[] = {
+    {"Save", "pictures/journal_save.png", TRect(176, 404, 80, 40)},
+    {"Load", "pictures/journal_load.png", TRect(280, 404, 80, 40)},
+    {"Back", "pictures/journal_back.png", TRect(384, 404, 80, 40)},
+};
+// F5 saves bookmark 1 and F9 loads it (the keys' symbols).
+inline constexpr int32_t kDemoSaveBookmarkKey = 286;
+inline constexpr int32_t kDemoLoadBookmarkKey = 290;
+inline constexpr int32_t kDemoBookmarkSlot = 1;
+
+// Draws the journal's background and its buttons and writes them below
+// directory; appends their relative paths. False (with the failure logged) when it could not be written.
 bool WriteDemoJournalPictures(const wxFileName& directory, std::vector<wxString>& paths);
 
-// Adds the journal scene with its savegame areas, paging and title font, and
-// the game's key action that shows it.
+// Adds the journal scene with its savegame areas, paging, title font and
+// buttons, the game's key action that shows it and the bookmark keys.
 void AddDemoJournal(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& language,
                     const TNarravelleObject& titleFont, const TDemoPathMap& pathOf);
