@@ -11,8 +11,10 @@
 #include "lua_fixture.h"
 #include "schema/field_ids.h"
 #include "schema/table_ids.h"
+#include "script/command.h"
 #include "script/lua_glue.h"
 #include "script/lua_savegame.h"
+#include "script/player_commands.h"
 
 namespace {
 
@@ -146,6 +148,8 @@ TEST_F(LuaSavegame, EachSaveStartsFromAnEmptyTable) {
 }
 
 TEST_F(LuaSavegame, CraftedRowsAreSkippedWithoutHarm) {
+  // The player's commands are built-in globals too.
+  RegisterPlayerCommands(&m_game, "");
   // A cycle in the entry links, a chain far deeper than any save, a row that
   // names a command or a library function, numbers that do not read, unknown types, and good rows
   // among them.
@@ -158,6 +162,7 @@ TEST_F(LuaSavegame, CraftedRowsAreSkippedWithoutHarm) {
   for (int i = 0; i < 10000; ++i) {
     deep = AddRow(deep, "d", LUA_TSTRING, LUA_TTABLE, "");
   }
+  AddRow({}, "startAction", LUA_TSTRING, LUA_TSTRING, "replaced");
   AddRow({}, "getObject", LUA_TSTRING, LUA_TSTRING, "replaced");
   AddRow({}, "print", LUA_TSTRING, LUA_TTABLE, "");
   AddRow({}, "game", LUA_TSTRING, LUA_TNUMBER, "1");
@@ -176,13 +181,15 @@ TEST_F(LuaSavegame, CraftedRowsAreSkippedWithoutHarm) {
     const char* expression;
     const char* value;
   } cases[] = {
+      {"type(startAction)", "function"},
       {"type(getObject)", "function"},
       {"type(print)", "function"},
       {"type(game)", "userdata"},
       {"bad", "before"},
       {"comma", "nil"},
       {"odd", "nil"},
-      {"show(keys)", "{3=three}"},
+      {"keys[3]", "three"},
+      {"next(keys, 3)", "nil"},
       {"good", "kept"},
       {"type(cycle.inner)", "table"},
       {"next(cycle.inner)", "nil"},
@@ -193,6 +200,7 @@ TEST_F(LuaSavegame, CraftedRowsAreSkippedWithoutHarm) {
     EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
   }
   EXPECT_TRUE(m_log.Errors().empty());
+  ShutdownScriptSystem();
 }
 
 TEST_F(LuaSavegame, ScriptErrorsInMetamethodsAreLoggedAndTheRestGoesOn) {
