@@ -63,6 +63,9 @@ void TConsole::Reset() {
   m_cursorShown = true;
   m_parse = TConsoleParse();
   m_outputPage = 0;
+  m_candidateArgument = 0;
+  m_sceneArgument = -1;
+  m_candidateKinds.assign(1, 0);
   m_selectedRow = 0;
   m_popupX = m_cursor;
   m_takePopupX = true;
@@ -71,11 +74,6 @@ void TConsole::Reset() {
 void TConsole::SetCommandLine(const wxString& line) {
   m_commandLine = line;
   m_cursor = int32_t(m_commandLine.length());
-}
-
-void TConsole::Draw() {
-  // The console is drawn once its drawing joins the player; until then it
-  // shows nothing.
 }
 
 bool TConsole::HandleKey(int32_t character, int32_t key, int32_t modifiers) {

@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "data/stopwatch.h"
 
+class TFontManager;
 class TGameControlInterface;
+class TGraphicsInterface;
 class TNarravelleObject;
 
 // The words of a parsed console line. Unknown is 0 throughout, so a line
@@ -138,6 +141,13 @@ class TConsole {
   // The number of completion candidates that fit the word under the cursor;
   // the popup shows while it is not 0.
   int32_t GetMatchCount() const { return m_matchCount; }
+  // The candidates the popup shows: those from the first match on, as many
+  // as the match count says.
+  const std::vector<wxString>& GetCandidates() const { return m_candidates; }
+  int32_t GetFirstMatch() const { return m_firstMatch; }
+  int32_t GetSelectedRow() const { return m_selectedRow; }
+  // Screen x of the popup's left edge.
+  int32_t GetPopupX() const { return m_popupX; }
 
  private:
   // Executes the line (Return without popup): the output, the history, a
@@ -152,6 +162,13 @@ class TConsole {
   void ShowPreviousPage();
   void ShowNextPage();
   void ClosePopup() { m_matchCount = 0; }
+  // The parts of the drawing: the command line, the area below it in the
+  // current view, and the popup. h is the line height, at least 1.
+  void DrawCommandLine(TFontManager& fonts, TGraphicsInterface& graphics, int32_t width, int32_t h);
+  void DrawOutput(TFontManager& fonts, TGraphicsInterface& graphics, int32_t width, int32_t height, int32_t h);
+  void DrawTextureView(TFontManager& fonts, TGraphicsInterface& graphics, int32_t h);
+  void DrawAnimationView(TFontManager& fonts, int32_t h);
+  void DrawPopup(TFontManager& fonts, TGraphicsInterface& graphics, int32_t h);
   // Seams of the completion popup, which fills, filters and accepts
   // candidates: until it does, no candidates are offered.
   void OfferCommandWords() {}
@@ -202,9 +219,16 @@ class TConsole {
   int32_t m_topMargin = 10;
   TConsoleView m_view = TConsoleView::kOutput;
   int32_t m_viewIndex = 0;
-  // The completion state that key handling reads and resets; the popup
-  // fills it.
+  // The completion state: the word position the candidates were built for,
+  // the argument naming the scene whose objects are offered (-1 the current
+  // scene), one candidate kind per word position, the candidates, and the
+  // run of them that fits the typed word.
+  int32_t m_candidateArgument = 0;
+  int32_t m_sceneArgument = -1;
+  std::vector<int32_t> m_candidateKinds;
+  std::vector<wxString> m_candidates;
   int32_t m_matchCount = 0;
+  int32_t m_firstMatch = 0;
   int32_t m_selectedRow = 0;
   int32_t m_popupX = 0;
   bool m_takePopupX = true;
