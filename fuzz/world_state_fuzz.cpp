@@ -10,7 +10,11 @@
 // following and approaching over the way systems and through the action
 // areas of their scenes, moved between scenes, the shown scene changed
 // through the scene-change set-up with the game's effect, and the shown
-// scene's way system switched now and then. Texts are shown (a project's first texts,
+// scene's way system switched now and then. The game's interfaces are built,
+// each character takes its own and the current character's are shown with
+// its items; every frame they are painted and hit-tested, their items
+// scrolled and clicked, items handed between characters, comment sets and
+// interface lists changed and comments said. Texts are shown (a project's first texts,
 // said by its characters, in the background and on an object) or restored (a
 // savegame's ActiveTexts rows), updated, skipped, suspended and painted with
 // the frames. The game's cursors and key actions are registered, and every
@@ -50,6 +54,7 @@
 #include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_dialog.h"
+#include "world/g_interface.h"
 #include "world/g_scene.h"
 #include "world/g_text.h"
 #include "world/m_object.h"
@@ -69,6 +74,14 @@ constexpr size_t kMaxObjects = 16;
 constexpr int32_t kButtonKindCommand = 3;
 constexpr int32_t kExecutionTypeCommandWithItem = 21;
 constexpr size_t kMaxCharacters = 8;
+// A give command, and the kinds of the inventory's buttons.
+constexpr int32_t kCommandKindGive = 2;
+constexpr int32_t kButtonKindPlaceholder = 0;
+constexpr int32_t kButtonKindScrollUp = 1;
+constexpr int32_t kButtonKindScrollDown = 2;
+constexpr int32_t kButtonKindActionArea = 4;
+constexpr int32_t kButtonKindCommandGroup = 5;
+constexpr int32_t kButtonKindCommandInGroup = 6;
 // Texts a project input shows: blocking, background and object texts.
 constexpr size_t kMaxShownTexts = 6;
 // Hit-tested points, spread over and around a small game.
@@ -142,6 +155,96 @@ void AddPlayingAction(TProjectBuilder& build, const TNarravelleObject& scene, co
   build.Part(plays, 139, {.object1 = condition, .int1 = 0});
   build.Part(plays, 73, {.path = "sounds/loop.wav"});
   build.Part(plays, 146, {.int1 = 0});
+}
+
+// A button of the interface of the kind, with a square border at x and a
+// normal and an active picture.
+TNarravelleObject AddButton(TProjectBuilder& build, const TNarravelleObject& interface, const wxString& name,
+                            int32_t kind, int32_t x) {
+  TNarravelleObject button = build.Button(interface, name);
+  button.SetInt(kButtonFieldKind, kind, kSetModeQuiet);
+  button.SetPointList(kButtonFieldPolygons, {{x, 0}, {x + 8, 0}, {x + 8, 8}, {x, 8}}, kSetModeQuiet);
+  for (const int32_t field : {kButtonFieldFirstSprite, kButtonFieldSecondSprite}) {
+    TSprite sprite(wxFileName(build.Picture(name + wxString::Format("%d", field), 8, 8, 0xFF00FF)));
+    sprite.SetPosition(TPoint(x, 0));
+    button.GetLinkedObject(field).SetSprite(kSpriteFieldSprite, sprite, kSetModeQuiet);
+  }
+  return button;
+}
+
+// The Wanderer's interfaces: the verbs (Use, a command group of Give and
+// Look, an action area and a button that a condition hides) and an
+// inventory of three slots between scroll buttons, with the action text;
+// he carries the key and three more items and comments by command, by
+// group and on anything.
+void AddInterfaces(TTestGame& game, TProjectBuilder& build, const TNarravelleObject& scene, TNarravelleObject& wanderer,
+                   const TNarravelleObject& use, const TNarravelleObject& key, const TNarravelleObject& condition) {
+  TNarravelleObject verbs = use.GetParent();
+  verbs.SetSprite(kInterfaceFieldBackground, TSprite(wxFileName(build.Picture("Verbs", 60, 10, 0x404040))),
+                  kSetModeQuiet);
+  TNarravelleObject useRow = use;
+  useRow.SetPointList(kButtonFieldPolygons, {{0, 0}, {8, 0}, {8, 8}, {0, 8}}, kSetModeQuiet);
+  TNarravelleObject group = AddButton(build, verbs, "Verb group", kButtonKindCommandGroup, 10);
+  TNarravelleObject give = AddButton(build, verbs, "Give", kButtonKindCommandInGroup, 20);
+  give.SetInt(kButtonFieldCommandKind, kCommandKindGive, kSetModeQuiet);
+  TNarravelleObject look = AddButton(build, verbs, "Look", kButtonKindCommandInGroup, 30);
+  TObjectList members;
+  members.Append(give);
+  members.Append(look);
+  group.SetLinkedObjects(kButtonFieldGroupButtons, members, false);
+  AddButton(build, verbs, "Area", kButtonKindActionArea, 40);
+  TNarravelleObject hidden = AddButton(build, verbs, "Hidden", 3, 50);
+  hidden.SetLink(kButtonFieldCondition, condition, false);
+  hidden.SetBool(kButtonFieldNegateCondition, true, kSetModeQuiet);
+  verbs.SetLink(kInterfaceFieldStandardCommand, look, false);
+  verbs.SetBool(kInterfaceFieldShowActionText, true, kSetModeQuiet);
+  verbs.SetRect(kInterfaceFieldActionTextRect, TRect(0, 0, 60, 10), kSetModeQuiet);
+
+  TNarravelleObject inventory = build.Interface("Inventory");
+  inventory.SetSprite(kInterfaceFieldBackground, TSprite(wxFileName(build.Picture("Inventory", 60, 10, 0x202020))),
+                      kSetModeQuiet);
+  inventory.SetPointList(kInterfaceFieldPolygons, {{0, 0}, {60, 0}, {0, 10}}, kSetModeQuiet);
+  inventory.SetInt(kInterfaceFieldScrollStep, 2, kSetModeQuiet);
+  inventory.SetPoint(kInterfaceFieldPosition, TPoint(5, 40), kSetModeQuiet);
+  AddButton(build, inventory, "Up", kButtonKindScrollUp, 0);
+  for (int32_t slot = 0; slot < 3; ++slot) {
+    AddButton(build, inventory, wxString::Format("Slot %d", slot), kButtonKindPlaceholder, 10 + slot * 10);
+  }
+  AddButton(build, inventory, "Down", kButtonKindScrollDown, 40);
+  TObjectList interfaces;
+  interfaces.Append(verbs);
+  interfaces.Append(inventory);
+  wanderer.SetLinkedObjects(kCharacterFieldInterfaces, interfaces, false);
+
+  TObjectList items;
+  items.Append(key);
+  for (const char* name : {"Coin", "Rope", "Apple"}) {
+    TNarravelleObject item = build.Object(scene, name);
+    item.SetBool(kObjectFieldIsItem, true, kSetModeQuiet);
+    item.GetLinkedObject(kObjectFieldSprite)
+        .SetSprite(kSpriteFieldSprite, TSprite(wxFileName(build.Picture(name, 6, 6, 0x00FFFF))), kSetModeQuiet);
+    items.Append(item);
+  }
+  wanderer.SetLinkedObjects(kCharacterFieldItems, items, false);
+
+  TNarravelleObject comments =
+      AddRecord(game.Game(), kTableCommentSets, wanderer, kCharacterFieldCommentSets, "Comments");
+  const struct {
+    TNarravelleObject command;
+    const char* text;
+  } entries[] = {{TNarravelleObject(), "no"},
+                 {use, "cannot use"},
+                 {group, "a verb"},
+                 {look, "nothing"},
+                 {TNarravelleObject(), "never"}};
+  for (const auto& entry : entries) {
+    TNarravelleObject row = AddRecord(game.Game(), kTableCommentSetEntries, comments, kCommentSetFieldEntries, "Entry");
+    if (!entry.command.IsEmpty()) {
+      row.SetLink(kCommentSetEntryFieldCommand, entry.command, false);
+    }
+    build.Text(row, kCommentSetEntryFieldText, entry.text);
+  }
+  wanderer.SetLink(kCharacterFieldCommentSet, comments, false);
 }
 
 // The fixed project that savegame states are restored into: actions that
@@ -283,6 +386,7 @@ void BuildFixedProject(TTestGame& game) {
   bye.SetInt(kDialogPartFieldReturnTo, 2, kSetModeQuiet);
   build.Part(AddRecord(game.Game(), kTableActions, bye, kDialogPartFieldSecondAction, "Again"), 13, {.object1 = talk});
   AddPlayingAction(build, scene, lamp, condition, use, wanderer, font, talk);
+  AddInterfaces(game, build, scene, wanderer, use, key, condition);
   // Cursors for the command and the dialog, key actions (their codes in
   // their execution types) that skip the text and quit, and the button
   // behaviours that run standard actions and switch commands.
@@ -489,6 +593,102 @@ std::vector<TGCharacter*> BuildCharacters(TTestGame& game) {
   return characters;
 }
 
+// The game's interfaces as a new game builds them: every character takes its
+// own, the first is the current character, whose interfaces are shown with
+// its items.
+void BuildInterfaces(TElementTestGame& game, const std::vector<TGCharacter*>& characters) {
+  TObjectList rows;
+  game.Game().GetGameObject().GetSortedLinkedObjects(kGameFieldInterfaces, rows);
+  for (const auto& row : rows) {
+    game.Control().AddInterface(std::make_unique<THInterface>(*row));
+  }
+  for (TGCharacter* character : characters) {
+    character->UpdateInterfaces();
+  }
+  game.Elements().SetCurrentCharacter(characters.empty() ? nullptr : characters.front());
+  game.Control().UpdateShownInterfaces();
+  if (!characters.empty()) {
+    // Written again with notification, so that the current character's
+    // interfaces show the items.
+    TObjectList items;
+    characters.front()->GetLinkedObjects(kCharacterFieldItems, kSortStored, items);
+    characters.front()->SetLinkedObjects(kCharacterFieldItems, items, true);
+  }
+}
+
+// A frame of the interfaces: each is hit-tested at the point and the element
+// there clicked with the active command and the used item; now and then the
+// scroll offset is written, items pass between characters, the characters
+// say their comments, change their comment sets and keep only the game's
+// first interface or take all of them.
+void PlayInterfaces(TElementTestGame& game, const std::vector<TGCharacter*>& characters, int32_t frame) {
+  const TPoint point = kHitPoints[size_t(frame) % std::size(kHitPoints)];
+  const TNarravelleObject record = game.Game().GetGameObject();
+  const TNarravelleObject active = record.GetLinkedObject(kGameFieldActiveCommand);
+  const TNarravelleObject used = record.GetLinkedObject(kGameFieldItemInUse);
+  TGCharacter* current = characters.empty() ? nullptr : characters.front();
+  // A copy: a click may change the lists.
+  const std::vector<TGInterface*> interfaces = game.Control().GetInterfaces();
+  for (TGInterface* interface : interfaces) {
+    interface->ContainsPoint(point);
+    const TPoint inside(interface->GetScreenPosition().x + frame % 60, interface->GetScreenPosition().y + frame % 10);
+    if (TManagedObject* element = interface->GetItemAt(inside)) {
+      TCommandRequest request;
+      request.kind = 1 + frame % 6;
+      request.command = TTButton(&active);
+      request.item = TTObject(&used);
+      request.character = current;
+      element->ExecuteCommand(request);
+    }
+    if (frame % 10 == 1) {
+      interface->SetInt(kInterfaceFieldItemOffset, frame % 7 - 2, kSetModeChanged);
+    }
+    interface->Paint();
+  }
+  if (characters.empty() || frame % 10 != 2) {
+    return;
+  }
+  TGCharacter& giver = *characters[size_t(frame / 10) % characters.size()];
+  TGCharacter& taker = *characters.back();
+  TObjectList items;
+  giver.GetLinkedObjects(kCharacterFieldItems, kSortStored, items);
+  if (!items.empty()) {
+    // Offered with the give command: the taker refuses it when it has no
+    // interfaces or is the giver.
+    TCommandRequest request;
+    request.kind = 1;
+    TNarravelleObject give;
+    game.Game().GetObjectByName("Give", kTableButtons, give);
+    request.command = TTButton(&give);
+    request.item = TTObject(&items[size_t(frame) % items.size()]);
+    request.character = &giver;
+    taker.ExecuteCommand(request);
+  }
+  if (frame % 20 == 12) {
+    TGCharacter::GiveAllItems(taker, giver);
+  }
+  TObjectList commands;
+  game.Game().GetObjects(kTableButtons, commands, false);
+  TObjectList sets;
+  game.Game().GetObjects(kTableCommentSets, sets, false);
+  for (TGCharacter* character : characters) {
+    for (size_t i = 0; i < commands.size() && i < 8; ++i) {
+      character->SayComment(TTButton(&commands[i]));
+    }
+    if (!sets.empty()) {
+      character->SetLink(kCharacterFieldCommentSet, sets[size_t(frame) % sets.size()], true);
+    }
+    // Down to the game's first interface, then all of them again.
+    TObjectList all;
+    record.GetLinkedObjects(kGameFieldInterfaces, kSortStored, all);
+    TObjectList interfaces;
+    for (size_t i = 0; i < all.size() && (i == 0 || frame % 20 == 12); ++i) {
+      interfaces.Append(all[i]);
+    }
+    character->SetLinkedObjects(kCharacterFieldInterfaces, interfaces, true);
+  }
+}
+
 // Characters go between the project's scenes: placed at points and objects,
 // or sent through their scene field (the current character takes the shown
 // scene along); the shown scene keeps some of them loaded and switches its
@@ -565,6 +765,7 @@ void RunFrames(TElementTestGame& game, const std::vector<std::unique_ptr<THObjec
     game.RunFrame(kFrameMs);
     DrawAnimations();
     PlayInput(game, frame);
+    PlayInterfaces(game, characters, frame);
     if (frame % 10 == 5) {
       game.Control().SkipCurrentText();
     }
@@ -646,6 +847,7 @@ void WriteSeeds(const std::string& directory) {
   CreateSceneActionAreas(game.Game());
   game.LoadFonts();
   const std::vector<TGCharacter*> characters = BuildCharacters(game);
+  BuildInterfaces(game, characters);
   StartEveryAction(game);
   StartEveryAnimation(game);
   SetCommandState(game);
@@ -704,6 +906,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CreateSceneActionAreas(game.Game());
     characters = BuildCharacters(game);
+    BuildInterfaces(game, characters);
     StartEveryAction(game);
     StartEveryAnimation(game);
     objects = BuildObjects(game);
@@ -712,7 +915,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CreateSceneActionAreas(game.Game());
     characters = BuildCharacters(game);
     // The restored dialog is laid out for the current character.
-    game.Elements().SetCurrentCharacter(characters.front());
+    BuildInterfaces(game, characters);
     if (!game.LoadState(std::string(reinterpret_cast<const char*>(data + 1), size - 1))) {
       return 0;
     }

@@ -82,7 +82,7 @@ void ExpectEveryPictureOpens(const TNarravelleGame& game) {
     }
   });
   // The loading screen's background and bar are two of them.
-  EXPECT_EQ(pictures.size(), 116u);
+  EXPECT_EQ(pictures.size(), 131u);
   for (const TSprite& picture : pictures) {
     TFile file;
     EXPECT_TRUE(TComposedFileManager::Open(file, picture.GetPathRef())) << picture.GetPathRef().GetFullPath();

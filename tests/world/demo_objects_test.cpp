@@ -126,7 +126,8 @@ TEST(DemoObjects, TheKeyUsedWithTheChestIsNamedAndOpensIt) {
   ASSERT_TRUE(game.Game().GetObjectByName("Wanderer", kTableCharacters, wandererRow));
   TObjectList interfaces;
   wandererRow.GetLinkedObjects(kCharacterFieldInterfaces, kSortStored, interfaces);
-  ASSERT_EQ(interfaces.size(), 1u);
+  // The command bar, then the inventory.
+  ASSERT_EQ(interfaces.size(), 2u);
   EXPECT_EQ(use.GetParent(), interfaces[0]);
   gameRecord.SetLink(kGameFieldCurrentScene, garden, false);
 

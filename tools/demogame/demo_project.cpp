@@ -3,6 +3,7 @@
 #include "demo_cursors.h"
 #include "demo_dialog.h"
 #include "demo_garden.h"
+#include "demo_interfaces.h"
 #include "demo_journal.h"
 #include "demo_particles.h"
 #include "demo_sounds.h"
@@ -303,14 +304,17 @@ struct TDemoCommands {
   TNarravelleObject use;
 };
 
-// The character's command bar with the commands Look and Use ("Use key with
-// chest").
+// The character's command bar with the commands Walk, Look, Use ("Use key
+// with chest") and Give ("Give key to Gardener"); the interfaces draw them
+// (demo_interfaces.h).
 TDemoCommands SetUpCommandBar(TNarravelleGame& game, TNarravelleObject& gameObject, TNarravelleObject& character,
                               const TNarravelleObject& language) {
   TNarravelleObject bar = CreateNamed(game, kTableInterfaces, gameObject, kGameFieldInterfaces, "Command bar");
   TDemoCommands commands;
+  AddCommand(game, bar, language, "Walk", "");
   commands.look = AddCommand(game, bar, language, "Look", "");
   commands.use = AddCommand(game, bar, language, "Use", "with");
+  AddCommand(game, bar, language, "Give", "to");
   character.SetLink(kCharacterFieldInterfaces, bar, false);
   return commands;
 }
@@ -592,6 +596,7 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
 
   TDemoCommands commands = SetUpCommandBar(game, gameObject, character, language);
   AddDemoInput(game, gameObject, commands.look, commands.use, pathOf);
+  AddDemoInterfaces(game, gameObject, character, language, fontRecord, pathOf);
   const TNarravelleObject lookScript = SetUpScripts(game, gameObject);
   SetUpLampAction(game, lamp, character, commands.look, language, lookScript, pathOf);
   // After the look, which stays the lamp's first action.

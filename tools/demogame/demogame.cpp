@@ -15,6 +15,7 @@
 #include "demo_cursors.h"
 #include "demo_dialog.h"
 #include "demo_garden.h"
+#include "demo_interfaces.h"
 #include "demo_journal.h"
 #include "demo_model.h"
 #include "demo_pictures.h"
@@ -139,8 +140,9 @@ int main(int argc, char** argv) {
   std::vector<wxString> models;
   if (!WriteDemoPictures(directory, font, pictures) || !WriteDemoGardenPictures(directory, pictures) ||
       !WriteDemoDialogPictures(directory, font, pictures) || !WriteDemoJournalPictures(directory, pictures) ||
-      !WriteDemoCursorPictures(directory, pictures) || !WriteDemoSounds(directory, sounds) ||
-      !WriteDemoModel(directory, models) || !WriteDemoVideo(directory) || !WritePlainGame(directory, font) ||
+      !WriteDemoCursorPictures(directory, pictures) || !WriteDemoInterfacePictures(directory, pictures) ||
+      !WriteDemoSounds(directory, sounds) || !WriteDemoModel(directory, models) || !WriteDemoVideo(directory) ||
+      !WritePlainGame(directory, font) ||
       !WritePackedGame(directory, font, pictures, sounds, models, arguments.password)) {
     std::fprintf(stderr, "demogame: the demo game could not be written\n");
     return 1;
