@@ -28,6 +28,8 @@ class DemoInterfacesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(game.LoadProject("demo.ned")) << (log.Errors().empty() ? std::string() : log.Errors().front());
+    // The texts are read in the game's language, as the player selects it.
+    TTText::SetCurrentLanguage(game.Game().GetGameObject().GetLinkedObject(kGameFieldLanguage));
     ASSERT_TRUE(game.Game().GetObjectByName("Wanderer", kTableCharacters, row));
     ASSERT_TRUE(game.Game().GetObjectByName("Workshop", kTableScenes, workshop));
     auto character = std::make_unique<THCharacter>(row, workshop);
