@@ -240,3 +240,5 @@ const wxArrayString& GetConsoleHelpLines();
 // The size of the running animations' textures as the console's memory line
 // shows it: bytes up to 9999, MB (rounded down) from 10000000, KB between.
 wxString FormatConsoleMemorySize(int64_t bytes);
+// The line that ends the animation listings and the animation-details view.
+wxString ConsoleAnimationMemoryLine();

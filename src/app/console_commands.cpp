@@ -326,6 +326,11 @@ wxString FormatConsoleMemorySize(int64_t bytes) {
   return wxString::Format("%lld Bytes", static_cast<long long>(bytes));
 }
 
+wxString ConsoleAnimationMemoryLine() {
+  return "Total size of all active animations in graphics memory: " +
+         FormatConsoleMemorySize(GetRunningAnimationsTextureSize());
+}
+
 void TConsole::ParseCommandWord() {
   m_parse = TConsoleParse();
   wxString rest = m_commandLine;
@@ -649,8 +654,7 @@ void TConsole::ExecutePrint() {
     case TSub::kPreloadedAnimations:
       PrintRunningAnimations(m_output, m_parse.subCommand == TSub::kPreloadedAnimations);
       m_output.Add(wxString());
-      m_output.Add("Total size of all active animations in graphics memory: " +
-                   FormatConsoleMemorySize(GetRunningAnimationsTextureSize()));
+      m_output.Add(ConsoleAnimationMemoryLine());
       break;
     case TSub::kActions:
       PrintRunningActions(m_output);

@@ -140,8 +140,7 @@ void TConsole::DrawAnimationView(TFontManager& fonts, int32_t h) {
   wxArrayString lines;
   DrawRunningAnimationDetails(m_viewIndex, position, m_backgroundColour, m_backgroundAlpha, lines, true);
   lines.Add(wxString());
-  lines.Add("Total size of all active animations in graphics memory: " +
-            FormatConsoleMemorySize(GetRunningAnimationsTextureSize()));
+  lines.Add(ConsoleAnimationMemoryLine());
   for (const wxString& line : lines) {
     fonts.DrawText(line, kAlignLeft, position, m_textAlpha);
     position.y += h;
