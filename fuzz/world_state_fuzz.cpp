@@ -247,6 +247,79 @@ void AddInterfaces(TTestGame& game, TProjectBuilder& build, const TNarravelleObj
   wanderer.SetLink(kCharacterFieldCommentSet, comments, false);
 }
 
+// A cutscene with a part of every command that walks, places, shows, fades,
+// dresses and equips characters, changes the current and the followed
+// character, hands items over, changes scenes, shows, fades and swaps
+// interfaces, selects a button and sets the cursor; it starts itself before
+// its first wait, so that a skip reaches it again, and asks whose scene it is.
+void AddCharacterCutscene(TProjectBuilder& build, const TNarravelleObject& scene, const TNarravelleObject& yard,
+                          const TNarravelleObject& gate, const TNarravelleObject& wanderer,
+                          const TNarravelleObject& lamp, const TNarravelleObject& key,
+                          const TNarravelleObject& command) {
+  const TNarravelleObject gardener = build.Character("Gardener");
+  TNarravelleObject(gardener).SetLink(kCharacterFieldStartObject, gate, false);
+  const TNarravelleObject apron = gardener.GetLinkedObject(kCharacterFieldOutfit);
+  TNarravelleObject pocket =
+      AddRecord(build.Game(), kTableInterfaceClasses, build.GameRecord(), kGameFieldInterfaceClasses, "Pocket");
+  TNarravelleObject bag = build.Interface("Bag");
+  bag.SetLink(kInterfaceFieldInterfaceClass, pocket, false);
+  TObjectList interfaces;
+  wanderer.GetLinkedObjects(kCharacterFieldInterfaces, kSortStored, interfaces);
+  interfaces.Append(bag);
+  TNarravelleObject(wanderer).SetLinkedObjects(kCharacterFieldInterfaces, interfaces, false);
+  const TNarravelleObject satchel = build.Interface("Satchel");
+  TNarravelleObject(satchel).SetLink(kInterfaceFieldInterfaceClass, pocket, false);
+  const TNarravelleObject cutscene = build.Action(scene, "Cutscene");
+  build.Part(cutscene, 144, {.int1 = 0});
+  build.Part(cutscene, 148, {.object1 = cutscene});
+  build.Part(cutscene, 47, {.object1 = wanderer, .int1 = 150, .int2 = 90});
+  build.Part(cutscene, 31, {.object1 = wanderer, .object2 = lamp, .int1 = 1});
+  build.Part(cutscene, 97, {.object2 = lamp});
+  build.Part(cutscene, 96, {.object1 = gardener, .int1 = 20, .int2 = 30, .int3 = 1});
+  build.Part(cutscene, 32, {.object1 = wanderer});
+  build.Part(cutscene, 87, {.object1 = gardener});
+  build.Part(cutscene, 119, {.object1 = wanderer, .object2 = lamp});
+  build.Part(cutscene, 50, {.object1 = gardener, .object2 = gate, .int1 = -1});
+  build.Part(cutscene, 132, {.object1 = gardener, .int1 = 40, .int2 = 50});
+  build.Part(cutscene, 58, {.int1 = 90});
+  for (int32_t mode = 0; mode < 3; ++mode) {
+    build.Part(cutscene, 98, {.object1 = gardener, .int1 = mode});
+  }
+  build.Part(cutscene, 116, {.object1 = wanderer, .int1 = 30, .int2 = 400});
+  build.Part(cutscene, 124, {.int1 = 1});
+  build.Part(cutscene, 79, {.object1 = gardener});
+  build.Part(cutscene, 12, {.object1 = gardener, .int1 = 1});
+  build.Part(cutscene, 6);
+  build.Part(cutscene, 84, {.object1 = gardener, .object2 = yard});
+  build.Part(cutscene, 54, {.object1 = gardener});
+  build.Part(cutscene, 6);
+  build.Part(cutscene, 60, {.object1 = gardener, .int1 = 1});
+  build.Part(cutscene, 85, {.object1 = gardener, .object2 = cutscene, .int1 = 1, .int2 = 40});
+  build.Part(cutscene, 86);
+  build.Part(cutscene, 85, {.object1 = gardener, .int2 = 60});
+  build.Part(cutscene, 51, {.object1 = apron, .int1 = 1});
+  build.Part(cutscene, 82, {.object1 = gardener, .int1 = 90});
+  build.Part(cutscene, 88, {.object1 = gardener, .path = "sounds/steps.wav"});
+  build.Part(cutscene, 89, {.object2 = gardener});
+  build.Part(cutscene, 52, {.object2 = gardener});
+  build.Part(cutscene, 154, {.object1 = gardener, .int1 = 0});
+  build.Part(cutscene, 154, {.object1 = gardener, .int1 = 1});
+  build.Part(cutscene, 150, {.object1 = key, .int2 = 1});
+  build.Part(cutscene, 117, {.object1 = key, .int1 = 1});
+  build.Part(cutscene, 150, {.object1 = key, .object2 = gardener});
+  build.Part(cutscene, 81, {.object1 = gardener, .object2 = wanderer});
+  build.Part(cutscene, 80, {.object1 = gardener});
+  build.Part(cutscene, 56, {.object1 = pocket, .int1 = 2});
+  build.Part(cutscene, 112, {.object1 = pocket, .int1 = 50, .int2 = 300});
+  build.Part(cutscene, 90, {.object1 = satchel});
+  build.Part(cutscene, 105, {.object1 = command, .int1 = 1});
+  build.Part(cutscene, 94);
+  build.Part(cutscene, 30, {.int1 = 1, .int2 = 1});
+  build.Part(cutscene, 10, {.object1 = gate, .object2 = wanderer, .int1 = 1});
+  build.Part(cutscene, 46, {.object1 = scene});
+  build.Part(cutscene, 144, {.int1 = 1});
+}
+
 // The fixed project that savegame states are restored into: actions that
 // wait, loop, branch, jump and count, and one that plays.
 void BuildFixedProject(TTestGame& game) {
@@ -325,7 +398,8 @@ void BuildFixedProject(TTestGame& game) {
   game.Game().GetGameObject().SetLink(kGameFieldFirstCharacter, wanderer, false);
   // A second scene to move characters to, and a way system in each.
   const TNarravelleObject yard = build.Scene("Yard");
-  build.Object(yard, "Gate").SetPoint(kObjectFieldPosition, TPoint(7, 8), kSetModeQuiet);
+  TNarravelleObject gate = build.Object(yard, "Gate");
+  gate.SetPoint(kObjectFieldPosition, TPoint(7, 8), kSetModeQuiet);
   build.Part(build.Action(yard, "Arriving", 31), 70, {.object1 = value, .int1 = 1, .int2 = 1});
   for (const TNarravelleObject& owner : {scene, yard, scene}) {
     TWaySystemBuilder ways(game.Game(), owner);
@@ -387,6 +461,7 @@ void BuildFixedProject(TTestGame& game) {
   build.Part(AddRecord(game.Game(), kTableActions, bye, kDialogPartFieldSecondAction, "Again"), 13, {.object1 = talk});
   AddPlayingAction(build, scene, lamp, condition, use, wanderer, font, talk);
   AddInterfaces(game, build, scene, wanderer, use, key, condition);
+  AddCharacterCutscene(build, scene, yard, gate, wanderer, lamp, key, use);
   // Cursors for the command and the dialog, key actions (their codes in
   // their execution types) that skip the text and quit, and the button
   // behaviours that run standard actions and switch commands.

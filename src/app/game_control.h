@@ -30,7 +30,6 @@ struct TKeyAction {
   TNarravelleObject action;
 };
 
-
 // The steps of the game control's per-frame update, in the order they run.
 enum class TUpdateStep : int32_t {
   kScrolling,             // scroll towards a requested position or the followed character
@@ -333,9 +332,11 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
  protected:
   // One step of Update; a test's control records the order here.
   virtual void RunUpdateStep(TUpdateStep step);
-  // Escape while a cutscene runs: the cutscene is skipped once skipping
-  // joins the game.
-  virtual void SkipCutscene() {}
+  // Escape while a cutscene runs: the rest of the cutscene runs at once in
+  // skip mode, the walks end, the view jumps, the music of the scene it ends
+  // in starts, and the game goes on with its last character and scene.
+  // Game link 633 is cleared in any case.
+  virtual void SkipCutscene();
 
   // Borrowed from the characters the game control owns.
   TGCharacter* m_followedCharacter = nullptr;

@@ -151,11 +151,12 @@ void ProcessRunningActions() {
 
 void RemoveStoppedActions() {
   auto& actions = RunningActions();
-  // An action whose parts are running now (this was called from one of them)
-  // goes at a later call, so that its interpreter never runs on freed memory.
+  // An action whose parts are running now, or that a skip is passing through
+  // (this was called from one of their parts), goes at a later call, so that its interpreter never runs on freed
+  // memory.
   std::vector<std::unique_ptr<THAction>> stopped;
   for (auto it = actions.begin(); it != actions.end();) {
-    if ((*it)->IsFinished() && !(*it)->IsExecuting()) {
+    if ((*it)->IsFinished() && !(*it)->IsExecuting() && !(*it)->IsSkipping()) {
       stopped.push_back(std::move(*it));
       it = actions.erase(it);
     } else {

@@ -76,6 +76,8 @@ class THAction : public TGAction, public TEventHandlerInterface {
   // action ends or the guard stops an endless loop. skip: the fast run of a
   // skipped cutscene, collecting into context (null in normal mode).
   void ExecuteActionParts(bool skip, TSkipContext* context);
+  // Inside a skip call, its undo step included.
+  bool IsSkipping() const { return m_skipping; }
 
  private:
   // What one call of ExecuteActionParts keeps while it walks the parts.
@@ -91,6 +93,13 @@ class THAction : public TGAction, public TEventHandlerInterface {
     // Set by a video part: the paused sounds resume at the end of the call.
     bool resumeSounds = false;
   };
+  // The skip's first step: what the parts from the cutscene's begin up to the
+  // current part started (animations, background texts, sounds, actions) is
+  // stopped or skipped as well.
+  void UndoSkippedParts(const TObjectList& parts, TSkipContext* context);
+  // Runs the parts from the current one, unless the action is suspended,
+  // finished or running already.
+  void RunParts(const TObjectList& parts, bool skip, TSkipContext* context);
   // Executes one part (depth 0); sets the call state's flags.
   void ExecutePart(const TNarravelleObject& part, int64_t position, int64_t count, TCallState& state);
   // The commands of animations, sounds, videos, settings, savegames, scripts
@@ -102,6 +111,33 @@ class THAction : public TGAction, public TEventHandlerInterface {
   // The commands that show, skip and remove texts and start and end
   // dialogs; false for any other command id.
   bool ExecuteTextPart(int32_t command, const TNarravelleObject& part, TCallState& state);
+  // The commands that walk, place, show, dress and equip characters, change
+  // the current and the followed character and hand items over; false for
+  // any other command id.
+  bool ExecuteCharacterPart(int32_t command, const TNarravelleObject& part, TCallState& state);
+  // A walk part: normal mode sets the destination (the character walks),
+  // skip mode the position (it is there at once). With wait the part pauses
+  // while the character walks and goes on in the call in which it stops.
+  void WalkCharacter(TGCharacter* character, const TPoint& point, bool wait, TCallState& state);
+  void ChangeCurrentCharacter(const TNarravelleObject& character, bool sceneChange, TCallState& state);
+  // Nothing for a character of the shown scene; skipping never preloads.
+  void PreloadCharacter(TGCharacter* character, bool unload, TCallState& state);
+  // The commands that change the shown scene, show, hide, fade and swap
+  // interfaces, select buttons and set the cursor; false for any other
+  // command id.
+  bool ExecuteScenePart(int32_t command, const TNarravelleObject& part, TCallState& state);
+  // While a scene is set up a scene change is refused (with the part's trace
+  // warning, named by partName).
+  bool IsSceneChangeRefused(const char* partName) const;
+  // Mode 0 shows, 1 hides, 2 toggles the current character's first
+  // interface of the class.
+  void ShowOrHideInterface(const TNarravelleObject& interfaceClass, int32_t mode);
+  // The current character's interfaces of the replacement's class give way
+  // to it, at the end of its list.
+  void ReplaceInterface(const TNarravelleObject& replacement);
+  // The cursor row's cursor; an empty row: the menu scene's cursor, or the
+  // active command's.
+  void SelectPartCursor(const TNarravelleObject& cursor);
   // A text part's text: a background text is shown in normal mode only; a
   // blocking one is shown on the part's first run and waited for, and a
   // skipped one is stopped.
@@ -120,6 +156,10 @@ class THAction : public TGAction, public TEventHandlerInterface {
   // are not (yet) decided, so that their block runs.
   bool EvaluateIf(int32_t command, const TNarravelleObject& part);
   void SetValue(const TNarravelleObject& part);
+
+  // The action is inside a skip (its undo step or its parts); a skip that
+  // reaches it again leaves it alone.
+  bool m_skipping = false;
 };
 
 // The int field 328 of the Values row that the part's linkField names when

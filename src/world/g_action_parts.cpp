@@ -1,5 +1,6 @@
 // The action-part interpreter: control flow, the control and if commands, and
 // the dispatch of every command id.
+#include <algorithm>
 #include <cstdint>
 
 #include <wx/log.h>
@@ -13,6 +14,8 @@
 #include "schema/table_ids.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
+#include "world/g_animation.h"
+#include "world/g_character.h"
 #include "world/game_control_interface.h"
 
 namespace {
@@ -26,6 +29,8 @@ constexpr int32_t kPartQuit = 55;
 constexpr int32_t kPartIfValue = 69;
 constexpr int32_t kPartSetValue = 70;
 constexpr int32_t kPartJump = 78;
+constexpr int32_t kPartIfCurrentCharacter = 79;
+constexpr int32_t kPartIfCharacterInScene = 84;
 constexpr int32_t kPartIfLanguage = 92;
 constexpr int32_t kPartIfActiveCommand = 95;
 constexpr int32_t kPartIfSavegameExists = 123;
@@ -33,6 +38,12 @@ constexpr int32_t kPartIfHoveredElement = 103;
 constexpr int32_t kPartSetCondition = 139;
 constexpr int32_t kPartIfCondition = 140;
 constexpr int32_t kPartCutscene = 144;
+// The parts whose effects a skip undoes up to the current part.
+constexpr int32_t kPartPlayAnimation = 19;
+constexpr int32_t kPartCharacterText = 23;
+constexpr int32_t kPartPlaySound = 24;
+constexpr int32_t kPartText = 71;
+constexpr int32_t kPartStartAction = 148;
 
 // A call that has run this many parts without a pause runs one more and is
 // then stopped as an endless loop.
@@ -59,12 +70,95 @@ int32_t ValueOrNumber(const TNarravelleObject& part, int32_t linkField, int32_t 
 }
 
 void THAction::ExecuteActionParts(bool skip, TSkipContext* context) {
+  if (IsEmpty()) {
+    return;
+  }
+  if (skip) {
+    // Parts that start this action again from inside its own skip (itself,
+    // or an action that starts it back) find it here and leave it, so that
+    // skipping ends.
+    if (m_skipping) {
+      return;
+    }
+    m_skipping = true;
+    TObjectList parts;
+    m_dataAction.GetSortedLinkedObjects(kActionFieldParts, parts);
+    UndoSkippedParts(parts, context);
+    if (!IsEmpty()) {
+      RunParts(parts, true, context);
+    }
+    m_skipping = false;
+    return;
+  }
+  TObjectList parts;
+  m_dataAction.GetSortedLinkedObjects(kActionFieldParts, parts);
+  RunParts(parts, false, nullptr);
+}
+
+void THAction::UndoSkippedParts(const TObjectList& parts, TSkipContext* context) {
+  const int64_t current = GetInt(kActiveActionFieldPartIndex);
+  if (current < 0) {
+    return;
+  }
+  // From the cutscene's begin, or from the first part without one.
+  size_t start = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].GetInt(kActionPartFieldCommand) == kPartCutscene && parts[i].GetInt(kActionPartFieldInt1) == 0) {
+      start = i;
+      break;
+    }
+  }
+  const size_t end = size_t(std::min<int64_t>(current, int64_t(parts.size())));
+  for (size_t i = start; i < end && !IsEmpty(); ++i) {
+    const TNarravelleObject& part = parts[i];
+    const TNarravelleObject linked = part.GetLinkedObject(kActionPartFieldObject1);
+    switch (part.GetInt(kActionPartFieldCommand)) {
+      case kPartPlayAnimation:
+        if (part.GetInt(kActionPartFieldInt1) == 0) {
+          StopAnimation(linked);
+        }
+        break;
+      case kPartCharacterText:
+        if (part.GetInt(kActionPartFieldInt1) == 1 && g_GameControl != nullptr) {
+          g_GameControl->StopTextOf(linked);
+        }
+        break;
+      case kPartText:
+        if (part.GetInt(kActionPartFieldInt3) == 1 && g_GameControl != nullptr) {
+          g_GameControl->StopTextOf(linked);
+        }
+        break;
+      case kPartPlaySound: {
+        TSoundInterface* sound = g_GameControl != nullptr ? g_GameControl->GetSoundInterface() : nullptr;
+        const wxFileName& file = part.GetPath(kActionPartFieldPath);
+        if (sound != nullptr && sound->IsPlaying(file)) {
+          sound->Stop(file);
+        }
+        break;
+      }
+      case kPartStartAction:
+        if (part.GetInt(kActionPartFieldInt1) == 0) {
+          // Also one that has finished: what it left running goes too.
+          for (size_t a = 0; a < GetRunningActions().size(); ++a) {
+            THAction* started = GetRunningActions()[a].get();
+            if (started->GetDataAction() == linked) {
+              started->ExecuteActionParts(true, context);
+              break;
+            }
+          }
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void THAction::RunParts(const TObjectList& parts, bool skip, TSkipContext* context) {
   if (m_suspended || m_finished || m_executing || IsEmpty()) {
     return;
   }
   m_executing = true;
-  TObjectList parts;
-  m_dataAction.GetSortedLinkedObjects(kActionFieldParts, parts);
   const int64_t count = int64_t(parts.size());
   if (GetInt(kActiveActionFieldPartIndex) < 0) {
     SetInt(kActiveActionFieldPartIndex, 0, kSetModeChanged);
@@ -241,10 +335,9 @@ void THAction::ExecutePart(const TNarravelleObject& part, int64_t position, int6
       break;
     }
     default:
-      // Ids below 5, above 156 and those without effect are passed over; so
-      // are the commands of characters and scenes until those parts of the
-      // world exist.
-      if (!ExecutePlayPart(command, part, count, state) && !ExecuteTextPart(command, part, state)) {
+      // Ids below 5, above 156 and those without effect are passed over.
+      if (!ExecutePlayPart(command, part, count, state) && !ExecuteTextPart(command, part, state) &&
+          !ExecuteCharacterPart(command, part, state) && !ExecuteScenePart(command, part, state)) {
         ExecuteFieldPart(command, part, state);
       }
       break;
@@ -273,6 +366,19 @@ bool THAction::EvaluateIf(int32_t command, const TNarravelleObject& part) {
         default:
           return true;
       }
+    }
+    case kPartIfCurrentCharacter: {
+      const TGCharacter* current = g_GameControl != nullptr ? g_GameControl->GetCurrentCharacter() : nullptr;
+      return current != nullptr && !linked.IsEmpty() && linked == *current;
+    }
+    case kPartIfCharacterInScene: {
+      const TGCharacter* character = g_GameControl != nullptr ? g_GameControl->GetCharacter(linked) : nullptr;
+      if (character == nullptr) {
+        return false;
+      }
+      const TNarravelleObject scene = part.GetLinkedObject(kActionPartFieldObject2);
+      return character->GetLinkedObject(kCharacterFieldScene) ==
+             (scene.IsEmpty() ? GetGameRecord().GetLinkedObject(kGameFieldCurrentScene) : scene);
     }
     case kPartIfLanguage:
       return TTText::GetCurrentLanguageId() == linked.GetId().objectId;
@@ -322,8 +428,6 @@ bool THAction::EvaluateIf(int32_t command, const TNarravelleObject& part) {
     case kPartIfCondition:
       return TTCondition(&linked).Evaluate() == (part.GetInt(kActionPartFieldInt1) == 0);
     default:
-      // The character and scene conditions join with their
-      // parts of the world; until then their blocks run.
       return true;
   }
 }

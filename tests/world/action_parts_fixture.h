@@ -126,13 +126,37 @@ class TRecordingControl : public TCharacterTestControl {
   }
   void EndDialog() override { textCalls.push_back({.operation = "end dialog"}); }
 
+  // The character changes, scroll jumps and cursor choices are recorded.
+  void ChangeCharacter(const TNarravelleObject& character, bool sceneChange, const TNarravelleObject& scene) override {
+    characterChanges.push_back({character, sceneChange, scene});
+  }
+  void ApplyScrollPosition() override { ++scrollJumps; }
+  void SelectCursorKeepState(int32_t key, bool byCursorId) override { cursors.push_back({key, byCursorId}); }
+  // Escape during a cutscene.
+  using TCharacterTestControl::SkipCutscene;
+
   // A scene control that a test puts into its set-up; null: the real one.
   TGScene* GetSceneControl() const override {
     return settingUpScene != nullptr ? settingUpScene : TCharacterTestControl::GetSceneControl();
   }
 
+  struct TCharacterChange {
+    TNarravelleObject character;
+    bool sceneChange = false;
+    TNarravelleObject scene;
+    bool operator==(const TCharacterChange&) const = default;
+  };
+  struct TCursorChoice {
+    int32_t key = 0;
+    bool byCursorId = false;
+    bool operator==(const TCursorChoice&) const = default;
+  };
+
   std::vector<TRecordedCall> calls;
   std::vector<TTextCall> textCalls;
+  std::vector<TCharacterChange> characterChanges;
+  int scrollJumps = 0;
+  std::vector<TCursorChoice> cursors;
   TNarravelleObject shownText;
   std::function<void(int32_t)> onSave;
   std::function<void(int32_t)> onLoad;
