@@ -257,6 +257,16 @@ bool THAction::ExecuteCharacterPart(int32_t command, const TNarravelleObject& pa
       }
       break;
     }
+    case kPartGiveAllItems: {
+      const TGCharacter* giver = RunTimeCharacter(part, kActionPartFieldObject1);
+      const TGCharacter* taker = RunTimeCharacter(part, kActionPartFieldObject2);
+      // A character that gives everything to itself would end with nothing:
+      // with both links empty both are the current character.
+      if (giver != nullptr && taker != nullptr && giver != taker) {
+        TGCharacter::GiveAllItems(*giver, *taker);
+      }
+      break;
+    }
     case kPartUsedItem:
       if (g_GameControl != nullptr) {
         g_GameControl->GetCommandState().SetUsedItem(target, int1 == 1);

@@ -41,6 +41,7 @@ namespace {
 const TRect kFirstArea(96, 150, 192, 144);
 const TPoint kSaveButton(216, 424);
 const TPoint kLoadButton(320, 424);
+const TPoint kBackButton(424, 424);
 constexpr int32_t kF5 = 286;
 constexpr int32_t kF9 = 290;
 // The colour of an empty area of the journal.
@@ -171,9 +172,9 @@ TEST_F(DemoSavegame, BookmarkKeysAndTheJournalsButtonsSaveAndLoad) {
   Click(kSaveButton);
   ASSERT_EQ(Control().GetScene().GetSavegameSlots().size(), 1u);
   EXPECT_TRUE(Control().GetScene().GetSavegameSlots()[0]->FileExists());
-  // The journal is shown again, as the button's part after the save does,
-  // and lists the new savegame on its page.
-  Control().GetScene().ShowScene(Scene("Journal"), false);
+  // The button's part after the save shows the journal again, which lists
+  // the new savegame on its page.
+  ASSERT_TRUE(Control().IsMenuActive());
   g_Graphics->BeginFrame();
   Control().Paint(false);
   const std::vector<uint8_t> snapshot = FramePixel(m_game, m_window, TPoint(kFirstArea.x + 20, kFirstArea.y + 20));
@@ -184,6 +185,11 @@ TEST_F(DemoSavegame, BookmarkKeysAndTheJournalsButtonsSaveAndLoad) {
   Click(TPoint(kFirstArea.x + 10, kFirstArea.y + 10));
   Click(kLoadButton);
   ExpectLooks(4);
+  // The savegame holds the Save button's action behind its save part, so the
+  // loaded game goes on with it and shows the journal again; Back returns to
+  // the Wanderer's scene.
+  EXPECT_TRUE(Control().IsMenuActive());
+  Click(kBackButton);
   EXPECT_FALSE(Control().IsMenuActive());
   EXPECT_EQ(Control().GetScene().GetId(), Scene("Workshop").GetId());
 }

@@ -445,13 +445,24 @@ TEST_F(KeyTest, CutscenesAndAHiddenCursorLetOnlyTextSkippingKeysThrough) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cutscene << c.cursorHidden << c.skipHidden << c.text);
-    SetLink(Game(), kGameFieldCutsceneAction, c.cutscene ? cutscene : TNarravelleObject());
-    Game().SetBool(kGameFieldCursorHidden, c.cursorHidden, kSetModeQuiet);
-    Game().SetBool(kGameFieldSkipTextWhileCursorHidden, c.skipHidden, kSetModeQuiet);
-    if (c.text) {
-      ShowBlockingText();
-    }
+    // Escape's press skips a cutscene and so ends it and its text: the
+    // state is set again for the release, as when the release comes while
+    // the next cutscene runs.
+    const auto setState = [&] {
+      SetLink(Game(), kGameFieldCutsceneAction, c.cutscene ? cutscene : TNarravelleObject());
+      Game().SetBool(kGameFieldCursorHidden, c.cursorHidden, kSetModeQuiet);
+      Game().SetBool(kGameFieldSkipTextWhileCursorHidden, c.skipHidden, kSetModeQuiet);
+      Control().EndText();
+      if (c.text) {
+        ShowBlockingText();
+      }
+    };
+    setState();
     EXPECT_EQ(Press(27, 27), c.escape);
+    if (c.cutscene) {
+      EXPECT_TRUE(Game().GetLinkedObject(kGameFieldCutsceneAction).IsEmpty());
+    }
+    setState();
     EXPECT_EQ(Press(10027, 10027), c.release);
     Control().EndText();
   }

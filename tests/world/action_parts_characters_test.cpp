@@ -31,6 +31,7 @@ constexpr int32_t kCommentSet = 52;
 constexpr int32_t kDirection = 58;
 constexpr int32_t kViewFollows = 60;
 constexpr int32_t kTakeAllItems = 80;
+constexpr int32_t kGiveAllItems = 81;
 constexpr int32_t kWalkSpeed = 82;
 constexpr int32_t kFollow = 85;
 constexpr int32_t kStopFollowing = 86;
@@ -411,6 +412,63 @@ TEST_F(CharacterParts, ItemsAreGivenTakenAndUsed) {
   Run({{kGiveItem, {.object1 = coin}}, {kTakeAllItems}});
   EXPECT_TRUE(items(*wanderer).empty());
   EXPECT_TRUE(GameRecord().GetLinkedObject(kGameFieldItemInUse).IsEmpty());
+}
+
+TEST_F(CharacterParts, GivingAllItemsMovesThemInSortOrderAndNeverToTheGiver) {
+  // Sort order Coin, Key, Map; the Gardener holds them in another order and
+  // the Wanderer already has the Key.
+  std::vector<TNarravelleObject> objects;
+  for (const char* name : {"Coin", "Key", "Map"}) {
+    TNarravelleObject item = build.Object(scene, name);
+    item.SetBool(kObjectFieldIsItem, true, kSetModeQuiet);
+    item.SetSortIndex(int32_t(objects.size()) + 1);
+    objects.push_back(item);
+  }
+  auto give = [](TGCharacter& character, std::vector<TNarravelleObject> list) {
+    TObjectList items;
+    for (const auto& item : list) {
+      items.Append(item);
+    }
+    character.SetLinkedObjects(kCharacterFieldItems, items, false);
+  };
+  auto items = [](const TNarravelleObject& character) {
+    TObjectList list;
+    character.GetLinkedObjects(kCharacterFieldItems, kSortStored, list);
+    std::string names;
+    for (const auto& item : list) {
+      names += item->GetName().ToStdString() + " ";
+    }
+    return names;
+  };
+  struct TCase {
+    THCharacter* giver;  // null: the link is empty, the current character
+    THCharacter* taker;
+    std::string wanderer;
+    std::string gardener;
+  };
+  const TCase cases[] = {
+      {gardener, wanderer, "Key Coin Map ", ""},
+      {gardener, nullptr, "Key Coin Map ", ""},
+      {nullptr, gardener, "", "Map Coin Key "},
+      // Giving to oneself keeps everything.
+      {nullptr, nullptr, "Key ", "Map Coin Key "},
+      {gardener, gardener, "Key ", "Map Coin Key "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.giver != nullptr) << (c.taker != nullptr));
+    give(*wanderer, {objects[1]});
+    give(*gardener, {objects[2], objects[0], objects[1]});
+    TPartArguments arguments;
+    if (c.giver != nullptr) {
+      arguments.object1 = *c.giver;
+    }
+    if (c.taker != nullptr) {
+      arguments.object2 = *c.taker;
+    }
+    Run({{kGiveAllItems, arguments}});
+    EXPECT_EQ(items(*wanderer), c.wanderer);
+    EXPECT_EQ(items(*gardener), c.gardener);
+  }
 }
 
 }  // namespace
