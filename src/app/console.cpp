@@ -66,6 +66,10 @@ void TConsole::Reset() {
   m_candidateArgument = 0;
   m_sceneArgument = -1;
   m_candidateKinds.assign(1, 0);
+  // A fresh line offers nothing until the command words are offered again.
+  m_candidates.clear();
+  m_matchCount = 0;
+  m_firstMatch = 0;
   m_selectedRow = 0;
   m_popupX = m_cursor;
   m_takePopupX = true;
@@ -93,6 +97,12 @@ bool TConsole::HandleKey(int32_t character, int32_t key, int32_t modifiers) {
   const bool alt = (modifiers & KMOD_LALT) != 0;
   const bool popup = m_matchCount != 0;
   const int32_t length = int32_t(m_commandLine.length());
+  const wxString before = m_commandLine;
+  bool accept = false;
+  bool insertedBlank = false;
+  // A line brought back from the history arrives with the popup closed; it is
+  // not filtered as if it had been typed.
+  bool recalled = false;
   switch (key) {
     case SDLK_BACKSPACE:
       if (m_cursor > 0) {
@@ -107,14 +117,14 @@ bool TConsole::HandleKey(int32_t character, int32_t key, int32_t modifiers) {
       break;
     case SDLK_TAB:
       if (popup) {
-        AcceptCandidate();
+        accept = true;
       } else {
         m_open = false;
       }
       break;
     case SDLK_RETURN:
       if (popup) {
-        AcceptCandidate();
+        accept = true;
       } else {
         ExecuteLine();
       }
@@ -129,6 +139,7 @@ bool TConsole::HandleKey(int32_t character, int32_t key, int32_t modifiers) {
     case SDLK_UP:
       if (alt) {
         StepHistory(true);
+        recalled = true;
       } else if (m_selectedRow > 0) {
         --m_selectedRow;
       }
@@ -136,6 +147,7 @@ bool TConsole::HandleKey(int32_t character, int32_t key, int32_t modifiers) {
     case SDLK_DOWN:
       if (alt) {
         StepHistory(false);
+        recalled = true;
       } else if (m_selectedRow + 1 < m_matchCount && m_selectedRow + 1 < m_popupRows) {
         ++m_selectedRow;
       }
@@ -174,10 +186,11 @@ bool TConsole::HandleKey(int32_t character, int32_t key, int32_t modifiers) {
       if (key < kReleaseOffset && int16_t(uint16_t(character & 0xFFFF)) >= 1) {
         m_commandLine.insert(size_t(m_cursor), 1, wxUniChar(uint32_t(character)));
         ++m_cursor;
+        insertedBlank = character == ' ';
       }
       break;
   }
-  UpdateCompletion();
+  UpdateCompletion(key, !recalled && m_commandLine != before, insertedBlank, accept);
   return true;
 }
 

@@ -169,11 +169,36 @@ class TConsole {
   void DrawTextureView(TFontManager& fonts, TGraphicsInterface& graphics, int32_t h);
   void DrawAnimationView(TFontManager& fonts, int32_t h);
   void DrawPopup(TFontManager& fonts, TGraphicsInterface& graphics, int32_t h);
-  // Seams of the completion popup, which fills, filters and accepts
-  // candidates: until it does, no candidates are offered.
-  void OfferCommandWords() {}
-  void AcceptCandidate() {}
-  void UpdateCompletion() {}
+  // The word under the cursor: how many complete words come before it,
+  // where it starts (at its opening quote) and where the text after it
+  // begins, its text (without quotes), and whether the cursor is inside it.
+  struct TWord {
+    int32_t position = 0;
+    int32_t start = 0;
+    int32_t end = 0;
+    wxString text;
+    bool inside = false;
+  };
+  TWord FindArgumentAtCursor() const;
+  // Fills the candidates of one kind.
+  void BuildCandidates(int32_t kind);
+  // One candidate kind per word position of the parsed command.
+  void BuildCandidateKinds();
+  // The popup shows the command words at once.
+  void OfferCommandWords();
+  // After every key of the open console: which word the cursor is in, and
+  // whether the popup closes, is filled anew, is filtered or its selected
+  // candidate goes into the line.
+  void UpdateCompletion(int32_t key, bool changed, bool insertedBlank, bool accept);
+  // The run of candidates that begin with the text, case ignored.
+  void FilterCandidates(const wxString& text);
+  // Puts the selected candidate in place of the word and the cursor after
+  // it. The text after the word stays exactly as it was, with no blank
+  // added or taken away, so that a word completed in the middle of a line
+  // does not join or split its neighbours.
+  void AcceptCandidate(const TWord& word);
+  void ShowAllCandidates();
+  void DropCandidates();
 
   // The commands of ExecuteCommand, one per command word.
   void ExecuteChange();

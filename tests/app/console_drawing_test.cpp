@@ -166,6 +166,8 @@ TEST_F(ConsoleDrawing, TheAnimationViewShowsTheIndexedAnimationsDetails) {
     StartAnimation(build.Animation(door, kObjectFieldAnimations, name, {0xFF}, 4, 4), nullptr, false, 100);
   }
   Run("SHOW ANIMATIONDETAILS ON");
+  // The popup offering SHOW would lie over the picture.
+  Press(0x1B, SDLK_ESCAPE);
   Press(0, SDLK_PAGEDOWN);
   const TDrawing drawing = Frame();
   EXPECT_EQ(drawing.Row(kAreaTop), std::vector<std::string>{"Animation: 2/2"});

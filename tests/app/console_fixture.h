@@ -77,6 +77,10 @@ class ConsoleFixture : public testing::Test {
   std::vector<std::string> Run(const wxString& line) {
     Open();
     Console().SetCommandLine(line);
+    // Return would take the popup's selected candidate.
+    if (Console().GetMatchCount() != 0) {
+      Press(0x1B, SDLK_ESCAPE);
+    }
     Press('\r', SDLK_RETURN);
     return Lines(Console().GetOutput());
   }
