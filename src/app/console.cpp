@@ -49,10 +49,10 @@ void TConsole::UpdatePopupRows() {
     lineHeight = fonts->GetLineHeight();
   }
   const int32_t height = GameResolution(m_control).y;
+  // A font tall for the game leaves no row below the command line, or less
+  // than none; the popup still shows one.
   m_popupRows = lineHeight > 0 ? (height - 3 * lineHeight - m_topMargin) / lineHeight : 0;
-  if (m_popupRows == 0) {
-    m_popupRows = 1;
-  }
+  m_popupRows = std::max(m_popupRows, 1);
 }
 
 void TConsole::Reset() {

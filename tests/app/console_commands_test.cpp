@@ -661,3 +661,27 @@ TEST_F(ConsoleFixture, ThePlainDemosLampHasAConditionAndAValueToSet) {
     EXPECT_EQ(Run(step.line), std::vector<std::string>{step.output});
   }
 }
+
+TEST_F(ConsoleFixture, ThePlainDemosSecondFontChangesTheConsolesLook) {
+  TWorkingDirectory inGameDirectory(NAR_DEMO_DIR);
+  ASSERT_TRUE(game.LoadProject("demo.ned"));
+  game.LoadFonts();
+  Console().InitLayout();
+  TFontManager& fonts = *Control().GetFontManager();
+  ASSERT_GE(fonts.GetFontCount(), 2);
+  const auto rowsIn = [&](int32_t index) {
+    fonts.SelectFontByIndex(index);
+    const int32_t h = fonts.GetLineHeight();
+    const int32_t height = build.GameRecord().GetPoint(kGameFieldResolution).y;
+    return (height - 3 * h - Console().GetTopMargin()) / h;
+  };
+  const int32_t first = rowsIn(0);
+  const int32_t second = rowsIn(1);
+  ASSERT_NE(first, second);
+  EXPECT_EQ(Console().GetPopupRows(), first);
+  EXPECT_TRUE(Run("SET CONSOLEFONT 2").empty());
+  EXPECT_EQ(Console().GetFont(), 1);
+  EXPECT_EQ(Console().GetPopupRows(), second);
+  EXPECT_TRUE(Run("SET CONSOLEFONT 1").empty());
+  EXPECT_EQ(Console().GetPopupRows(), first);
+}

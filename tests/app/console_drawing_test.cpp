@@ -134,6 +134,47 @@ TEST_F(ConsoleDrawing, TheCommandLineScrollsByHalfTheWidth) {
   }
 }
 
+TEST_F(ConsoleDrawing, AFontTallForTheGameShowsOneLinePerPageAndOnePopupRow) {
+  // (24 - 8 - 10) / 8 leaves no whole output line, (24 - 24 - 10) / 8 no
+  // popup row: one of each is laid out all the same. The glyphs below the
+  // game's edge are not drawn, the rectangles are.
+  Resize(320, 24);
+  ASSERT_EQ(Console().GetPopupRows(), 1);
+  for (int32_t i = 0; i < 2; ++i) {
+    build.Value(build.GameRecord(), wxString::Format("v%02d", i), i);
+  }
+  ASSERT_EQ(Run("PRINT VALUES").size(), 3u);
+  const struct {
+    int32_t key;
+    int32_t modifiers;
+    const char* indicator;
+  } steps[] = {
+      {0, 0, "Page 1/3"},
+      {SDLK_PAGEDOWN, 0, "Page 2/3"},
+      {SDLK_END, KMOD_LCTRL, "Page 3/3"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.indicator);
+    if (step.key != 0) {
+      Press(0, step.key, step.modifiers);
+    }
+    const TDrawing drawing = Frame();
+    EXPECT_NE(drawing.Find(step.indicator), nullptr);
+    // The background of one line.
+    EXPECT_EQ(drawing.rects, (std::vector<std::string>{"FillRect(0, 10, 320, 8, 0x00A00000, 0.7)",
+                                                       "FillRect(0, 18, 320, 8, 0x00FF0000, 0.6)"}));
+  }
+  // The command words offered on an emptied line: the row of ADD ("ADD" is
+  // 14 wide), then the grey row of "...".
+  Type("x\b");
+  ASSERT_EQ(Console().GetMatchCount(), 9);
+  const TDrawing drawing = Frame();
+  const std::vector<std::string> popup(drawing.rects.end() - 3, drawing.rects.end());
+  EXPECT_EQ(popup, (std::vector<std::string>{"DrawRect(18, 19, 16, 18, 0x00A0A0A0, 1)",
+                                             "FillRect(19, 28, 14, 8, 0x00A0A0A0, 0.7)",
+                                             "FillRect(19, 20, 14, 8, 0x000000D0, 0.9)"}));
+}
+
 TEST_F(ConsoleDrawing, TheCursorBlinksAfterMoreThan400Ms) {
   Open();
   Frame();

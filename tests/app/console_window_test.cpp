@@ -1,0 +1,108 @@
+// The open console over the plain demo, in the player started in this
+// process in a real OpenGL window under the tests' X server: the pixels read
+// back show the command line's background blended over the scene and the
+// completion popup's grey outline.
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include "app/console.h"
+#include "app/game_control.h"
+#include "app/player.h"
+#include "graphics/font.h"
+#include "graphics/graphics_ogl.h"
+#include "platform/game_path.h"
+#include "support/test_environment.h"
+
+namespace {
+
+struct TPixel {
+  int r = 0, g = 0, b = 0;
+  bool operator==(const TPixel&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TPixel& p) { return out << p.r << "," << p.g << "," << p.b; }
+
+// Within a few steps per channel, for the rounding of the blend.
+testing::AssertionResult Near(const TPixel& actual, const TPixel& expected) {
+  const auto close = [](int a, int b) { return std::abs(a - b) <= 3; };
+  if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << actual << " is not near " << expected;
+}
+
+// The pixel at a game point of the frame being drawn: in the back buffer, or
+// in the renderer's framebuffer of the game size when it letterboxes
+// through one.
+TPixel FramePixel(const TSize& game, const TSize& window, const TPoint& point) {
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+  const TSize frame = framebuffer != 0 ? game : window;
+  glReadBuffer(framebuffer != 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK);
+  uint8_t pixel[3] = {};
+  glReadPixels(point.x * frame.width / game.width, frame.height - 1 - point.y * frame.height / game.height, 1, 1,
+               GL_RGB, GL_UNSIGNED_BYTE, pixel);
+  return TPixel{pixel[0], pixel[1], pixel[2]};
+}
+
+}  // namespace
+
+TEST(ConsoleWindow, TheOpenConsoleBlendsItsCommandLineAndOutlinesThePopup) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the player's window needs an X display (./test.sh starts Xvfb)";
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
+  const wxString cwd = wxGetCwd();
+  {
+    TTempDir dir;
+    setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+    std::vector<std::string> args = {"nrplayer", "-w", "-ns", "-nv", std::string(NAR_DEMO_DIR) + "/demo.ned"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    TSize window(640, 480);
+    TSize game;
+    ASSERT_TRUE(InitPlayer(window, game, int(args.size()), argv.data()));
+    TGameControl& control = *GetGameControl();
+    TConsole& console = control.GetConsole();
+
+    // On the command line's row, right of anything the line draws.
+    const TPoint probe(game.width - 3, console.GetTopMargin() + 1);
+    g_Graphics->BeginFrame();
+    control.Paint(false);
+    const TPixel scene = FramePixel(game, window, probe);
+    g_Graphics->EndFrame();
+
+    control.HandleKey('\t', SDLK_TAB, 0);
+    ASSERT_TRUE(console.IsOpen());
+    ASSERT_NE(console.GetMatchCount(), 0);
+    g_Graphics->BeginFrame();
+    control.Paint(false);
+    // Dark blue (0, 0, 160) at alpha 0.7 over the scene.
+    const float alpha = console.GetCommandBackgroundAlpha();
+    const TPixel blended{int(scene.r * (1 - alpha) + 0.5f), int(scene.g * (1 - alpha) + 0.5f),
+                         int(scene.b * (1 - alpha) + 160 * alpha + 0.5f)};
+    EXPECT_TRUE(Near(FramePixel(game, window, probe), blended)) << "scene " << scene;
+    // The popup's outline one pixel above its first row, in opaque grey.
+    int32_t font = console.GetFont();
+    control.GetFontManager()->SelectFontByIndex(font);
+    const int32_t h = control.GetFontManager()->GetLineHeight();
+    const int32_t outlineY = console.GetTopMargin() + h + 1;
+    const TPixel grey{0xA0, 0xA0, 0xA0};
+    for (const TPoint& point : {TPoint(console.GetPopupX() - 1, outlineY + 4), TPoint(console.GetPopupX() + 4, outlineY)}) {
+      SCOPED_TRACE(::testing::Message() << point.x << "," << point.y);
+      EXPECT_TRUE(Near(FramePixel(game, window, point), grey));
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    g_Graphics->EndFrame();
+
+    ShutdownPlayer();
+    wxSetWorkingDirectory(cwd);
+    SetGameDirectory(wxString());
+  }
+}
