@@ -594,13 +594,14 @@ void TGameControl::OnMouseMove(const TPoint& point) {
     return;
   }
   m_lastMousePosition = point;
-  std::vector<TNarravelleObject> under;
-  // The shown interfaces under the mouse come first here once interfaces
-  // join the player.
+  const std::vector<TNarravelleObject> before = std::move(m_interfacesUnderMouse);
+  m_interfacesUnderMouse.clear();
+  std::vector<TNarravelleObject> under = HoverInterfacesAt(point);
   if (under.empty()) {
     GetCommandState().SetHoveredObject(m_scene->GetObjectAt(point));
   }
-  m_interfacesUnderMouse = std::move(under);
+  m_interfacesUnderMouse = under;
+  StartLeaveActions(before, under);
 }
 
 void TGameControl::ResetInteraction() {
@@ -962,10 +963,9 @@ bool TGameControl::InitGameState() {
   if (!CreateCharacters()) {
     return false;
   }
-  // The interfaces are made here, the characters collect theirs, the
-  // current character's are shown and their active command is taken over,
-  // as interfaces join the game.
+  CreateInterfaces();
   UpdateShownInterfaces();
+  AdoptInterfaceCommand();
   LoadFonts();
   BuildKeyActions();
   RunDefinitionScripts();

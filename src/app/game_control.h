@@ -239,6 +239,15 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // One character per Characters row, standing at its start object; the row
   // of game link 303 becomes the current and the followed character.
   bool CreateCharacters();
+  // One run-time interface per row of game link list 662, by sort index.
+  void CreateInterfaces();
+  // The shown interfaces become the current character's, in its order: the
+  // others are hidden, the character's evaluate their buttons.
+  void UpdateShownInterfaces() override;
+  // The first of the current character's interfaces that has an active
+  // command decides: the game takes it when the character has it already,
+  // else the character takes it (both notify); nothing without one.
+  void AdoptInterfaceCommand();
   // Every Fonts row, by sort index, goes to the font manager.
   void LoadFonts();
   // One key action per action of game link list 318, in list order.
@@ -388,6 +397,17 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // The links of a savegame's game record that the restore starts from
   // name rows of this game; else false with the reason.
   bool CheckSavegameLinks(const TNarravelleObject& savedGame, wxString& reason) const;
+  // The run-time interfaces of the character's rows (field 585, by sort
+  // index); rows without one are skipped.
+  std::vector<TGInterface*> GetInterfacesOf(const TGCharacter* character) const;
+  // Interfaces take the mouse unless they are hidden (479), or the game
+  // hides them on menu scenes (628) and a menu scene is shown.
+  bool AreInterfacesHovered() const;
+  // The rows of the shown interfaces under the point, in shown order; the
+  // first one's element there (or none) becomes the hovered object.
+  std::vector<TNarravelleObject> HoverInterfacesAt(const TPoint& point);
+  // The leave action (388) of every interface of before that is not in after.
+  void StartLeaveActions(const std::vector<TNarravelleObject>& before, const std::vector<TNarravelleObject>& after);
 
   std::unique_ptr<TNarravelleGame> m_ownedGame;
   std::unique_ptr<TConsole> m_console;

@@ -216,8 +216,12 @@ void TMasterControl::PaintInterfaces() {
   if (scene.IsEmpty() || (game.GetBool(kGameFieldHideInterfacesOnMenu) && scene.GetBool(kSceneFieldIsMenu))) {
     return;
   }
-  // The shown interfaces paint themselves here, the last of the list first,
-  // once the game's interfaces exist.
+  // The first of the list is drawn last, on top. A copy, so that a paint
+  // that changes the shown list cannot break the walk.
+  const std::vector<TGInterface*> shown = m_shownInterfaces;
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    (*it)->Paint();
+  }
 }
 
 bool TMasterControl::PlayVideo(const wxFileName& file, bool flag, int32_t kind) {

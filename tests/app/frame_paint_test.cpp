@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/cursor_control.h"
 #include "app/game_control.h"
 #include "graphics/graphics_interface.h"
 #include "harness/project_builder.h"
@@ -17,6 +18,7 @@
 #include "schema/narravelle_game.h"
 #include "script/lua_glue.h"
 #include "support/recording_sound.h"
+#include "world/g_interface.h"
 
 namespace {
 
@@ -24,6 +26,10 @@ namespace {
 constexpr uint32_t kTextColour = 0x7E;
 constexpr uint32_t kDialogColour = 0xD1;
 constexpr uint32_t kConsoleColour = 0xC0;
+// Widths by which the recorded pictures name the interfaces and the cursor.
+constexpr int32_t kFirstInterfaceWidth = 40;
+constexpr int32_t kSecondInterfaceWidth = 50;
+constexpr int32_t kCursorWidth = 7;
 
 // A game control whose text, dialog and console layers fill a rectangle of
 // their own colour, so that the renderer's record tells every layer's place.
@@ -93,7 +99,23 @@ class FramePaint : public testing::Test {
       if (call.kind == TRenderCall::eFillRect) {
         layer = call.colour == kTextColour ? "text" : call.colour == kDialogColour ? "dialog" : "console";
       } else if (call.kind == TRenderCall::eDrawPicture) {
-        layer = call.destination.width == 320 ? "scene" : "action text";
+        switch (call.destination.width) {
+          case 320:
+            layer = "scene";
+            break;
+          case kFirstInterfaceWidth:
+            layer = "first interface";
+            break;
+          case kSecondInterfaceWidth:
+            layer = "second interface";
+            break;
+          case kCursorWidth:
+            layer = "cursor";
+            break;
+          default:
+            layer = "action text";
+            break;
+        }
       }
       if (!layer.empty() && (layers.empty() || layers.back() != layer)) {
         layers.push_back(layer);
@@ -147,6 +169,61 @@ TEST_F(FramePaint, LayersFromBottomToTop) {
   build.GameRecord().SetInt(kGameFieldActionTextMode, 1, kSetModeQuiet);
   Control().Paint(true);
   EXPECT_EQ(Layers(), std::vector<std::string>{"console"});
+}
+
+TEST_F(FramePaint, InterfacesLieOverTheSceneWithTheFirstOnTopUnlessTheGameHidesThem) {
+  TNarravelleObject record = build.GameRecord();
+  record.SetLink(kGameFieldCurrentScene, scene, false);
+  for (const auto& [name, width] :
+       {std::pair("First", kFirstInterfaceWidth), std::pair("Second", kSecondInterfaceWidth)}) {
+    TNarravelleObject interface = build.Interface(name);
+    interface.SetBool(kInterfaceFieldShown, true, kSetModeQuiet);
+    interface.SetSprite(kInterfaceFieldBackground, TSprite(wxFileName(build.Picture(name, width, 10, 0x404040))),
+                        kSetModeQuiet);
+    Control().AddInterface(std::make_unique<THInterface>(interface));
+  }
+  Control().SetShownInterfaces(Control().GetInterfaces());
+  const TNarravelleObject pointer = build.Cursor("Pointer", 0xFF0000, 0xFFFF00, kCursorWidth, kCursorWidth);
+  Control().RegisterCursors();
+  Control().GetCursorControl()->SelectCursor(false, pointer.GetId().objectId, true);
+
+  const std::vector<std::string> shown = {"scene",   "second interface", "first interface",
+                                          "console", "cursor",           "action text"};
+  const std::vector<std::string> hidden = {"scene", "console", "cursor", "action text"};
+  const std::vector<std::string> underText = {"scene", "second interface", "first interface",
+                                              "text",  "console",          "cursor"};
+  struct TCase {
+    const char* name;
+    bool interfacesHidden;  // 479
+    bool noScene;           // game link 469 empty
+    bool menuHides;         // 628
+    bool menuScene;         // the scene's 292
+    bool blockingText;
+    std::vector<std::string> layers;
+  };
+  const TCase cases[] = {
+      {"shown", false, false, false, false, false, shown},
+      {"under a blocking text", false, false, false, false, true, underText},
+      {"hidden", true, false, false, false, false, hidden},
+      {"no current scene", false, true, false, false, false, hidden},
+      {"a menu scene of a game that hides them there", false, false, true, true, false, hidden},
+      {"a menu scene of a game that shows them", false, false, false, true, false, shown},
+      {"hidden on menu scenes, not a menu", false, false, true, false, false, shown},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    record.SetBool(kGameFieldInterfacesHidden, c.interfacesHidden, kSetModeQuiet);
+    if (c.noScene) {
+      record.ClearLink(kGameFieldCurrentScene, false);
+    } else {
+      record.SetLink(kGameFieldCurrentScene, scene, false);
+    }
+    record.SetBool(kGameFieldHideInterfacesOnMenu, c.menuHides, kSetModeQuiet);
+    scene.SetBool(kSceneFieldIsMenu, c.menuScene, kSetModeQuiet);
+    Control().blockingText = c.blockingText;
+    Control().Paint(true);
+    EXPECT_EQ(Layers(), c.layers);
+  }
 }
 
 TEST_F(FramePaint, ActionTextStaysOnScreenAtTheCursorOrIsCentredOnItsRectangle) {

@@ -23,6 +23,7 @@
 #include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/g_character.h"
+#include "world/g_interface.h"
 #include "world/g_text.h"
 #include "world/managed_object.h"
 
@@ -167,6 +168,27 @@ TEST_F(InputTest, AClickOnTheFloorWalksTheCurrentCharacterInItsScene) {
   wanderer->SetLink(kCharacterFieldScene, hall, false);
   Control().OnMouseClick(TPoint(30, 30), eClickLeft);
   EXPECT_FALSE(Walking());
+}
+
+TEST_F(InputTest, AClickOnAnInterfacesBackgroundDoesNotWalk) {
+  // Verbs covers the top 40 pixels of the screen, where no layout moves it.
+  verbs.SetBool(kInterfaceFieldShown, true, kSetModeQuiet);
+  verbs.SetSprite(kInterfaceFieldBackground, TSprite(wxFileName(build.Picture("Bar", 320, 40, 0x808080))),
+                  kSetModeQuiet);
+  Control().AddInterface(std::make_unique<THInterface>(verbs));
+  Control().SetShownInterfaces(Control().GetInterfaces());
+  struct TCase {
+    TPoint point;
+    bool walks;
+  };
+  const TCase cases[] = {{TPoint(200, 20), false}, {TPoint(200, 120), true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point.y);
+    Control().OnMouseMove(c.point);
+    Control().OnMouseClick(c.point, eClickLeft);
+    EXPECT_EQ(Walking(), c.walks);
+    StopEverything();
+  }
 }
 
 TEST_F(InputTest, AClickOnAnElementAppliesTheCommandUnlessItIgnoresTheStandardOne) {

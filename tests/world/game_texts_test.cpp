@@ -115,6 +115,23 @@ TEST_F(TextTest, ASecondObjectTextReplacesTheFirstAndTheElementDrawsItWithItsAlp
   game.Elements().sceneObjects.clear();
 }
 
+TEST_F(TextTest, AfterASceneChangeEveryObjectTextOfTheNewSceneShows) {
+  const TNarravelleObject rows[] = {build.Object(hall, "Lamp"), build.Object(hall, "Clock")};
+  for (const TNarravelleObject& row : rows) {
+    Control().ShowObjectText(Line("ab"), row, eAlignLeft, font, TPoint(30, 40));
+  }
+  ASSERT_EQ(Control().GetObjectTexts().size(), 2u);
+  Control().GetScene().ShowScene(hall, false);
+  auto text = Control().GetObjectTexts().begin();
+  for (const TNarravelleObject& row : rows) {
+    SCOPED_TRACE(row.GetName().ToStdString());
+    const TManagedObject* element = Control().GetScene().FindObject(row);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetText(), text->get());
+    ++text;
+  }
+}
+
 TEST_F(TextTest, SkippingNeedsAShownCursorOrPermission) {
   struct TCase {
     bool cursorHidden;  // 480

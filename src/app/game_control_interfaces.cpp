@@ -1,0 +1,120 @@
+// The game control's interfaces: building them for a new game, showing the
+// current character's, taking over their active command, and finding the
+// ones under the mouse.
+#include <algorithm>
+
+#include "app/game_control.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "world/g_action.h"
+#include "world/g_character.h"
+#include "world/g_interface.h"
+
+void TGameControl::CreateInterfaces() {
+  // A new game state replaces the interfaces of an earlier one.
+  m_interfacesUnderMouse.clear();
+  DeleteInterfaces();
+  TObjectList rows;
+  m_game->GetGameObject().GetSortedLinkedObjects(kGameFieldInterfaces, rows);
+  for (const auto& row : rows) {
+    AddInterface(std::make_unique<THInterface>(*row));
+  }
+}
+
+std::vector<TGInterface*> TGameControl::GetInterfacesOf(const TGCharacter* character) const {
+  std::vector<TGInterface*> found;
+  if (character == nullptr) {
+    return found;
+  }
+  TObjectList rows;
+  character->GetSortedLinkedObjects(kCharacterFieldInterfaces, rows);
+  const std::vector<TGInterface*>& all = GetInterfaces();
+  for (const auto& row : rows) {
+    const auto it = std::find_if(all.begin(), all.end(), [&row](const TGInterface* interface) {
+      return static_cast<const TNarravelleObject&>(*interface) == *row;
+    });
+    if (it != all.end()) {
+      found.push_back(*it);
+    }
+  }
+  return found;
+}
+
+void TGameControl::UpdateShownInterfaces() {
+  const std::vector<TGInterface*> wanted = GetInterfacesOf(m_currentCharacter);
+  for (TGInterface* shown : GetShownInterfaces()) {
+    const bool stays = std::any_of(wanted.begin(), wanted.end(), [shown](const TGInterface* interface) {
+      return static_cast<const TNarravelleObject&>(*interface) == static_cast<const TNarravelleObject&>(*shown);
+    });
+    if (!stays) {
+      shown->Hide();
+    }
+  }
+  SetShownInterfaces({});
+  std::vector<TGInterface*> shown;
+  for (TGInterface* interface : wanted) {
+    interface->UpdateButtons(false);
+    shown.push_back(interface);
+  }
+  SetShownInterfaces(shown);
+}
+
+void TGameControl::AdoptInterfaceCommand() {
+  if (m_currentCharacter == nullptr) {
+    return;
+  }
+  for (TGInterface* interface : GetInterfacesOf(m_currentCharacter)) {
+    const TNarravelleObject command = interface->GetLinkedObject(kInterfaceFieldActiveCommand);
+    if (command.IsEmpty()) {
+      continue;
+    }
+    if (m_currentCharacter->GetLinkedObject(kCharacterFieldActiveCommand) == command) {
+      m_game->GetGameObject().SetLink(kGameFieldActiveCommand, command, true);
+    } else {
+      m_currentCharacter->SetLink(kCharacterFieldActiveCommand, command, true);
+    }
+    return;
+  }
+}
+
+bool TGameControl::AreInterfacesHovered() const {
+  const TNarravelleObject game = m_game->GetGameObject();
+  if (game.GetBool(kGameFieldInterfacesHidden)) {
+    return false;
+  }
+  return !game.GetBool(kGameFieldHideInterfacesOnMenu) ||
+         !game.GetLinkedObject(kGameFieldCurrentScene).GetBool(kSceneFieldIsMenu);
+}
+
+std::vector<TNarravelleObject> TGameControl::HoverInterfacesAt(const TPoint& point) {
+  std::vector<TNarravelleObject> under;
+  if (!AreInterfacesHovered()) {
+    return under;
+  }
+  // A copy: a hovered element's enter request may start what changes the
+  // shown list.
+  const std::vector<TGInterface*> shown = GetShownInterfaces();
+  for (TGInterface* interface : shown) {
+    if (!interface->ContainsPoint(point)) {
+      continue;
+    }
+    if (under.empty()) {
+      GetCommandState().SetHoveredObject(interface->GetItemAt(point));
+    }
+    under.push_back(*interface);
+  }
+  return under;
+}
+
+void TGameControl::StartLeaveActions(const std::vector<TNarravelleObject>& before,
+                                     const std::vector<TNarravelleObject>& after) {
+  for (const TNarravelleObject& row : before) {
+    if (std::find(after.begin(), after.end(), row) != after.end()) {
+      continue;
+    }
+    const TNarravelleObject action = row.GetLinkedObject(kInterfaceFieldLeaveAction);
+    if (!action.IsEmpty()) {
+      StartAction(action);
+    }
+  }
+}
