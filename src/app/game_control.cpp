@@ -964,6 +964,7 @@ bool TGameControl::InitGameState() {
     return false;
   }
   CreateInterfaces();
+  UpdateCharacterInterfaces();
   UpdateShownInterfaces();
   AdoptInterfaceCommand();
   LoadFonts();

@@ -241,6 +241,8 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   bool CreateCharacters();
   // One run-time interface per row of game link list 662, by sort index.
   void CreateInterfaces();
+  // Every character collects its run-time interfaces.
+  void UpdateCharacterInterfaces();
   // The shown interfaces become the current character's, in its order: the
   // others are hidden, the character's evaluate their buttons.
   void UpdateShownInterfaces() override;
@@ -397,9 +399,6 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // The links of a savegame's game record that the restore starts from
   // name rows of this game; else false with the reason.
   bool CheckSavegameLinks(const TNarravelleObject& savedGame, wxString& reason) const;
-  // The run-time interfaces of the character's rows (field 585, by sort
-  // index); rows without one are skipped.
-  std::vector<TGInterface*> GetInterfacesOf(const TGCharacter* character) const;
   // Interfaces take the mouse unless they are hidden (479), or the game
   // hides them on menu scenes (628) and a menu scene is shown.
   bool AreInterfacesHovered() const;

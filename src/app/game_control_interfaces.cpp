@@ -21,27 +21,15 @@ void TGameControl::CreateInterfaces() {
   }
 }
 
-std::vector<TGInterface*> TGameControl::GetInterfacesOf(const TGCharacter* character) const {
-  std::vector<TGInterface*> found;
-  if (character == nullptr) {
-    return found;
+void TGameControl::UpdateCharacterInterfaces() {
+  for (TGCharacter* character : m_characters) {
+    character->UpdateInterfaces();
   }
-  TObjectList rows;
-  character->GetSortedLinkedObjects(kCharacterFieldInterfaces, rows);
-  const std::vector<TGInterface*>& all = GetInterfaces();
-  for (const auto& row : rows) {
-    const auto it = std::find_if(all.begin(), all.end(), [&row](const TGInterface* interface) {
-      return static_cast<const TNarravelleObject&>(*interface) == *row;
-    });
-    if (it != all.end()) {
-      found.push_back(*it);
-    }
-  }
-  return found;
 }
 
 void TGameControl::UpdateShownInterfaces() {
-  const std::vector<TGInterface*> wanted = GetInterfacesOf(m_currentCharacter);
+  const std::vector<TGInterface*> wanted =
+      m_currentCharacter != nullptr ? m_currentCharacter->GetInterfaces() : std::vector<TGInterface*>();
   for (TGInterface* shown : GetShownInterfaces()) {
     const bool stays = std::any_of(wanted.begin(), wanted.end(), [shown](const TGInterface* interface) {
       return static_cast<const TNarravelleObject&>(*interface) == static_cast<const TNarravelleObject&>(*shown);
@@ -63,7 +51,7 @@ void TGameControl::AdoptInterfaceCommand() {
   if (m_currentCharacter == nullptr) {
     return;
   }
-  for (TGInterface* interface : GetInterfacesOf(m_currentCharacter)) {
+  for (TGInterface* interface : m_currentCharacter->GetInterfaces()) {
     const TNarravelleObject command = interface->GetLinkedObject(kInterfaceFieldActiveCommand);
     if (command.IsEmpty()) {
       continue;
