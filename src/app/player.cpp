@@ -357,9 +357,11 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   // Only now: the changes made while the game was built must reach no
   // handler.
   g_control->RegisterFieldHandler();
-  // The intro video (game path 224, flag 247, kind 2) plays here when the
-  // intro option is on, once the video player hands the window's events back
-  // intact after a video.
+  if (options.intro) {
+    settings = game.GetGameObject();
+    g_control->TMasterControl::PlayVideo(settings.GetPath(kGameFieldIntroVideo),
+                                         settings.GetBool(kGameFieldIntroVideoFlag), 2);
+  }
   // The savegame the option names, or a new game when there is none or it
   // does not load.
   g_control->StartGame(options.savegame);

@@ -287,6 +287,28 @@ void TVideoPlayback::DrawSubtitles(double pictureTime) {
 
 // The events SDL drops while a video plays: the game's own must not pile up.
 constexpr Uint8 kIgnoredEvents[] = {SDL_ACTIVEEVENT, SDL_SYSWMEVENT, SDL_USEREVENT};
+constexpr size_t kIgnoredEventCount = sizeof(kIgnoredEvents) / sizeof(kIgnoredEvents[0]);
+
+// Sets the state of each ignored event type and hands back the old states.
+// SDL empties its whole event queue whenever a state is set, so the waiting
+// events are taken out first and those of a type still processed are put
+// back: a quit that came before or while the video played must still end
+// the game.
+void SetIgnoredEventStates(const int (&states)[kIgnoredEventCount], int (&previous)[kIgnoredEventCount]) {
+  std::vector<SDL_Event> waiting;
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
+    waiting.push_back(event);
+  }
+  for (size_t i = 0; i < kIgnoredEventCount; ++i) {
+    previous[i] = SDL_EventState(kIgnoredEvents[i], Uint8(states[i]));
+  }
+  for (SDL_Event& kept : waiting) {
+    if (SDL_EventState(kept.type, SDL_QUERY) == SDL_ENABLE) {
+      SDL_PushEvent(&kept);
+    }
+  }
+}
 
 }  // namespace
 
@@ -324,9 +346,9 @@ bool RunVideoPlayer(const wxFileName& file, TSignalSlot* soundReceiver, TSignalS
   std::string name;
   std::unique_ptr<TVideoByteSource> source = OpenVideoSource(file, scrambled, name);
 
-  for (Uint8 type : kIgnoredEvents) {
-    SDL_EventState(type, SDL_IGNORE);
-  }
+  const int ignored[kIgnoredEventCount] = {SDL_IGNORE, SDL_IGNORE, SDL_IGNORE};
+  int previousStates[kIgnoredEventCount] = {};
+  SetIgnoredEventStates(ignored, previousStates);
   TVideoSettings settings;
   settings.audioLanguage = MakeLanguageName(ToUtf8(audioLanguage));
   settings.subtitleLanguage = MakeLanguageName(ToUtf8(subtitleLanguage));
@@ -339,9 +361,9 @@ bool RunVideoPlayer(const wxFileName& file, TSignalSlot* soundReceiver, TSignalS
     }
     state.Stop();
   }
-  for (Uint8 type : kIgnoredEvents) {
-    SDL_EventState(type, SDL_ENABLE);
-  }
+  // The states the game had, not SDL's defaults.
+  int unused[kIgnoredEventCount] = {};
+  SetIgnoredEventStates(previousStates, unused);
 
   if (graphics != nullptr) {
     graphics->DeleteVideoTexture();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include "player_process.h"
@@ -161,4 +162,16 @@ TEST(NrPlayer, OneCopyPerUser) {
   first.Signal(SIGTERM);
   EXPECT_EQ(other.WaitForExit(), 0) << other.Stderr();
   EXPECT_EQ(first.WaitForExit(), 0) << first.Stderr();
+}
+
+TEST(NrPlayer, F10Quits) {
+  TTempDir dir;
+  TPlayerProcess player({"-w", "-nv", "-ll", "info", DemoGame()}, UserEnvironment(dir, "user"), dir.File("log.fifo"));
+  ASSERT_TRUE(player.WaitForLogLine(kReady)) << player.Log() << player.Stderr();
+  // A line the game shows holds the key back, as every key action that does
+  // not skip texts: the user presses again until the player ends.
+  for (int press = 0; press < 120 && PressKeyByCaption(kCaption, player.Pid(), XK_F10); ++press) {
+    player.WaitForLogLine("(no such line)", 500);
+  }
+  EXPECT_EQ(player.WaitForExit(), 0) << player.Stderr();
 }

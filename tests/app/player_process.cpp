@@ -210,3 +210,28 @@ bool CloseWindowByCaption(const std::string& caption, pid_t pid) {
   XSetErrorHandler(previous);
   return window != 0;
 }
+
+bool PressKeyByCaption(const std::string& caption, pid_t pid, unsigned long keySymbol) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+  const Window window = FindWindow(display, DefaultRootWindow(display), caption, pid);
+  if (window != 0) {
+    for (const int type : {KeyPress, KeyRelease}) {
+      XEvent event{};
+      event.xkey.type = type;
+      event.xkey.display = display;
+      event.xkey.window = window;
+      event.xkey.root = DefaultRootWindow(display);
+      event.xkey.time = CurrentTime;
+      event.xkey.same_screen = True;
+      event.xkey.keycode = XKeysymToKeycode(display, KeySym(keySymbol));
+      XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+    XFlush(display);
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
+  XSetErrorHandler(previous);
+  return window != 0;
+}

@@ -44,3 +44,8 @@ class TPlayerProcess {
 // Asks the X window of process pid whose name is caption to close, as a
 // window manager's close button does; false when no such window exists.
 bool CloseWindowByCaption(const std::string& caption, pid_t pid);
+
+// Presses and releases the key (an X key symbol) in the X window of process
+// pid whose name is caption, as the keyboard does; false when no such window
+// exists.
+bool PressKeyByCaption(const std::string& caption, pid_t pid, unsigned long keySymbol);

@@ -393,6 +393,37 @@ TEST_F(VideoPlayer, EscapeEndsPlaybackAtOnceAndCleansUp) {
   ExpectCleanedUp(renderer);
 }
 
+TEST_F(VideoPlayer, AQuitBeforeOrWhileItPlaysEndsTheVideoAndReachesTheCaller) {
+  const Uint8 windowEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_QUERY);
+  struct TCase {
+    const char* name;
+    bool before;  // else at the first frame
+  };
+  for (const TCase& c : {TCase{"waiting before", true}, TCase{"while it plays", false}}) {
+    SCOPED_TRACE(c.name);
+    TakeVideoPlayerQuit();
+    TVideoRecordingRenderer renderer;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    if (c.before) {
+      ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    } else {
+      renderer.onEndFrame = [&](size_t frames) {
+        if (frames == 1 && quit.type != SDL_NOEVENT) {
+          SDL_PushEvent(&quit);
+          quit.type = SDL_NOEVENT;
+        }
+      };
+    }
+    Play(wxFileName(Files().main), nullptr, nullptr, -1, -1, "");
+    EXPECT_TRUE(TakeVideoPlayerQuit());
+    EXPECT_LT(renderer.frames.size(), 10u);
+    ExpectCleanedUp(renderer);
+    // The event types it ignores while it plays come back as they were.
+    EXPECT_EQ(SDL_EventState(SDL_SYSWMEVENT, SDL_QUERY), windowEvents);
+  }
+}
+
 TEST_F(VideoPlayer, MixVolumeIsTheMusicVolumeScaledTo128) {
   struct TCase {
     int32_t musicVolume;
