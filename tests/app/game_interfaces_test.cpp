@@ -39,8 +39,8 @@ std::vector<std::string> Names(const std::vector<TGInterface*>& interfaces) {
 }
 
 // The Garden with the well (an object covering (0, 0) to (60, 60)) and the
-// Wanderer as the start character. Interfaces lie at the screen's top left,
-// where no layout moves them: "Verbs" (100 x 20, sort index 10) with the
+// Wanderer as the start character. Interfaces lie over each other at the
+// screen's top left (placed absolutely at 0, 0): "Verbs" (100 x 20, sort index 10) with the
 // command Look at (0, 0) to (20, 20), "Bag" (200 x 40, sort index 20) with
 // the command Drop at (140, 0) to (160, 20), both the Wanderer's, and "Map"
 // (sort index 5), which belongs to nobody.
@@ -78,6 +78,8 @@ class GameInterfaces : public testing::Test {
     TNarravelleObject interface = build.Interface(name);
     interface.SetSortIndex(sortIndex);
     interface.SetBool(kInterfaceFieldShown, true, kSetModeQuiet);
+    interface.SetInt(kInterfaceFieldDisplacement, kDisplacementAbsolute, kSetModeQuiet);
+    interface.SetPoint(kInterfaceFieldPosition, TPoint(0, 0), kSetModeQuiet);
     interface.SetSprite(kInterfaceFieldBackground,
                         TSprite(wxFileName(build.Picture(name, width, height, 0x000010 * uint32_t(sortIndex)))),
                         kSetModeQuiet);
@@ -116,6 +118,7 @@ class GameInterfaces : public testing::Test {
   }
 
   static constexpr int32_t kPartWait = 30;
+  static constexpr int32_t kDisplacementAbsolute = 4;
 
   TTestGame game;
   TProjectBuilder build;
