@@ -289,23 +289,47 @@ void TVideoPlayback::DrawSubtitles(double pictureTime) {
 constexpr Uint8 kIgnoredEvents[] = {SDL_ACTIVEEVENT, SDL_SYSWMEVENT, SDL_USEREVENT};
 constexpr size_t kIgnoredEventCount = sizeof(kIgnoredEvents) / sizeof(kIgnoredEvents[0]);
 
+// While set, the events that arrive from the window are held back here.
+std::vector<SDL_Event>* g_arrivingEvents = nullptr;
+// The filter the game had before the video player put its own in front.
+SDL_EventFilter g_gameFilter = nullptr;
+
+int HoldBackArrivingEvents(const SDL_Event* event) {
+  if (g_arrivingEvents != nullptr) {
+    g_arrivingEvents->push_back(*event);
+    return 0;
+  }
+  return g_gameFilter == nullptr || g_gameFilter(event) != 0 ? 1 : 0;
+}
+
 // Sets the state of each ignored event type and hands back the old states.
-// SDL empties its whole event queue whenever a state is set, so the waiting
-// events are taken out first and those of a type still processed are put
-// back: a quit that came before or while the video played must still end
-// the game.
+// SDL empties its whole event queue whenever a state or a filter is set, and
+// reads the window's new events to do so. So the waiting events are taken
+// out first, those that arrive meanwhile are held back by a filter that
+// stays in front of the game's, and all of a type still processed are put
+// back in order: a quit that came before or while the video played must
+// still end the game.
 void SetIgnoredEventStates(const int (&states)[kIgnoredEventCount], int (&previous)[kIgnoredEventCount]) {
-  std::vector<SDL_Event> waiting;
+  std::vector<SDL_Event> kept;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
-    waiting.push_back(event);
+    kept.push_back(event);
+  }
+  const size_t firstArriving = kept.size();
+  g_arrivingEvents = &kept;
+  if (SDL_GetEventFilter() != HoldBackArrivingEvents) {
+    g_gameFilter = SDL_GetEventFilter();
+    SDL_SetEventFilter(HoldBackArrivingEvents);
   }
   for (size_t i = 0; i < kIgnoredEventCount; ++i) {
     previous[i] = SDL_EventState(kIgnoredEvents[i], Uint8(states[i]));
   }
-  for (SDL_Event& kept : waiting) {
-    if (SDL_EventState(kept.type, SDL_QUERY) == SDL_ENABLE) {
-      SDL_PushEvent(&kept);
+  g_arrivingEvents = nullptr;
+  // The arriving ones have yet to pass the game's own filter.
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (SDL_EventState(kept[i].type, SDL_QUERY) == SDL_ENABLE &&
+        (i < firstArriving || g_gameFilter == nullptr || g_gameFilter(&kept[i]) != 0)) {
+      SDL_PushEvent(&kept[i]);
     }
   }
 }

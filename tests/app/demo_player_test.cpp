@@ -9,6 +9,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <GL/glew.h>
@@ -21,6 +22,7 @@
 #include "app/game_control.h"
 #include "app/player.h"
 #include "graphics/graphics_ogl.h"
+#include "player_process.h"
 #include "platform/game_path.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
@@ -59,8 +61,6 @@ struct TPixel {
   int r = 0, g = 0, b = 0;
   bool operator==(const TPixel&) const = default;
 };
-
-std::ostream& operator<<(std::ostream& out, const TPixel& p) { return out << p.r << "," << p.g << "," << p.b; }
 
 bool Near(const TPixel& a, const TPixel& b, int tolerance = 3) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
@@ -130,11 +130,24 @@ constexpr TRect kBarRow{kLoadingBackground.x + 60, kLoadingBackground.y + 229, 3
 const TPixel kBarColour{255, 190, 70};
 const TPixel kGrooveColour{30, 30, 60};
 
+// The centre of Look, the second 40 x 40 button of the command bar that
+// lies along the bottom edge.
+constexpr TPoint kLookButton{4 + 44 + 20, 436 + 2 + 20};
+
 // Points of the start scene where nothing but its background is drawn.
 const TPoint kBackgroundPoints[] = {{60, 10}, {320, 10}, {630, 10}, {630, 200}};
 
 // What a frame shows.
 enum class TShown { kNothing, kLoading, kScene, kOther };
+
+// The frames shown, one letter each: Nothing, Loading, Scene, Other.
+std::string Sequence(const std::vector<TShown>& shown) {
+  std::string letters;
+  for (const TShown s : shown) {
+    letters += "NLSO"[int(s)];
+  }
+  return letters;
+}
 
 // The player in this process on the demo with the options, started in a
 // window, its frames watched from the first on; shut down at the end.
@@ -281,13 +294,14 @@ TEST_P(DemoStart, TheLoadingBarGrowsThenTheStartSceneShowsTheWandererAtHisStartO
   EXPECT_TRUE(std::any_of(barWidths.begin(), barWidths.end() - 1, [](int32_t w) { return w > 0 && w < kBarRow.width; }))
       << testing::PrintToString(barWidths);
 
-  // Then the start scene, after the intro when it plays; nothing else comes
-  // between but empty frames.
-  const auto lastLoading = std::find(shown.rbegin(), shown.rend(), TShown::kLoading).base();
-  const auto firstScene = std::find(lastLoading, shown.end(), TShown::kScene);
-  ASSERT_NE(firstScene, shown.end());
-  EXPECT_EQ(std::count(lastLoading, firstScene, TShown::kOther) > 0, c.intro);
-  EXPECT_EQ(shown.back(), TShown::kScene);
+  // The intro, when it plays, comes between the load's frames and the
+  // start scene's set-up; nothing else comes between but empty frames, and
+  // from the first frame of the start scene on it stays.
+  const auto loadEnd = std::find_if(shown.begin(), shown.end(), [](TShown s) { return s != TShown::kLoading; });
+  const auto firstScene = std::find(loadEnd, shown.end(), TShown::kScene);
+  ASSERT_NE(firstScene, shown.end()) << Sequence(shown);
+  EXPECT_EQ(std::count(loadEnd, firstScene, TShown::kOther) > 0, c.intro) << Sequence(shown);
+  EXPECT_TRUE(std::all_of(firstScene, shown.end(), [](TShown s) { return s == TShown::kScene; })) << Sequence(shown);
 
   // The Wanderer stands at his start object: his figure covers the
   // background above his feet.
@@ -335,9 +349,25 @@ TEST_F(DemoPlayer, TheRealLoopWalksLooksFollowsTheMouseAndQuitsOnF10) {
     return false;
   });
   ASSERT_EQ(control.GetBlockingText(), nullptr);
-  ASSERT_EQ(control.GetGame()->GetGameObject().GetLinkedObject(kGameFieldActiveCommand).GetName(), "Look");
+  auto activeCommand = [&] {
+    return control.GetGame()->GetGameObject().GetLinkedObject(kGameFieldActiveCommand).GetName();
+  };
+  // The command bar's standard command.
+  ASSERT_EQ(activeCommand(), "Walk");
 
-  // The cursor, Look's eye, follows the mouse: its iris lies 9, 12 into it.
+  // A click on the floor, between the bar and the inventory, walks the
+  // Wanderer within the next frames.
+  PushClick(TPoint(400, 420));
+  EXPECT_TRUE(frames(10, [&] { return wanderer.IsWalking(); }));
+  ASSERT_TRUE(frames(1000, [&] { return !wanderer.IsWalking(); }));
+
+  // A click on Look, the bar's second button, makes it the active command.
+  PushClick(kLookButton);
+  frames(2, [] { return false; });
+  ASSERT_EQ(activeCommand(), "Look");
+  EXPECT_FALSE(wanderer.IsWalking());
+
+  // Its cursor, an eye, follows the mouse: its iris lies 9, 12 into it.
   const TPixel irises[] = {{40, 140, 220}, {70, 90, 110}};
   auto iris = [&](const TFrame& frame, const TPoint& at) {
     const TPixel pixel = frame.At(at.x + 9, at.y + 12);
@@ -351,11 +381,6 @@ TEST_F(DemoPlayer, TheRealLoopWalksLooksFollowsTheMouseAndQuitsOnF10) {
     EXPECT_TRUE(iris(PaintedFrame(), at));
   }
   EXPECT_FALSE(iris(PaintedFrame(), TPoint(200, 150)));
-
-  // A click on the floor walks the Wanderer within the next frames.
-  PushClick(TPoint(500, 450));
-  EXPECT_TRUE(frames(10, [&] { return wanderer.IsWalking(); }));
-  ASSERT_TRUE(frames(1000, [&] { return !wanderer.IsWalking(); }));
 
   // Look at the lamp: he walks there, and his line shows in the font's ink.
   const TPixel ink{255, 250, 235};
@@ -377,5 +402,26 @@ TEST_F(DemoPlayer, TheRealLoopWalksLooksFollowsTheMouseAndQuitsOnF10) {
   }));
   PushKey(SDLK_F10, 0);
   clock.Advance(20);
+  EXPECT_EQ(player.RunFrame(), TFrameEnd::kLeave);
+}
+
+// A window closed while the game loads, before anything reads the window's
+// events: the intro, which comes first to read them, ends at once, and the
+// loop leaves after its first frame.
+TEST_F(DemoPlayer, AWindowClosedWhileTheGameLoadsEndsTheIntroAndTheLoop) {
+  std::vector<TShown> shown;
+  bool closed = false;
+  g_swapWatch = [&] {
+    const TFrame frame;
+    shown.push_back(Classify(frame));
+    if (!closed && shown.back() == TShown::kLoading) {
+      closed = CloseWindowByCaption(std::string(GetWindowCaption().utf8_str()), getpid());
+    }
+  };
+  TDemoPlayer player({});
+  ASSERT_TRUE(player.Start());
+  g_swapWatch = nullptr;
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), TShown::kOther), 0) << Sequence(shown);
   EXPECT_EQ(player.RunFrame(), TFrameEnd::kLeave);
 }
