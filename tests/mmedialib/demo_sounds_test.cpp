@@ -45,9 +45,15 @@ std::vector<TDemoSound> FindDemoSounds(const TNarravelleGame& game) {
   if (textLanguages != nullptr) {
     textLanguages->GetObjects(entries, false);
   }
+  // Every spoken line has its speech; lines of the same words share a file,
+  // each file once.
+  std::vector<wxString> spoken;
   for (const auto& entry : entries) {
-    if (!entry->GetPath(kTextLanguageFieldSpeech).GetFullName().empty()) {
-      sounds.push_back({"lamp speech", entry->GetPath(kTextLanguageFieldSpeech), eSpeechVolume});
+    const wxFileName speech = entry->GetPath(kTextLanguageFieldSpeech);
+    if (!speech.GetFullName().empty() &&
+        std::find(spoken.begin(), spoken.end(), speech.GetFullPath()) == spoken.end()) {
+      spoken.push_back(speech.GetFullPath());
+      sounds.push_back({"speech", speech, eSpeechVolume});
     }
   }
   const TNarravelleObject loading = game.GetGameObject().GetLinkedObject(kGameFieldLoading);
@@ -70,7 +76,9 @@ std::vector<TDemoSound> FindDemoSounds(const TNarravelleGame& game) {
 
 void ExpectEverySoundPlays(const TNarravelleGame& game) {
   std::vector<TDemoSound> sounds = FindDemoSounds(game);
-  ASSERT_EQ(sounds.size(), 6u);
+  // The music, the walk sound, the loading music, the creak, the chime and
+  // sixteen speech files: the lamp's and fifteen murmurs.
+  ASSERT_EQ(sounds.size(), 21u);
   for (const TDemoSound& sound : sounds) {
     SCOPED_TRACE(testing::Message() << sound.what << ": " << sound.file.GetFullPath());
     TLogCapture log;

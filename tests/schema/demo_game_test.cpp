@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,6 +172,104 @@ void ExpectJournal(const TNarravelleGame& game) {
   EXPECT_EQ(parts[0].GetLinkedObject(kActionPartFieldObject1), journal);
 }
 
+// The texts of a table's records in a field, with who says them: the
+// record's own link, or the character that owns the record.
+struct TSpokenLine {
+  TNarravelleObject text;
+  wxString speaker;
+};
+
+wxString OwningCharacter(const TNarravelleObject& record) {
+  for (TNarravelleObject parent = record.GetParent(); !parent.IsEmpty(); parent = parent.GetParent()) {
+    if (parent.GetId().tableId == kTableCharacters) {
+      return parent.GetName();
+    }
+  }
+  return wxString();
+}
+
+// Every line a character speaks: the texts of the 'character says' parts,
+// the dialogs' lines and answers and the comments.
+std::vector<TSpokenLine> SpokenLines(const TNarravelleGame& game) {
+  constexpr int32_t kPartCharacterSays = 23;
+  std::vector<TSpokenLine> lines;
+  TObjectList records;
+  game.GetObjects(kTableActionParts, records, false);
+  for (const auto& part : records) {
+    if (part->GetInt(kActionPartFieldCommand) == kPartCharacterSays) {
+      lines.push_back(
+          {part->GetLinkedObject(kActionPartFieldObject1), part->GetLinkedObject(kActionPartFieldObject2).GetName()});
+    }
+  }
+  game.GetObjects(kTableDialogParts, records, false);
+  for (const auto& part : records) {
+    lines.push_back({part->GetLinkedObject(kDialogPartFieldText), "Wanderer"});
+    lines.push_back({part->GetLinkedObject(kDialogPartFieldAnswerText), OwningCharacter(*part)});
+  }
+  game.GetObjects(kTableCommentSetEntries, records, false);
+  for (const auto& entry : records) {
+    lines.push_back({entry->GetLinkedObject(kCommentSetEntryFieldText), OwningCharacter(*entry)});
+  }
+  return lines;
+}
+
+// Every spoken line has a speech file in the game's language that opens;
+// the same words of one speaker share a file, other lines do not.
+void ExpectEverySpokenLineHasSpeech(const TNarravelleGame& game) {
+  const TNarravelleObject language = game.GetGameObject().GetLinkedObject(kGameFieldLanguage);
+  std::map<wxString, wxString> lineOfFile;
+  std::set<wxString> speakers;
+  std::vector<std::string> texts;
+  for (const TSpokenLine& line : SpokenLines(game)) {
+    ASSERT_FALSE(line.text.IsEmpty());
+    TObjectList entries;
+    line.text.GetLinkedObjects(kTextFieldTextLanguages, kSortStored, entries);
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries[0].GetLinkedObject(kTextLanguageFieldLanguage), language);
+    const wxString text = entries[0].GetString(kTextLanguageFieldText);
+    SCOPED_TRACE(text.ToStdString());
+    texts.push_back(text.ToStdString());
+    speakers.insert(line.speaker);
+    const wxFileName speech = entries[0].GetPath(kTextLanguageFieldSpeech);
+    ASSERT_FALSE(speech.GetFullName().empty());
+    TFile file;
+    EXPECT_TRUE(TComposedFileManager::Open(file, speech)) << speech.GetFullPath();
+    const auto [known, added] = lineOfFile.emplace(speech.GetFullPath(), line.speaker + ": " + text);
+    EXPECT_TRUE(added || known->second == line.speaker + ": " + text) << known->second;
+  }
+  EXPECT_EQ(speakers, (std::set<wxString>{"Wanderer", "Gardener"}));
+  // A line of each kind: said in an action, chosen and answered in the
+  // dialog, a comment, and the chest's line after its video.
+  for (const char* expected :
+       {"So this is the old workshop. Someone left the lamp burning.", "Goodbye", "Mind the flower bed out there.",
+        "That won't work.", "Just an old reel of film in there. I have seen this one before."}) {
+    EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+  }
+}
+
+// Both ways of opening the chest (the key dropped on it, the key used with
+// it) open a closed chest, with the creak, the fade, the video and the
+// Wanderer's line after it, and only have him say a word on an open one.
+void ExpectChestOpenings(const TNarravelleGame& game) {
+  TNarravelleObject chest;
+  ASSERT_TRUE(game.GetObjectByName("Chest", kTableObjects, chest));
+  for (const char* name : {"Open the chest", "Unlock the chest"}) {
+    SCOPED_TRACE(name);
+    TNarravelleObject action;
+    ASSERT_TRUE(chest.FindLinkedObject(name, kObjectFieldActions, action));
+    TObjectList parts;
+    action.GetLinkedObjects(kActionFieldParts, kSortBySortIndex, parts);
+    std::vector<int32_t> commands;
+    for (const auto& part : parts) {
+      commands.push_back(part->GetInt(kActionPartFieldCommand));
+    }
+    EXPECT_EQ(commands, (std::vector<int32_t>{140, 23, 5, 139, 111, 111, 24, 66, 23, 6}));
+    ASSERT_EQ(parts.size(), 10u);
+    EXPECT_EQ(parts[0].GetLinkedObject(kActionPartFieldObject1).GetName(), "Chest open");
+    EXPECT_EQ(parts[8].GetLinkedObject(kActionPartFieldObject2).GetName(), "Wanderer");
+  }
+}
+
 TEST(DemoGame, PlainProjectLoadsWithEveryLinkResolved) {
   TWorkingDirectory inGameDirectory(kDemoDirectory);
   TNarravelleGame game;
@@ -181,6 +282,8 @@ TEST(DemoGame, PlainProjectLoadsWithEveryLinkResolved) {
   ExpectLoadedDemo(game);
   ExpectGarden(game);
   ExpectJournal(game);
+  ExpectEverySpokenLineHasSpeech(game);
+  ExpectChestOpenings(game);
 }
 
 TEST(DemoGame, PackedGameLoadsWithEveryLinkResolved) {
@@ -201,6 +304,8 @@ TEST(DemoGame, PackedGameLoadsWithEveryLinkResolved) {
   ExpectLoadedDemo(game);
   ExpectGarden(game);
   ExpectJournal(game);
+  ExpectEverySpokenLineHasSpeech(game);
+  ExpectChestOpenings(game);
 
   TNarravelleGame wrongPassword;
   EXPECT_FALSE(LoadAsThePlayer(wrongPassword, projectFile, "WRONG"));

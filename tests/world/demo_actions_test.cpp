@@ -2,6 +2,7 @@
 // second, every look at the lamp waits for the lamp's glow and is counted in
 // its value Looks, and opening the chest fades its lid in with a creak.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -97,8 +98,13 @@ TEST(DemoActions, ArrivalEndsAfterASecondAndTwoLooksCountTwo) {
   EXPECT_TRUE(log.Errors().empty());
 }
 
+// The text of a Texts row in the game's language.
+std::string TextOf(const TNarravelleObject& text) { return TTText(&text).GetText().ToStdString(); }
+
 // Opening the chest fades its lid in while the chest creaks and the intro
-// plays again.
+// plays again; after the video the Wanderer says what he found, and the
+// action waits for his line. Opening the open chest again only has him say
+// so.
 TEST(DemoActions, OpeningTheChestFadesTheLidInWithACreakAndTheIntro) {
   TWorkingDirectory inGameDirectory(NAR_DEMO_DIR);
   TTestGame game(&TRecordingControl::Make);
@@ -108,7 +114,9 @@ TEST(DemoActions, OpeningTheChestFadesTheLidInWithACreakAndTheIntro) {
   ASSERT_TRUE(game.Game().GetObjectByName("Chest", kTableObjects, chest));
   ASSERT_TRUE(game.Game().GetObjectByName("Open lid", kTableObjects, lidRow));
   ASSERT_TRUE(chest.FindLinkedObject("Open the chest", kObjectFieldActions, open));
+  TTText::SetCurrentLanguage(game.Game().GetGameObject().GetLinkedObject(kGameFieldLanguage));
   THObject lid(lidRow);
+  auto& control = static_cast<TRecordingControl&>(game.Control());
 
   StartAction(open);
   game.RunFrame(0);
@@ -119,10 +127,13 @@ TEST(DemoActions, OpeningTheChestFadesTheLidInWithACreakAndTheIntro) {
   EXPECT_EQ(sounds[0].file, "sounds/creak.wav");
   EXPECT_EQ(sounds[0].kind, 1);
   EXPECT_FALSE(sounds[0].loop);
-  const auto& calls = static_cast<TRecordingControl&>(game.Control()).calls;
+  const auto& calls = control.calls;
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].operation, "video");
   EXPECT_EQ(calls[0].file, "videos/intro.mkv");
+  ASSERT_EQ(control.textCalls.size(), 1u);
+  EXPECT_EQ(control.textCalls[0].operation, "show");
+  EXPECT_EQ(TextOf(control.textCalls[0].text), "Just an old reel of film in there. I have seen this one before.");
   EXPECT_TRUE(lid.IsVisible());
   game.RunFrame(400);
   lid.UpdateFade();
@@ -130,6 +141,21 @@ TEST(DemoActions, OpeningTheChestFadesTheLidInWithACreakAndTheIntro) {
   game.RunFrame(400);
   lid.UpdateFade();
   EXPECT_FLOAT_EQ(lid.GetAlpha(), 1.0f);
+  EXPECT_EQ(RunningActionNames(), (std::vector<std::string>{"Open the chest"}));
+  control.shownText = TNarravelleObject();
+  game.RunFrame(16);
+  EXPECT_TRUE(GetRunningActions().empty());
+
+  StartAction(open);
+  game.RunFrame(16);
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(game.Sound().GetPlayRequests().size(), 1u);
+  ASSERT_EQ(control.textCalls.size(), 2u);
+  EXPECT_EQ(TextOf(control.textCalls[1].text), "It is open already.");
+  lid.UpdateFade();
+  EXPECT_FLOAT_EQ(lid.GetAlpha(), 1.0f);
+  control.shownText = TNarravelleObject();
+  game.RunFrame(16);
   EXPECT_TRUE(GetRunningActions().empty());
   EXPECT_TRUE(log.Errors().empty());
 }

@@ -1,4 +1,6 @@
 // The demo's Gardener and his dialog, as the player shows it to the Wanderer.
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,17 @@ std::vector<std::string> DialogActionParts(const TNarravelleObject& game) {
     described.push_back(text);
   }
   return described;
+}
+
+// The files of the sound streams that play now.
+std::vector<std::string> PlayingSounds(TRecordingSound& sound) {
+  std::vector<std::string> playing;
+  for (const TRecordedSound& recorded : sound.GetSounds()) {
+    if (recorded.streamPlaying) {
+      playing.push_back(recorded.name.ToStdString());
+    }
+  }
+  return playing;
 }
 
 // The demo loaded from its directory, in its language with its fonts, and
@@ -99,9 +112,10 @@ TEST_F(DemoDialog, AskingTheGardenerWhoHeIsSaysTheLineAndHisAnswerOnce) {
 }
 
 // Asking for the key: the Wanderer's line and the Gardener's answer are said
-// one after the other, then the chime rings once and the dialog comes back
-// without the line.
+// one after the other, each shown as long as its speech plays, then the
+// chime rings once and the dialog comes back without the line.
 TEST_F(DemoDialog, TheKeyChoiceRingsTheChimeOnceTheLinesAreSaid) {
+  constexpr int32_t kSpeechKind = 2;
   game.Control().AddCharacter(std::make_unique<THCharacter>(gardener, workshop));
 
   TGameControl& control = game.Control();
@@ -113,27 +127,42 @@ TEST_F(DemoDialog, TheKeyChoiceRingsTheChimeOnceTheLinesAreSaid) {
   dialog.HandleClick();
   EXPECT_TRUE(control.GetDialog().IsEmpty());
 
-  // The lines are said with the texts blocking; the chime waits for them.
+  // The lines are said with the texts blocking, each as long as its speech
+  // plays (the test ends it); the chime waits for them.
+  const std::map<std::string, std::string> speechOf = {
+      {"Wanderer", "speech/wanderer_could_i_borrow_the_key.ogg"},
+      {"Gardener", "speech/gardener_here_take_it_mind_you_bring.ogg"},
+  };
   std::vector<std::string> speakers;
   for (int32_t frame = 0; frame < 400 && !GetRunningActions().empty(); ++frame) {
     game.RunFrame(50);
-    if (const THText* text = control.GetBlockingText()) {
-      const std::string speaker =
-          text->GetSpeakingCharacter() != nullptr ? text->GetSpeakingCharacter()->GetName().ToStdString() : "";
-      if (speakers.empty() || speakers.back() != speaker) {
-        speakers.push_back(speaker);
-      }
-      EXPECT_TRUE(game.Sound().GetPlayRequests().empty()) << speaker;
+    const THText* text = control.GetBlockingText();
+    if (text == nullptr) {
+      continue;
     }
+    const std::string speaker =
+        text->GetSpeakingCharacter() != nullptr ? text->GetSpeakingCharacter()->GetName().ToStdString() : "";
+    if (!speakers.empty() && speakers.back() == speaker) {
+      continue;
+    }
+    speakers.push_back(speaker);
+    ASSERT_EQ(speechOf.count(speaker), 1u) << speaker;
+    // Far longer than the line would show without its speech.
+    game.RunFrame(20000);
+    EXPECT_EQ(control.GetBlockingText(), text) << speaker;
+    EXPECT_EQ(PlayingSounds(game.Sound()), (std::vector<std::string>{speechOf.at(speaker)}));
+    EXPECT_TRUE(game.Sound().EndStream(speechOf.at(speaker))) << speaker;
   }
   EXPECT_TRUE(GetRunningActions().empty());
   EXPECT_EQ(speakers, (std::vector<std::string>{"Wanderer", "Gardener"}));
   const std::vector<TPlayRequest> sounds = game.Sound().GetPlayRequests();
-  ASSERT_EQ(sounds.size(), 1u);
-  EXPECT_EQ(sounds[0].file, "sounds/chime.wav");
-  EXPECT_EQ(sounds[0].volume, 80);
-  EXPECT_EQ(sounds[0].kind, 1);
-  EXPECT_FALSE(sounds[0].loop);
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(), [](const TPlayRequest& r) { return r.kind != kSpeechKind; }),
+            1);
+  EXPECT_EQ(sounds.back().file, "sounds/chime.wav");
+  EXPECT_EQ(sounds.back().volume, 80);
+  EXPECT_EQ(sounds.back().kind, 1);
+  EXPECT_FALSE(sounds.back().loop);
   EXPECT_EQ(control.GetDialog(), chat);
   EXPECT_EQ(dialog.GetLineTexts(), (std::vector<wxString>{"Who are you?", "Goodbye"}));
   control.EndDialog();

@@ -17,8 +17,10 @@
 #include "app/game_control.h"
 #include "world/command_request.h"
 #include "world/command_state.h"
+#include "world/g_action.h"
 #include "world/g_character.h"
 #include "world/g_scene.h"
+#include "world/g_text.h"
 #include "world/m_object.h"
 
 namespace {
@@ -109,7 +111,8 @@ TEST(DemoObjects, TheGardenMergesItsSwayingTreeAmongItsObjectsAndIsLitByItsMap) 
 
 // The Wanderer uses the key with the chest from across the lawn: the action
 // text names what the click will do, the click sends the Wanderer to the
-// chest, and the Use command replayed on arrival opens the lid.
+// chest, and the Use command replayed on arrival opens the lid; his line
+// about what he found ends with its speech.
 TEST(DemoObjects, TheKeyUsedWithTheChestIsNamedAndOpensIt) {
   TWorkingDirectory inGameDirectory(NAR_DEMO_DIR);
   TElementTestGame game;
@@ -156,6 +159,17 @@ TEST(DemoObjects, TheKeyUsedWithTheChestIsNamedAndOpensIt) {
   state.OnCharacterReachedObject(wandererRow, chestRow);
   game.RunFrame(16);
   EXPECT_TRUE(lid.IsVisible());
+  // After the video the Wanderer says what he found, for as long as his
+  // speech plays.
+  const THText* line = game.Control().GetBlockingText();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetSpeakingCharacter(), &wanderer);
+  game.RunFrame(20000);
+  EXPECT_EQ(game.Control().GetBlockingText(), line);
+  EXPECT_TRUE(game.Sound().EndStream("speech/wanderer_just_an_old_reel_of_film.ogg"));
+  game.RunFrame(16);
+  EXPECT_EQ(game.Control().GetBlockingText(), nullptr);
+  EXPECT_TRUE(GetRunningActions().empty());
   EXPECT_TRUE(log.Errors().empty());
   game.Elements().sceneObjects.clear();
   game.Elements().SetCurrentCharacter(nullptr);

@@ -34,6 +34,12 @@ constexpr int32_t kExecutionTypeItemDroppedImmediate = 20;
 constexpr int32_t kExecutionTypeCommandWithItem = 21;
 constexpr int32_t kPartSetCondition = 139;
 constexpr int32_t kSetConditionTrue = 0;
+// An open chest is not opened again: 'If condition' (140, 0 asks for true),
+// 'Else' (5) and 'End if' (6).
+constexpr int32_t kPartIfCondition = 140;
+constexpr int32_t kIfConditionTrue = 0;
+constexpr int32_t kPartElse = 5;
+constexpr int32_t kPartEndIf = 6;
 // Then the lid fades in (111) while the chest creaks (24) and the intro video
 // plays again (66).
 constexpr int32_t kPartFadeObject = 111;
@@ -262,14 +268,36 @@ TNarravelleObject SetUpKey(TNarravelleGame& game, TNarravelleObject& gameObject,
   return key;
 }
 
+// A part of the action in which the character says the line.
+void AddSayPart(TNarravelleGame& game, TNarravelleObject& action, const TNarravelleObject& character,
+                const TNarravelleObject& language, const wxString& line) {
+  TNarravelleObject say = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  say.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
+  SetText(game.CreateObject(kTableTexts, say, kActionPartFieldObject1), language, line);
+  say.SetLink(kActionPartFieldObject2, character, false);
+  say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+}
+
+void AddPart(TNarravelleGame& game, TNarravelleObject& action, int32_t command) {
+  game.CreateObject(kTableActionParts, action, kActionFieldParts)
+      .SetInt(kActionPartFieldCommand, command, kSetModeChanged);
+}
+
 // An action of the chest, of the execution type and for the item, that opens
-// it.
+// it and has the Wanderer say what he found; an open chest only gets a word.
 TNarravelleObject AddOpeningAction(TNarravelleGame& game, TNarravelleObject& chest, const wxString& name,
                                    int32_t executionType, const TNarravelleObject& key, const TNarravelleObject& open,
-                                   const TNarravelleObject& lid, const TDemoPathMap& pathOf) {
+                                   const TNarravelleObject& lid, const TNarravelleObject& wanderer,
+                                   const TNarravelleObject& language, const TDemoPathMap& pathOf) {
   TNarravelleObject action = CreateNamed(game, kTableActions, chest, kObjectFieldActions, name);
   action.SetInt(kActionFieldExecutionType, executionType, kSetModeChanged);
   action.SetLink(kActionFieldObject, key, false);
+  TNarravelleObject isOpen = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  isOpen.SetInt(kActionPartFieldCommand, kPartIfCondition, kSetModeChanged);
+  isOpen.SetLink(kActionPartFieldObject1, open, false);
+  isOpen.SetInt(kActionPartFieldInt1, kIfConditionTrue, kSetModeChanged);
+  AddSayPart(game, action, wanderer, language, kDemoChestOpenAlreadyLine);
+  AddPart(game, action, kPartElse);
   TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
   part.SetInt(kActionPartFieldCommand, kPartSetCondition, kSetModeChanged);
   part.SetLink(kActionPartFieldObject1, open, false);
@@ -290,13 +318,16 @@ TNarravelleObject AddOpeningAction(TNarravelleGame& game, TNarravelleObject& che
   TNarravelleObject video = game.CreateObject(kTableActionParts, action, kActionFieldParts);
   video.SetInt(kActionPartFieldCommand, kPartPlayVideo, kSetModeChanged);
   video.SetPath(kActionPartFieldPath, wxFileName(kDemoIntroVideoPath), kSetModeChanged);
+  AddSayPart(game, action, wanderer, language, kDemoChestFoundLine);
+  AddPart(game, action, kPartEndIf);
   return action;
 }
 
 // The chest, and its open lid shown while the condition "Chest open" holds;
 // dropping the key on the chest, or using the key with it, opens it.
 void SetUpChest(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& key,
-                const TNarravelleObject& use, const TNarravelleObject& language, const TDemoPathMap& pathOf) {
+                const TNarravelleObject& use, const TNarravelleObject& wanderer, const TNarravelleObject& language,
+                const TDemoPathMap& pathOf) {
   TNarravelleObject open = CreateNamed(game, kTableConditions, scene, kSceneFieldConditions, "Chest open");
   open.SetBool(kConditionFieldPlain, true, kSetModeChanged);
   open.SetBool(kConditionFieldValue, false, kSetModeChanged);
@@ -323,8 +354,10 @@ void SetUpChest(TNarravelleGame& game, TNarravelleObject& scene, const TNarravel
   lid.SetBool(kObjectFieldVisibleWhenConditionFalse, false, kSetModeChanged);
   lid.SetInt(kObjectFieldDrawOrder, kLidDrawOrder, kSetModeChanged);
 
-  AddOpeningAction(game, chest, "Open the chest", kExecutionTypeItemDroppedImmediate, key, open, lid, pathOf);
-  AddOpeningAction(game, chest, "Unlock the chest", kExecutionTypeCommandWithItem, key, open, lid, pathOf)
+  AddOpeningAction(game, chest, "Open the chest", kExecutionTypeItemDroppedImmediate, key, open, lid, wanderer,
+                   language, pathOf);
+  AddOpeningAction(game, chest, "Unlock the chest", kExecutionTypeCommandWithItem, key, open, lid, wanderer, language,
+                   pathOf)
       .SetLink(kActionFieldCommand, use, false);
 }
 
@@ -461,7 +494,7 @@ void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const T
   AddDemoWaySystem(game, scene, "Lawn", kLawnOutline, kWayPoints, kWayLinks);
   SetUpDoor(game, scene, language, pathOf);
   const TNarravelleObject key = SetUpKey(game, gameObject, language, pathOf);
-  SetUpChest(game, scene, key, use, language, pathOf);
+  SetUpChest(game, scene, key, use, wanderer, language, pathOf);
   SetUpBush(game, scene, pathOf);
   SetUpTree(game, scene, pathOf);
   scene.SetPath(kSceneFieldBrightnessMap, pathOf(kDemoGardenLightPath), kSetModeChanged);

@@ -46,6 +46,10 @@ inline constexpr TSize kDemoGardenLightSize{160, 120};
 // The doormat's action area in front of the door, around the way point
 // "By the door" where a character stands to use the door.
 inline const TPointList kDemoDoormatOutline = {{304, 350}, {352, 350}, {352, 374}, {304, 374}};
+// What the Wanderer says once the chest is open and its video has played,
+// and when he tries to open it again.
+inline const char kDemoChestFoundLine[] = "Just an old reel of film in there. I have seen this one before.";
+inline const char kDemoChestOpenAlreadyLine[] = "It is open already.";
 // The brightness in percent that the garden's beginning-of-scene action sets.
 inline constexpr int32_t kDemoGardenBrightness = 90;
 

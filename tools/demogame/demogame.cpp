@@ -21,7 +21,9 @@
 #include "demo_pictures.h"
 #include "demo_project.h"
 #include "demo_sounds.h"
+#include "demo_speech.h"
 #include "demo_video.h"
+#include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 
 #include <cstdio>
@@ -67,9 +69,15 @@ bool SaveProject(TNarravelleGame& game, const wxFileName& target) {
   return true;
 }
 
+// The demo project with every spoken line's speech.
+void BuildGame(TNarravelleGame& game, const TDemoFont& font, const TDemoPathMap& pathOf) {
+  BuildDemoProject(game, font, pathOf);
+  AddDemoSpeech(game, game.GetGameObject().GetLinkedObject(kGameFieldLanguage), pathOf);
+}
+
 bool WritePlainGame(const wxFileName& directory, const TDemoFont& font) {
   TNarravelleGame game;
-  BuildDemoProject(game, font, [](const wxString& path) { return wxFileName(path); });
+  BuildGame(game, font, [](const wxString& path) { return wxFileName(path); });
   SetUpDemoVideo(game, false);
   return SaveProject(game, wxFileName(directory.GetFullPath(), "demo.ned"));
 }
@@ -99,7 +107,7 @@ bool WritePackedGame(const wxFileName& directory, const TDemoFont& font, const s
     }
   }
   TNarravelleGame game;
-  BuildDemoProject(game, font, [&pathCodes](const wxString& path) { return pathCodes.at(path); });
+  BuildGame(game, font, [&pathCodes](const wxString& path) { return pathCodes.at(path); });
   SetUpDemoVideo(game, true);
   const wxFileName project = MakeTempFileName("demo", "ned");
   wxFileName projectCode;
@@ -141,8 +149,8 @@ int main(int argc, char** argv) {
   if (!WriteDemoPictures(directory, font, pictures) || !WriteDemoGardenPictures(directory, pictures) ||
       !WriteDemoDialogPictures(directory, font, pictures) || !WriteDemoJournalPictures(directory, pictures) ||
       !WriteDemoCursorPictures(directory, pictures) || !WriteDemoInterfacePictures(directory, pictures) ||
-      !WriteDemoSounds(directory, sounds) || !WriteDemoModel(directory, models) || !WriteDemoVideo(directory) ||
-      !WritePlainGame(directory, font) ||
+      !WriteDemoSounds(directory, sounds) || !WriteDemoSpeech(directory, font, sounds) ||
+      !WriteDemoModel(directory, models) || !WriteDemoVideo(directory) || !WritePlainGame(directory, font) ||
       !WritePackedGame(directory, font, pictures, sounds, models, arguments.password)) {
     std::fprintf(stderr, "demogame: the demo game could not be written\n");
     return 1;
