@@ -2,12 +2,15 @@
 // byte by byte when it is not), is typed key by key into the open console of
 // a small running game (a scene with objects, a menu scene, a character with
 // two outfits and an item, a condition, a combined condition, a value, a
-// waiting action and a running and a preloaded animation). A line feed is
-// Return, so every line is parsed and executed; a few control characters
-// stand for the editing, history and paging keys, each key is released
-// again, and the rest insert themselves. Lua is not started (script text has
-// its own target) and no log file is named, so EXEC and the log commands
-// answer with their failure lines.
+// waiting action and a running and a preloaded animation, and two fonts, the
+// second tall). A line feed is Return, so every line is parsed and executed
+// or takes the popup's candidate; a few control characters stand for the
+// editing, history, paging and popup keys and for a game too small for the
+// font, each key is released again, and the rest insert themselves. The
+// console draws itself on the recording renderer after every key, so the
+// completion popup is filled, filtered and drawn as typing changes it. Lua is not
+// started (script text has its own target) and no log file is named, so EXEC
+// and the log commands answer with their failure lines.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -70,6 +73,10 @@ TKey KeyOf(uint32_t c) {
       return {0, SDLK_PAGEUP, 0};
     case 0x0F:
       return {0, SDLK_PAGEDOWN, 0};
+    case 0x10:
+      return {0, SDLK_UP, 0};
+    case 0x11:
+      return {0, SDLK_DOWN, 0};
     default:
       return {int32_t(c & 0xFFFF), c < 128 ? int32_t(c) : 0, 0};
   }
@@ -81,6 +88,7 @@ void BuildGame(TElementTestGame& game) {
   record.SetPoint(kGameFieldResolution, TPoint(320, 200), kSetModeQuiet);
   game.Elements().SetGameSize(320, 200);
   build.BitmapFont("Small", "ab", 4, 6, 0xFFFFFF);
+  build.BitmapFont("Tall", "ab", 4, 40, 0xFFFFFF);
   game.LoadFonts();
   TNarravelleObject hall = build.Scene("Hall");
   TNarravelleObject door = build.Object(hall, "Door");
@@ -99,6 +107,7 @@ void BuildGame(TElementTestGame& game) {
   const TNarravelleObject open = build.Condition(hall, "Door Open", false);
   build.CombinedCondition(hall, "Both", open, open, 0);
   build.Value(hall, "Count", 5);
+  build.Object(hall, "Big Sign");
   const TNarravelleObject swing = build.Animation(door, kObjectFieldAnimations, "Swing", {0xFF, 0xFF00}, 4, 4);
   const TNarravelleObject glow = build.Animation(lamp, kObjectFieldAnimations, "Glow", {0xFF}, 4, 4);
   TNarravelleObject action = build.Action(hall, "waiting");
@@ -114,6 +123,17 @@ void BuildGame(TElementTestGame& game) {
   StartAction(action);
   StartAnimation(swing, nullptr, false, 100);
   PreloadAnimation(glow);
+  game.Control().GetConsole().InitLayout();
+}
+
+// Switches between the game's size and a game lower than the tall font, laid
+// out again as at a game start.
+void ToggleSmallGame(TElementTestGame& game, bool& small) {
+  small = !small;
+  const TPoint size(320, small ? 12 : 200);
+  game.Game().GetGameObject().SetPoint(kGameFieldResolution, size, kSetModeQuiet);
+  game.Elements().SetGameSize(size.x, size.y);
+  game.Control().GetConsole().InitLayout();
 }
 
 }  // namespace
@@ -138,7 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (text.empty()) {
     text = wxString::From8BitData(bytes, size);
   }
+  bool small = false;
   for (const wxUniChar c : text) {
+    if (c == 0x12) {
+      ToggleSmallGame(game, small);
+      continue;
+    }
     const TKey key = KeyOf(c.GetValue());
     control.HandleKey(key.character, key.key, key.modifiers);
     control.HandleKeyRelease(key.character, key.key, key.modifiers);
@@ -146,6 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!control.GetConsole().IsOpen()) {
       control.HandleKey('\t', SDLK_TAB, 0);
     }
+    // Only the console's own drawing: a whole frame per key would run the
+    // game as well and slow the target down.
+    control.GetConsole().Draw();
+    game.Renderer().ClearCalls();
   }
   control.HandleKey('\r', SDLK_RETURN, 0);
   game.RunFrame(16);
