@@ -39,13 +39,13 @@ void TGameControl::UpdateInterfaceLayout(bool followMouse, TGInterface* interfac
   const std::vector<TGInterface*>& shown = GetShownInterfaces();
   if (m_currentCharacter != m_layoutCharacter) {
     m_layoutCharacter = m_currentCharacter;
-    // The shown interfaces are the current character's: they show its items.
-    TObjectList items;
+    // The new character's interfaces show its items.
     if (m_currentCharacter != nullptr) {
+      TObjectList items;
       m_currentCharacter->GetLinkedObjects(kCharacterFieldItems, kSortStored, items);
-    }
-    for (TGInterface* characterInterface : shown) {
-      characterInterface->SetItems(items);
+      for (TGInterface* characterInterface : m_currentCharacter->GetInterfaces()) {
+        characterInterface->SetItems(items);
+      }
     }
   }
   if (interface != nullptr && std::find(shown.begin(), shown.end(), interface) == shown.end()) {

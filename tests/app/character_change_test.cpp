@@ -9,6 +9,7 @@
 #include "app/view_fixture.h"
 #include "schema/table_ids.h"
 #include "support/game_records.h"
+#include "world/m_object.h"
 
 namespace {
 
@@ -99,6 +100,25 @@ TEST_F(CharacterChangeTest, BothCharactersStartTheirIdleWaitAfresh) {
   game.Clock().Advance(30001);
   wanderer->UpdateRandomAnimation();
   EXPECT_EQ(wanderer->GetInt(kCharacterFieldAnimationKind), TGCharacter::kAnimationRandom);
+}
+
+TEST_F(CharacterChangeTest, TheNewCharactersInterfacesShowItsItems) {
+  // The Guide, in the Garden too, carries a lamp and a rope in its bag.
+  guide->PlaceInScene(garden, TPoint(200, 150), 270);
+  TGInterface& bag = Interface("Bag", 200, 40, 1);
+  guideRow.SetLink(kCharacterFieldInterfaces, bag, false);
+  guide->UpdateInterfaces();
+  TObjectList items;
+  for (const char* name : {"Lamp", "Rope"}) {
+    TNarravelleObject item = build.Object(garden, name);
+    item.SetBool(kObjectFieldIsItem, true, kSetModeQuiet);
+    items.Append(item);
+  }
+  guideRow.SetLinkedObjects(kCharacterFieldItems, items, false);
+  ASSERT_EQ(bag.GetItemCount(), 0u);
+  Control().ChangeCharacter(guideRow, false, TNarravelleObject());
+  ASSERT_EQ(bag.GetItemCount(), 2u);
+  EXPECT_EQ(TNarravelleObject(*bag.GetItem(1)), items[1]);
 }
 
 }  // namespace

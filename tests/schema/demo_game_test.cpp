@@ -127,6 +127,8 @@ void ExpectGarden(const TNarravelleGame& game) {
   EXPECT_EQ(background.GetName(), "garden");
   EXPECT_EQ(background.GetExt().BeforeFirst('#'), "jpg");
   EXPECT_EQ(garden.GetLinkedObject(kSceneFieldWaySystem).GetName(), "Lawn");
+  // Wider than the screen, it scrolls with the mouse at the screen's edge.
+  EXPECT_TRUE(garden.GetBool(kSceneFieldBorderScrolling));
   TObjectList objects;
   garden.GetLinkedObjects(kSceneFieldObjects, kSortStored, objects);
   ASSERT_EQ(objects.size(), 5u);

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr TSize kBackgroundSize{640, 480};
 constexpr int32_t kJpegQuality = 90;
 
 // Scene-change effect and its duration.
@@ -89,21 +88,25 @@ const TDemoColour kTreeShade{75, 85, 95};
 
 // The lawn with the flower bed's block cut out of it, and the way points on
 // it: from the door across the lawn to the front, and behind the bed.
-const TPointList kLawnOutline = {{0, 345},   {640, 345}, {640, 480}, {0, 480},  kDividingPoint,
-                                 {440, 395}, {580, 395}, {580, 435}, {440, 435}};
+// The lawn runs on to the far side, where the well stands.
+const TPointList kLawnOutline = {{0, 345},   {1280, 345}, {1280, 480}, {0, 480},  kDividingPoint,
+                                 {440, 395}, {580, 395},  {580, 435},  {440, 435}};
 const TDemoWayPoint kWayPoints[] = {
     {"By the door", {328, 362}, 78},
     {"Lawn", {250, 425}, 94},
     {"Before the flower bed", {510, 462}, 100},
     {"Behind the flower bed", {510, 375}, 82},
+    {"By the well", kDemoFarLawnPoint, 96},
 };
-const int32_t kWayLinks[][2] = {{0, 1}, {1, 2}, {0, 3}};
+const int32_t kWayLinks[][2] = {{0, 1}, {1, 2}, {0, 3}, {2, 4}, {3, 4}};
 
 void DrawGarden(TDemoCanvas& canvas) {
-  canvas.FillVerticalGradient(TRect(0, 0, 640, 345), {150, 195, 240}, {215, 230, 245});
+  const int32_t width = kDemoGardenSize.width;
+  canvas.FillVerticalGradient(TRect(0, 0, width, 345), {150, 195, 240}, {215, 230, 245});
   canvas.FillEllipse(TRect(-120, 250, 520, 160), {120, 165, 100});
   canvas.FillEllipse(TRect(300, 260, 480, 140), {105, 150, 90});
-  canvas.FillVerticalGradient(TRect(0, 340, 640, 140), {95, 160, 70}, {60, 120, 45});
+  canvas.FillEllipse(TRect(700, 240, 640, 170), {115, 160, 95});
+  canvas.FillVerticalGradient(TRect(0, 340, width, 140), {95, 160, 70}, {60, 120, 45});
   // The back of the workshop; the door picture stands in its wall.
   canvas.FillRect(TRect(200, 170, 260, 176), kStone);
   for (int32_t y = 186; y < 346; y += 16) {
@@ -124,6 +127,14 @@ void DrawGarden(TDemoCanvas& canvas) {
   for (int32_t i = 0; i < 12; ++i) {
     canvas.FillEllipse(TRect(452 + 10 * i, 398 + (i % 3) * 10, 8, 8), flowers[i % 3]);
   }
+  // The well on the far side: a stone ring under a little roof.
+  const TRect& well = kDemoWellRect;
+  canvas.FillRect(TRect(well.x + 8, well.y + 10, 6, 40), kBark);
+  canvas.FillRect(TRect(well.x + well.width - 14, well.y + 10, 6, 40), kBark);
+  canvas.FillPolygon(
+      {{well.x, well.y + 14}, {well.x + well.width, well.y + 14}, {well.x + well.width / 2, well.y - 10}}, kRoof);
+  canvas.FillEllipse(TRect(well.x, well.y + 44, well.width, 36), kDarkStone);
+  canvas.FillEllipse(TRect(well.x + 8, well.y + 48, well.width - 16, 20), kStone);
 }
 
 // An arched door in its frame: the corners above the arch are transparent.
@@ -449,7 +460,7 @@ void SetUpTree(TNarravelleGame& game, TNarravelleObject& scene, const TDemoPathM
 }  // namespace
 
 bool WriteDemoGardenPictures(const wxFileName& directory, std::vector<wxString>& paths) {
-  TDemoCanvas background(kBackgroundSize.width, kBackgroundSize.height);
+  TDemoCanvas background(kDemoGardenSize.width, kDemoGardenSize.height);
   DrawGarden(background);
   if (!WriteJpeg(background, InDirectory(directory, kDemoGardenBackgroundPath))) {
     return false;
@@ -503,6 +514,9 @@ void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const T
   scene.SetPath(kSceneFieldMusic, pathOf(kDemoGardenMusicPath), kSetModeChanged);
   scene.SetInt(kSceneFieldMusicVolume, kDemoMusicVolume, kSetModeChanged);
   SetUpDoormat(game, scene, wanderer, language);
+  // The view follows the Wanderer over the wide lawn, and the mouse at the
+  // screen's edge scrolls it.
+  scene.SetBool(kSceneFieldBorderScrolling, true, kSetModeChanged);
   gameObject.SetInt(kGameFieldSceneChangeEffect, kSceneChangeCrossFade, kSetModeChanged);
   gameObject.SetInt(kGameFieldSceneChangeDuration, kSceneChangeMs, kSetModeChanged);
 }

@@ -12,11 +12,13 @@ class TNarravelleGame;
 class TNarravelleObject;
 
 // The demo's second scene: a garden behind the workshop, its background a
-// JPEG, with a lawn to walk on around a flower bed, a door in the house wall
-// that leads back inside, a chest whose lid opens when the key, the game's
-// item, is dropped on it or used with it, a bush by the house and a swaying
-// tree beside the path. A brightness map lights the path and darkens the
-// ground under the trees. Scene changes of the demo cross-fade.
+// JPEG twice the game's width, so that the view scrolls at the screen border
+// and follows the Wanderer, with a lawn to walk on around a flower bed and
+// on to a well on the far side, a door in the house wall that leads back
+// inside, a chest whose lid opens when the key, the game's item, is dropped
+// on it or used with it, a bush by the house and a swaying tree beside the
+// path. A brightness map lights the path and darkens the ground under the
+// trees. Scene changes of the demo cross-fade.
 
 inline const char kDemoGardenBackgroundPath[] = "pictures/garden.jpg";
 inline const char kDemoDoorPath[] = "pictures/door.png";
@@ -27,6 +29,12 @@ inline const char kDemoBushPath[] = "pictures/bush.png";
 inline const char kDemoGardenLightPath[] = "pictures/garden_light.png";
 // The frames of the tree's swaying animation.
 inline const char* const kDemoTreeFramePaths[] = {"pictures/tree_1.png", "pictures/tree_2.png"};
+
+inline constexpr TSize kDemoGardenSize{1280, 480};
+// The well on the far side of the garden, out of view at first, and the way
+// point in front of it.
+inline constexpr TRect kDemoWellRect{1040, 280, 90, 80};
+inline constexpr TPoint kDemoFarLawnPoint{1085, 440};
 
 // Where the door picture stands in the garden.
 inline constexpr TPoint kDemoDoorPosition{300, 236};
@@ -42,7 +50,7 @@ inline constexpr TSize kDemoBushSize{60, 30};
 inline constexpr TPoint kDemoTreePosition{215, 318};
 inline constexpr TSize kDemoTreeSize{70, 130};
 // The brightness map covers the background at a quarter of its size.
-inline constexpr TSize kDemoGardenLightSize{160, 120};
+inline constexpr TSize kDemoGardenLightSize{320, 120};
 // The doormat's action area in front of the door, around the way point
 // "By the door" where a character stands to use the door.
 inline const TPointList kDemoDoormatOutline = {{304, 350}, {352, 350}, {352, 374}, {304, 374}};

@@ -1,0 +1,162 @@
+// The demo's Garden, twice as wide as the screen, in the player started in
+// this process in a real OpenGL window under the X server of the tests: the
+// mouse resting at the screen's right edge scrolls the view, and the view
+// follows the Wanderer to the far side of the lawn. Frames run on the manual
+// clock.
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include "app/game_control.h"
+#include "app/player.h"
+#include "graphics/graphics_ogl.h"
+#include "platform/game_path.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "support/manual_clock.h"
+#include "support/test_environment.h"
+#include "world/g_action.h"
+#include "world/g_character.h"
+
+namespace {
+
+// As the demo draws the Garden: the lit window in the workshop's back wall,
+// and the way point in front of the well on the far side of the lawn.
+const TPoint kWindow{390, 230};
+const TPoint kByTheWell{1085, 440};
+// A row of open sky, and the well's roof with the hill beside it.
+constexpr int32_t kSkyRow = 100;
+const TPoint kWellRoof{1085, 288};
+const TPoint kHillBesideTheWell{1200, 288};
+constexpr int32_t kGardenWidth = 1280;
+constexpr int64_t kFrameMs = 40;
+
+struct TPixel {
+  int r = 0, g = 0, b = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const TPixel& p) { return out << p.r << "," << p.g << "," << p.b; }
+
+// Within a few steps per channel: the background is a JPEG.
+testing::AssertionResult Near(const TPixel& actual, const TPixel& expected) {
+  const auto close = [](int a, int b) { return std::abs(a - b) <= 12; };
+  if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << actual << " is not near " << expected;
+}
+
+// One frame of the main loop, painted; the pixel at the game point is read
+// back from the finished frame.
+TPixel RunFrame(TManualClock& clock, const TSize& game, const TSize& window, const TPoint& point) {
+  clock.Advance(kFrameMs);
+  GetGameControl()->Update();
+  g_Graphics->BeginFrame();
+  GetGameControl()->Paint(false);
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+  const TSize frame = framebuffer != 0 ? game : window;
+  glReadBuffer(framebuffer != 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK);
+  uint8_t pixel[3] = {};
+  glReadPixels(point.x * frame.width / game.width, frame.height - 1 - point.y * frame.height / game.height, 1, 1,
+               GL_RGB, GL_UNSIGNED_BYTE, pixel);
+  g_Graphics->EndFrame();
+  return TPixel{pixel[0], pixel[1], pixel[2]};
+}
+
+class DemoView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the player's window needs an X display (./test.sh starts Xvfb)";
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
+    m_cwd = wxGetCwd();
+    setenv("XDG_DATA_HOME", m_dir.File("data").c_str(), 1);
+    std::vector<std::string> args = {"nrplayer", "-w", "-ns", "-nv", std::string(NAR_DEMO_DIR) + "/demo.ned"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_TRUE(InitPlayer(m_window, m_game, int(args.size()), argv.data()));
+    m_started = true;
+    TNarravelleObject garden;
+    ASSERT_TRUE(GetGameControl()->GetGame()->GetGameObject().FindLinkedObject("Garden", kGameFieldScenes, garden));
+    // The Wanderer steps into the Garden on the lawn by the workshop.
+    GetGameControl()->GetScene().ShowSceneWithCharacter(TNarravelleObject(), garden, false, TPoint(250, 425), 270);
+    ASSERT_EQ(GetGameControl()->GetScene().GetScrollPosition().x, 0);
+    // The game's start action has the Wanderer speak after a pause, and a
+    // character who starts to speak stops walking: the tests begin once
+    // it has had its say, as a player would.
+    GetGameControl()->HandleMouseEvent(eEvtMouseMove, TPoint(320, 240));
+    for (int32_t frame = 0; frame < 2000 && !FindRunningActionByName("Arrival").IsEmpty(); ++frame) {
+      RunFrame(m_clock, m_game, m_window, TPoint());
+    }
+    ASSERT_TRUE(FindRunningActionByName("Arrival").IsEmpty());
+    ASSERT_EQ(GetGameControl()->GetScene().GetScrollPosition().x, 0);
+  }
+  void TearDown() override {
+    if (m_started) {
+      ShutdownPlayer();
+    }
+    wxSetWorkingDirectory(m_cwd);
+    SetGameDirectory(wxString());
+  }
+  int32_t ScrollX() const { return GetGameControl()->GetScene().GetScrollPosition().x; }
+
+  TManualClock m_clock;
+  TTempDir m_dir;
+  wxString m_cwd;
+  TSize m_window{640, 480};
+  TSize m_game;
+  bool m_started = false;
+};
+
+TEST_F(DemoView, TheMouseRestingAtTheRightEdgeScrollsTheGarden) {
+  GetGameControl()->HandleMouseEvent(eEvtMouseMove, TPoint(320, 240));
+  const TPixel window = RunFrame(m_clock, m_game, m_window, kWindow);
+  GetGameControl()->HandleMouseEvent(eEvtMouseMove, TPoint(m_game.width - 1, 240));
+  for (int32_t frame = 0; frame < 10 && ScrollX() < 60; ++frame) {
+    RunFrame(m_clock, m_game, m_window, kWindow);
+  }
+  const int32_t moved = ScrollX();
+  ASSERT_GE(moved, 60);
+  // The window has moved left by the scroll: where it was, the wall is.
+  GetGameControl()->HandleMouseEvent(eEvtMouseMove, TPoint(320, 240));
+  EXPECT_TRUE(Near(RunFrame(m_clock, m_game, m_window, TPoint(kWindow.x - moved, kWindow.y)), window));
+  EXPECT_FALSE(Near(RunFrame(m_clock, m_game, m_window, kWindow), window));
+}
+
+TEST_F(DemoView, TheViewFollowsTheWandererToTheFarSide) {
+  GetGameControl()->HandleMouseEvent(eEvtMouseMove, TPoint(320, 240));
+  TGCharacter* wanderer = GetGameControl()->GetCurrentCharacter();
+  ASSERT_NE(wanderer, nullptr);
+  wanderer->SetPoint(kCharacterFieldDestination, kByTheWell, kSetModeChanged);
+  ASSERT_TRUE(wanderer->IsWalking());
+  for (int32_t frame = 0; frame < 1000 && wanderer->IsWalking(); ++frame) {
+    RunFrame(m_clock, m_game, m_window, TPoint());
+  }
+  EXPECT_EQ(wanderer->GetPosition(), kByTheWell);
+  // The view keeps following until the Wanderer is past its centre or, as
+  // here, the Garden's far edge is reached.
+  for (int32_t frame = 0; frame < 100; ++frame) {
+    RunFrame(m_clock, m_game, m_window, TPoint());
+  }
+  const int32_t scroll = ScrollX();
+  EXPECT_EQ(scroll, kGardenWidth - m_game.width);
+  // The far side is drawn from the background's right part, beyond the
+  // first 1024 columns too: the sky's row reads the same all across, and
+  // the well's roof stands out against the hill behind it.
+  const TPixel sky = RunFrame(m_clock, m_game, m_window, TPoint(0, kSkyRow));
+  for (const int32_t gardenX : {1000, 1023, 1024, 1140, kGardenWidth - 1}) {
+    SCOPED_TRACE(gardenX);
+    EXPECT_TRUE(Near(RunFrame(m_clock, m_game, m_window, TPoint(gardenX - scroll, kSkyRow)), sky));
+  }
+  const TPixel hill = RunFrame(m_clock, m_game, m_window, TPoint(kHillBesideTheWell.x - scroll, kHillBesideTheWell.y));
+  EXPECT_FALSE(Near(RunFrame(m_clock, m_game, m_window, TPoint(kWellRoof.x - scroll, kWellRoof.y)), hill));
+}
+
+}  // namespace
