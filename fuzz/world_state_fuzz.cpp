@@ -19,10 +19,14 @@
 // savegame's ActiveTexts rows), updated, skipped, suspended and painted with
 // the frames. The game's cursors and key actions are registered, and every
 // frame gets mouse events of every code, key presses and releases and a
-// cursor choice. The first byte chooses: even, a project
+// cursor choice. The game's first interfaces are shown and laid out, the
+// field handler of the game record is registered, and every frame writes
+// the game fields it reacts to (characters, scene, scroll, language,
+// cursor, command, shake) with notification. The first byte chooses: even, a project
 // document whose every action starts; odd, a savegame state document. With
 // NAR_WORLD_STATE_SEEDS naming a directory, the target writes seeds of both
 // kinds there and ends.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +86,7 @@ constexpr int32_t kButtonKindScrollDown = 2;
 constexpr int32_t kButtonKindActionArea = 4;
 constexpr int32_t kButtonKindCommandGroup = 5;
 constexpr int32_t kButtonKindCommandInGroup = 6;
+constexpr size_t kMaxInterfaces = 4;
 // Texts a project input shows: blocking, background and object texts.
 constexpr size_t kMaxShownTexts = 6;
 // Hit-tested points, spread over and around a small game.
@@ -828,6 +833,70 @@ void MoveCharacters(TTestGame& game, const std::vector<TGCharacter*>& characters
   }
 }
 
+// The game's first interfaces, shown as the current character's and laid
+// out over the scene by their own displacement fields.
+void ShowInterfaces(TElementTestGame& game) {
+  TObjectList rows;
+  game.Game().GetObjects(kTableInterfaces, rows, false);
+  std::vector<TGInterface*> shown;
+  for (size_t i = 0; i < rows.size() && i < kMaxInterfaces; ++i) {
+    auto interface = std::make_unique<THInterface>(rows[i]);
+    interface->UpdateButtons(false);
+    shown.push_back(interface.get());
+    game.Control().AddInterface(std::move(interface));
+  }
+  game.Control().SetShownInterfaces(shown);
+  game.Control().UpdateInterfaceLayout(false, nullptr);
+}
+
+// The game record's fields that the game control reacts to, written with
+// notification: the input's own values of the plain fields, the characters
+// and scenes of the project, and scroll positions in and around the scene.
+void ChangeGameFields(TElementTestGame& game, const std::vector<TGCharacter*>& characters, int32_t frame) {
+  TNarravelleObject record = game.Game().GetGameObject();
+  const int32_t ints[] = {kGameFieldScrollSpeed, kGameFieldHoldTime,      kGameFieldShakeAmplitude,
+                          kGameFieldShakePeriod, kGameFieldScrollMarginX, kGameFieldScrollMarginY};
+  for (const int32_t field : ints) {
+    record.SetInt(field, record.GetInt(field), kSetModeAlways);
+  }
+  const int32_t bools[] = {kGameFieldScreenShake, kGameFieldInterfacesHidden, kGameFieldCursorHidden};
+  for (const int32_t field : bools) {
+    record.SetBool(field, (frame / 10 + field) % 3 == 0 ? !record.GetBool(field) : record.GetBool(field),
+                   kSetModeAlways);
+  }
+  const TPoint point = kHitPoints[size_t(frame) % std::size(kHitPoints)];
+  record.SetPoint(kGameFieldScrollPosition, TPoint(point.x * 2, point.y * 2), kSetModeAlways);
+  record.SetPoint(kGameFieldScrollTarget, (frame & 1) != 0 ? point : record.GetPoint(kGameFieldScrollTarget),
+                  kSetModeAlways);
+  if (frame % 20 == 9) {
+    game.Control().ApplyScrollPosition();
+  }
+  // Links notify only when they change: each is cleared quietly first.
+  const auto relink = [&record](int32_t field, const TNarravelleObject& row) {
+    record.ClearLink(field, false);
+    if (!row.IsEmpty()) {
+      record.SetLink(field, row, true);
+    } else {
+      record.ClearLink(field, true);
+    }
+  };
+  if (!characters.empty()) {
+    const TGCharacter& chosen = *characters[size_t(frame / 10) % characters.size()];
+    relink(frame % 20 == 1 ? kGameFieldCurrentCharacter : kGameFieldFollowedCharacter, chosen);
+  }
+  TObjectList languages;
+  game.Game().GetObjects(kTableLanguages, languages, false);
+  relink(kGameFieldLanguage, languages.empty() ? TNarravelleObject() : languages[size_t(frame) % languages.size()]);
+  relink(kGameFieldActiveCommand, record.GetLinkedObject(kGameFieldActiveCommand));
+  relink(kGameFieldTargetObject, record.GetLinkedObject(kGameFieldTargetObject));
+  if (frame % 30 == 11) {
+    relink(kGameFieldCurrentScene, record.GetLinkedObject(kGameFieldCurrentScene));
+  }
+  // The shown interfaces are laid out again, one of them after the mouse.
+  const auto& shown = game.Control().GetShownInterfaces();
+  game.Control().UpdateInterfaceLayout((frame & 2) != 0, shown.empty() ? nullptr : shown[size_t(frame) % shown.size()]);
+}
+
 void RunFrames(TElementTestGame& game, const std::vector<std::unique_ptr<THObject>>& objects,
                const std::vector<TGCharacter*>& characters) {
   TPaintControl view;
@@ -885,6 +954,7 @@ void RunFrames(TElementTestGame& game, const std::vector<std::unique_ptr<THObjec
     if (frame % 10 == 6) {
       MoveCharacters(game, characters, frame);
     }
+    ChangeGameFields(game, characters, frame);
     if (frame == kFrames / 2) {
       game.SaveAndLoadState();
     }
@@ -1002,6 +1072,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // be drawn.
   game.LoadFonts();
   game.Control().GetScene().ShowScene(game.Game().GetGameObject().GetLinkedObject(kGameFieldCurrentScene), false);
+  // The game reacts to its fields from here on, as after loading, and lays
+  // its interfaces out on a screen of the game's size.
+  const TPoint resolution = game.Game().GetGameObject().GetPoint(kGameFieldResolution);
+  game.Elements().SetGameSize(std::clamp(resolution.x, 1, 4096), std::clamp(resolution.y, 1, 4096));
+  game.Control().RegisterFieldHandler();
+  ShowInterfaces(game);
   if ((data[0] & 1) == 0) {
     ShowTexts(game, characters);
     StartFirstDialog(game, characters);
