@@ -11,6 +11,7 @@
 #include "mmedialib/video_subtitle_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -289,14 +290,23 @@ void TVideoPlayback::DrawSubtitles(double pictureTime) {
 constexpr Uint8 kIgnoredEvents[] = {SDL_ACTIVEEVENT, SDL_SYSWMEVENT, SDL_USEREVENT};
 constexpr size_t kIgnoredEventCount = sizeof(kIgnoredEvents) / sizeof(kIgnoredEvents[0]);
 
-// While set, the events that arrive from the window are held back here.
-std::vector<SDL_Event>* g_arrivingEvents = nullptr;
+// The events that arrive from the window while the event states change are
+// held back here. SDL's signal handler may add a quit in the middle of the
+// main thread's own additions, so each takes its place atomically; no more
+// are kept than SDL's own queue holds.
+constexpr int32_t kArrivingEventCapacity = 128;
+SDL_Event g_arrivingEvents[kArrivingEventCapacity];
+std::atomic<int32_t> g_arrivingEventCount{0};
+std::atomic<bool> g_holdingBack{false};
 // The filter the game had before the video player put its own in front.
 SDL_EventFilter g_gameFilter = nullptr;
 
 int HoldBackArrivingEvents(const SDL_Event* event) {
-  if (g_arrivingEvents != nullptr) {
-    g_arrivingEvents->push_back(*event);
+  if (g_holdingBack.load()) {
+    const int32_t index = g_arrivingEventCount.fetch_add(1);
+    if (index < kArrivingEventCapacity) {
+      g_arrivingEvents[index] = *event;
+    }
     return 0;
   }
   return g_gameFilter == nullptr || g_gameFilter(event) != 0 ? 1 : 0;
@@ -310,13 +320,15 @@ int HoldBackArrivingEvents(const SDL_Event* event) {
 // back in order: a quit that came before or while the video played must
 // still end the game.
 void SetIgnoredEventStates(const int (&states)[kIgnoredEventCount], int (&previous)[kIgnoredEventCount]) {
+  // Held back from here on, a quit that a signal raises while the queue is
+  // emptied included.
+  g_arrivingEventCount.store(0);
+  g_holdingBack.store(true);
   std::vector<SDL_Event> kept;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
     kept.push_back(event);
   }
-  const size_t firstArriving = kept.size();
-  g_arrivingEvents = &kept;
   if (SDL_GetEventFilter() != HoldBackArrivingEvents) {
     g_gameFilter = SDL_GetEventFilter();
     SDL_SetEventFilter(HoldBackArrivingEvents);
@@ -324,7 +336,10 @@ void SetIgnoredEventStates(const int (&states)[kIgnoredEventCount], int (&previo
   for (size_t i = 0; i < kIgnoredEventCount; ++i) {
     previous[i] = SDL_EventState(kIgnoredEvents[i], Uint8(states[i]));
   }
-  g_arrivingEvents = nullptr;
+  g_holdingBack.store(false);
+  const size_t firstArriving = kept.size();
+  kept.insert(kept.end(), g_arrivingEvents,
+              g_arrivingEvents + std::min(g_arrivingEventCount.load(), kArrivingEventCapacity));
   // The arriving ones have yet to pass the game's own filter.
   for (size_t i = 0; i < kept.size(); ++i) {
     if (SDL_EventState(kept[i].type, SDL_QUERY) == SDL_ENABLE &&
