@@ -1,6 +1,7 @@
 #include "demo_project.h"
 
 #include "demo_cursors.h"
+#include "demo_cutscene.h"
 #include "demo_dialog.h"
 #include "demo_garden.h"
 #include "demo_interfaces.h"
@@ -36,12 +37,10 @@ constexpr int32_t kPartRunLua = 138;
 constexpr int32_t kPartPlayAnimation = 19;
 constexpr int32_t kPartElse = 5;
 constexpr int32_t kPartEndIf = 6;
-constexpr int32_t kPartWait = 30;
 constexpr int32_t kPartIfValue = 69;
 constexpr int32_t kPartSetValue = 70;
 constexpr int32_t kPartSetCondition = 139;
-// Units of a wait part and operations of a 'Set value' part.
-constexpr int32_t kWaitSeconds = 1;
+// Operations of a 'Set value' part.
 constexpr int32_t kSetValueTo = 0;
 constexpr int32_t kSetValueAdd = 1;
 constexpr int32_t kIfValueEqual = 0;
@@ -395,23 +394,6 @@ void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelle
   tally.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
 }
 
-// The game's start action: a second's pause, then the Wanderer's first line.
-void SetUpArrival(TNarravelleGame& game, TNarravelleObject& gameObject, TNarravelleObject& character,
-                  const TNarravelleObject& language) {
-  TNarravelleObject action = CreateNamed(game, kTableActions, gameObject, kGameFieldActions, "Arrival");
-  TNarravelleObject wait = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  wait.SetInt(kActionPartFieldCommand, kPartWait, kSetModeChanged);
-  wait.SetInt(kActionPartFieldInt1, 1, kSetModeChanged);
-  wait.SetInt(kActionPartFieldInt2, kWaitSeconds, kSetModeChanged);
-  TNarravelleObject say = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  say.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
-  SetText(game.CreateObject(kTableTexts, say, kActionPartFieldObject1), language,
-          "So this is the old workshop. Someone left the lamp burning.");
-  say.SetLink(kActionPartFieldObject2, character, false);
-  say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
-  gameObject.SetLink(kGameFieldStartAction, action, false);
-}
-
 TNarravelleObject SetUpLamp(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& language,
                             const TDemoPathMap& pathOf) {
   TNarravelleObject lamp = CreateNamed(game, kTableObjects, scene, kSceneFieldObjects, "Lamp");
@@ -602,7 +584,6 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   // After the look, which stays the lamp's first action.
   SetUpLampAnimations(game, lamp, pathOf);
   LetTheLookPlayTheGlow(lamp);
-  SetUpArrival(game, gameObject, character, language);
 
   scene.SetPath(kSceneFieldMusic, pathOf(kDemoMusicPath), kSetModeChanged);
   scene.SetInt(kSceneFieldMusicVolume, kDemoMusicVolume, kSetModeChanged);
@@ -624,4 +605,5 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   // After the garden, which makes the key he gives.
   AddDemoGardener(game, gameObject, scene, character, language, font, fontRecord, commands.use, pathOf);
   AddDemoJournal(game, gameObject, language, fontRecord, pathOf);
+  AddDemoCutscene(game, gameObject, language, commands.use, pathOf);
 }

@@ -31,7 +31,8 @@ using TDemoPathMap = std::function<wxFileName(const wxString& relativePath)>;
 // walk to it, say a line with its speech file and run a script that counts
 // the looks; a definition script greets the player when the game starts. The workshop has its looping music,
 // the character a walk sound and the loading screen its music. Escape opens the journal, the menu scene of the
-// saved games (demo_journal.h).
+// saved games (demo_journal.h). The game starts with a cutscene, and doors lead between the workshop and the
+// garden (demo_cutscene.h).
 void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoPathMap& pathOf);
 
 // A way point of a demo scene: its name, where it stands and the character's

@@ -1,0 +1,135 @@
+#include "demo_cutscene.h"
+
+#include "demo_garden.h"
+
+#include "data/narravelle_object.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+
+namespace {
+
+// Execution type of an action that a left click with a command starts once
+// the character stands at the element.
+constexpr int32_t kExecutionTypeCommand = 6;
+// Action-part commands.
+constexpr int32_t kPartChangeScene = 10;
+constexpr int32_t kPartChangeCharacter = 12;
+constexpr int32_t kPartCharacterSays = 23;
+constexpr int32_t kPartWait = 30;
+constexpr int32_t kPartWalkToPoint = 47;
+constexpr int32_t kPartPlaceAtObject = 50;
+constexpr int32_t kPartWalkToObjectAndWait = 119;
+constexpr int32_t kPartCutscene = 144;
+// A wait part's unit, a cutscene part's begin and end, and the direction
+// that turns the arriving character away from the door.
+constexpr int32_t kWaitSeconds = 1;
+constexpr int32_t kCutsceneBegin = 0;
+constexpr int32_t kCutsceneEnd = 1;
+constexpr int32_t kOppositeOfTheObject = -1;
+constexpr int32_t kDirectionFront = 270;
+constexpr int32_t kDirectionBack = 90;
+
+TNarravelleObject AddPart(TNarravelleGame& game, TNarravelleObject& action, int32_t command) {
+  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  part.SetInt(kActionPartFieldCommand, command, kSetModeChanged);
+  return part;
+}
+
+TNarravelleObject FindNamed(TNarravelleGame& game, const wxString& name, int32_t tableId) {
+  TNarravelleObject found;
+  game.GetObjectByName(name, tableId, found);
+  return found;
+}
+
+// The workshop's door: the garden door's picture in the back wall, between
+// the window and the lamp's table; the character faces it to use it.
+TNarravelleObject SetUpWorkshopDoor(TNarravelleGame& game, TNarravelleObject& workshop,
+                                    const TNarravelleObject& language, const TDemoPathMap& pathOf) {
+  TNarravelleObject door = CreateNamed(game, kTableObjects, workshop, kSceneFieldObjects, "Workshop door");
+  SetText(door.GetLinkedObject(kObjectFieldNameText), language, "door");
+  door.GetLinkedObject(kObjectFieldSprite)
+      .SetSprite(kSpriteFieldSprite, MakeSprite(pathOf, kDemoDoorPath, kDemoWorkshopDoorPosition), kSetModeChanged);
+  const int32_t x = kDemoWorkshopDoorPosition.x;
+  const int32_t y = kDemoWorkshopDoorPosition.y;
+  const int32_t w = kDemoDoorSize.width;
+  const int32_t h = kDemoDoorSize.height;
+  door.SetPointList(
+      kObjectFieldPolygons,
+      {{x, y + 28}, {x + 8, y + 8}, {x + w / 2, y}, {x + w - 8, y + 8}, {x + w, y + 28}, {x + w, y + h}, {x, y + h}},
+      kSetModeChanged);
+  door.SetPoint(kObjectFieldPosition, kDemoWorkshopDoorPoint, kSetModeChanged);
+  door.SetInt(kObjectFieldDirection, kDirectionBack, kSetModeChanged);
+  return door;
+}
+
+// Using the door walks the current character to it and shows the other
+// scene with the character at the other door, turned away from it.
+void AddPassage(TNarravelleGame& game, TNarravelleObject& door, const TNarravelleObject& otherDoor,
+                const TNarravelleObject& use) {
+  TNarravelleObject action = CreateNamed(game, kTableActions, door, kObjectFieldActions, "Go through the door");
+  action.SetInt(kActionFieldExecutionType, kExecutionTypeCommand, kSetModeChanged);
+  action.SetLink(kActionFieldCommand, use, false);
+  TNarravelleObject walk = AddPart(game, action, kPartWalkToObjectAndWait);
+  walk.SetLink(kActionPartFieldObject2, door, false);
+  TNarravelleObject change = AddPart(game, action, kPartChangeScene);
+  change.SetLink(kActionPartFieldObject1, otherDoor, false);
+  change.SetInt(kActionPartFieldInt1, 1, kSetModeChanged);
+  change.SetInt(kActionPartFieldInt2, kOppositeOfTheObject, kSetModeChanged);
+}
+
+// The start action: the Wanderer steps in by the door, and once he stands a
+// second, says his first line; all of it a cutscene.
+void SetUpArrival(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& wanderer,
+                  const TNarravelleObject& door, const TNarravelleObject& language) {
+  TNarravelleObject action = CreateNamed(game, kTableActions, gameObject, kGameFieldActions, "Arrival");
+  AddPart(game, action, kPartCutscene).SetInt(kActionPartFieldInt1, kCutsceneBegin, kSetModeChanged);
+  TNarravelleObject place = AddPart(game, action, kPartPlaceAtObject);
+  place.SetLink(kActionPartFieldObject1, wanderer, false);
+  place.SetLink(kActionPartFieldObject2, door, false);
+  place.SetInt(kActionPartFieldInt1, kDirectionFront, kSetModeChanged);
+  TNarravelleObject walk = AddPart(game, action, kPartWalkToPoint);
+  walk.SetLink(kActionPartFieldObject1, wanderer, false);
+  walk.SetInt(kActionPartFieldInt1, kDemoArrivalPoint.x, kSetModeChanged);
+  walk.SetInt(kActionPartFieldInt2, kDemoArrivalPoint.y, kSetModeChanged);
+  walk.SetInt(kActionPartFieldInt3, 1, kSetModeChanged);
+  TNarravelleObject wait = AddPart(game, action, kPartWait);
+  wait.SetInt(kActionPartFieldInt1, 1, kSetModeChanged);
+  wait.SetInt(kActionPartFieldInt2, kWaitSeconds, kSetModeChanged);
+  TNarravelleObject say = AddPart(game, action, kPartCharacterSays);
+  SetText(game.CreateObject(kTableTexts, say, kActionPartFieldObject1), language,
+          "So this is the old workshop. Someone left the lamp burning.");
+  say.SetLink(kActionPartFieldObject2, wanderer, false);
+  say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+  AddPart(game, action, kPartCutscene).SetInt(kActionPartFieldInt1, kCutsceneEnd, kSetModeChanged);
+  gameObject.SetLink(kGameFieldStartAction, action, false);
+}
+
+// A key action that makes the character current, going to its scene.
+void AddCharacterKey(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& character,
+                     int32_t key) {
+  TNarravelleObject action =
+      CreateNamed(game, kTableActions, gameObject, kGameFieldActions, "Play the " + character.GetName());
+  action.SetInt(kActionFieldExecutionType, key, kSetModeChanged);
+  TNarravelleObject change = AddPart(game, action, kPartChangeCharacter);
+  change.SetLink(kActionPartFieldObject1, character, false);
+  change.SetInt(kActionPartFieldInt1, 1, kSetModeChanged);
+}
+
+}  // namespace
+
+void AddDemoCutscene(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& language,
+                     const TNarravelleObject& use, const TDemoPathMap& pathOf) {
+  TNarravelleObject workshop = FindNamed(game, "Workshop", kTableScenes);
+  TNarravelleObject garden = FindNamed(game, "Garden", kTableScenes);
+  TNarravelleObject wanderer = FindNamed(game, "Wanderer", kTableCharacters);
+  TNarravelleObject gardener = FindNamed(game, "Gardener", kTableCharacters);
+  TNarravelleObject workshopDoor = SetUpWorkshopDoor(game, workshop, language, pathOf);
+  TNarravelleObject gardenDoor;
+  garden.FindLinkedObject("Door", kSceneFieldObjects, gardenDoor);
+  AddPassage(game, workshopDoor, gardenDoor, use);
+  AddPassage(game, gardenDoor, workshopDoor, use);
+  SetUpArrival(game, gameObject, wanderer, workshopDoor, language);
+  AddCharacterKey(game, gameObject, gardener, kDemoGardenerKey);
+  AddCharacterKey(game, gameObject, wanderer, kDemoWandererKey);
+}
