@@ -44,6 +44,7 @@ const TPoint kLoadButton(320, 424);
 const TPoint kBackButton(424, 424);
 constexpr int32_t kF5 = 286;
 constexpr int32_t kF9 = 290;
+constexpr int32_t kEscape = 27;
 // The colour of an empty area of the journal.
 constexpr uint8_t kEmptyArea[3] = {214, 204, 178};
 
@@ -122,9 +123,13 @@ class DemoSavegame : public testing::Test {
     EXPECT_EQ(Looks().GetInt(kValueFieldValue), looks);
     EXPECT_EQ(LuaValue("lampLooks"), std::to_string(looks));
   }
-  // The game stands still: the arrival's line and its wait do not come in
-  // between.
+  // The game stands still: the arrival's cutscene, skipped with Escape as a
+  // player skips it, and its line and wait do not come in between.
   void Quiet() {
+    if (!Control().GetGame()->GetGameObject().GetLinkedObject(kGameFieldCutsceneAction).IsEmpty()) {
+      Control().HandleKey(kEscape, kEscape, 0);
+    }
+    ASSERT_TRUE(Control().GetGame()->GetGameObject().GetLinkedObject(kGameFieldCutsceneAction).IsEmpty());
     ClearRunningActions();
     Control().EndText();
   }

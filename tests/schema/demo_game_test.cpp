@@ -85,7 +85,7 @@ void ExpectEveryPictureOpens(const TNarravelleGame& game) {
     }
   });
   // The loading screen's background and bar are two of them.
-  EXPECT_EQ(pictures.size(), 131u);
+  EXPECT_EQ(pictures.size(), 132u);
   for (const TSprite& picture : pictures) {
     TFile file;
     EXPECT_TRUE(TComposedFileManager::Open(file, picture.GetPathRef())) << picture.GetPathRef().GetFullPath();
