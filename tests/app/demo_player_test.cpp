@@ -329,7 +329,9 @@ TEST_F(DemoPlayer, TheRealLoopWalksLooksFollowsTheMouseAndQuitsOnF10) {
   ASSERT_TRUE(player.Start());
   TGameControl& control = *GetGameControl();
   TGCharacter& wanderer = *control.GetCurrentCharacter();
-  // Frames of 20 ms; the arrival's line is skipped with the space bar.
+  // Frames of 20 ms; the arrival's cutscene is skipped with Escape, and any
+  // line with the space bar.
+  PushKey(SDLK_ESCAPE, 27);
   auto frames = [&](int count, const std::function<bool()>& until) {
     for (int i = 0; i < count; ++i) {
       if (until()) {
