@@ -13,6 +13,7 @@
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
 #include "support/log_capture.h"
+#include "support/recording_sound.h"
 #include "support/test_environment.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
@@ -123,9 +124,17 @@ TEST_F(DemoCutscene, ArrivalPlayedToItsEndLeavesTheWandererWhereHeWalked) {
   RunWhile([&] { return Wanderer().IsWalking(); });
   EXPECT_EQ(Wanderer().GetPosition(), kArrivalPoint);
   EXPECT_TRUE(CutsceneShown());
-  // His line, then the end.
+  // His line, shown as long as its speech plays (the test ends it), then
+  // the end.
   RunWhile([&] { return Control().GetBlockingText() == nullptr; });
   EXPECT_TRUE(CutsceneShown());
+  wxString speech;
+  for (const TRecordedSound& sound : game.Sound().GetSounds()) {
+    if (sound.streamPlaying && sound.name.StartsWith("speech/")) {
+      speech = sound.name;
+    }
+  }
+  EXPECT_TRUE(game.Sound().EndStream(speech)) << speech;
   RunWhile([&] { return ArrivalRuns(); });
   EXPECT_FALSE(CutsceneShown());
 }
