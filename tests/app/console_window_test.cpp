@@ -13,6 +13,7 @@
 #include <wx/filefn.h>
 
 #include "app/console.h"
+#include "app/frame_pixel.h"
 #include "app/game_control.h"
 #include "app/player.h"
 #include "graphics/font.h"
@@ -21,36 +22,6 @@
 #include "support/test_environment.h"
 
 namespace {
-
-struct TPixel {
-  int r = 0, g = 0, b = 0;
-  bool operator==(const TPixel&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const TPixel& p) { return out << p.r << "," << p.g << "," << p.b; }
-
-// Within a few steps per channel, for the rounding of the blend.
-testing::AssertionResult Near(const TPixel& actual, const TPixel& expected) {
-  const auto close = [](int a, int b) { return std::abs(a - b) <= 3; };
-  if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b)) {
-    return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << actual << " is not near " << expected;
-}
-
-// The pixel at a game point of the frame being drawn: in the back buffer, or
-// in the renderer's framebuffer of the game size when it letterboxes
-// through one.
-TPixel FramePixel(const TSize& game, const TSize& window, const TPoint& point) {
-  GLint framebuffer = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-  const TSize frame = framebuffer != 0 ? game : window;
-  glReadBuffer(framebuffer != 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK);
-  uint8_t pixel[3] = {};
-  glReadPixels(point.x * frame.width / game.width, frame.height - 1 - point.y * frame.height / game.height, 1, 1,
-               GL_RGB, GL_UNSIGNED_BYTE, pixel);
-  return TPixel{pixel[0], pixel[1], pixel[2]};
-}
 
 }  // namespace
 
@@ -87,7 +58,7 @@ TEST(ConsoleWindow, TheOpenConsoleBlendsItsCommandLineAndOutlinesThePopup) {
     const float alpha = console.GetCommandBackgroundAlpha();
     const TPixel blended{int(scene.r * (1 - alpha) + 0.5f), int(scene.g * (1 - alpha) + 0.5f),
                          int(scene.b * (1 - alpha) + 160 * alpha + 0.5f)};
-    EXPECT_TRUE(Near(FramePixel(game, window, probe), blended)) << "scene " << scene;
+    EXPECT_TRUE(PixelNear(FramePixel(game, window, probe), blended, 3)) << "scene " << scene;
     // The popup's outline one pixel above its first row, in opaque grey.
     int32_t font = console.GetFont();
     control.GetFontManager()->SelectFontByIndex(font);
@@ -96,7 +67,7 @@ TEST(ConsoleWindow, TheOpenConsoleBlendsItsCommandLineAndOutlinesThePopup) {
     const TPixel grey{0xA0, 0xA0, 0xA0};
     for (const TPoint& point : {TPoint(console.GetPopupX() - 1, outlineY + 4), TPoint(console.GetPopupX() + 4, outlineY)}) {
       SCOPED_TRACE(::testing::Message() << point.x << "," << point.y);
-      EXPECT_TRUE(Near(FramePixel(game, window, point), grey));
+      EXPECT_TRUE(PixelNear(FramePixel(game, window, point), grey, 3));
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     g_Graphics->EndFrame();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include "app/frame_pixel.h"
 #include "app/game_control.h"
 #include "app/player.h"
 #include "graphics/graphics_ogl.h"
@@ -37,21 +38,6 @@ const TPoint kHillBesideTheWell{1200, 288};
 constexpr int32_t kGardenWidth = 1280;
 constexpr int64_t kFrameMs = 40;
 
-struct TPixel {
-  int r = 0, g = 0, b = 0;
-};
-
-std::ostream& operator<<(std::ostream& out, const TPixel& p) { return out << p.r << "," << p.g << "," << p.b; }
-
-// Within a few steps per channel: the background is a JPEG.
-testing::AssertionResult Near(const TPixel& actual, const TPixel& expected) {
-  const auto close = [](int a, int b) { return std::abs(a - b) <= 12; };
-  if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b)) {
-    return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << actual << " is not near " << expected;
-}
-
 // One frame of the main loop, painted; the pixel at the game point is read
 // back from the finished frame.
 TPixel RunFrame(TManualClock& clock, const TSize& game, const TSize& window, const TPoint& point) {
@@ -59,15 +45,9 @@ TPixel RunFrame(TManualClock& clock, const TSize& game, const TSize& window, con
   GetGameControl()->Update();
   g_Graphics->BeginFrame();
   GetGameControl()->Paint(false);
-  GLint framebuffer = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-  const TSize frame = framebuffer != 0 ? game : window;
-  glReadBuffer(framebuffer != 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK);
-  uint8_t pixel[3] = {};
-  glReadPixels(point.x * frame.width / game.width, frame.height - 1 - point.y * frame.height / game.height, 1, 1,
-               GL_RGB, GL_UNSIGNED_BYTE, pixel);
+  const TPixel pixel = FramePixel(game, window, point);
   g_Graphics->EndFrame();
-  return TPixel{pixel[0], pixel[1], pixel[2]};
+  return pixel;
 }
 
 class DemoView : public ::testing::Test {
@@ -126,8 +106,8 @@ TEST_F(DemoView, TheMouseRestingAtTheRightEdgeScrollsTheGarden) {
   ASSERT_GE(moved, 60);
   // The window has moved left by the scroll: where it was, the wall is.
   GetGameControl()->HandleMouseEvent(eEvtMouseMove, TPoint(320, 240));
-  EXPECT_TRUE(Near(RunFrame(m_clock, m_game, m_window, TPoint(kWindow.x - moved, kWindow.y)), window));
-  EXPECT_FALSE(Near(RunFrame(m_clock, m_game, m_window, kWindow), window));
+  EXPECT_TRUE(PixelNear(RunFrame(m_clock, m_game, m_window, TPoint(kWindow.x - moved, kWindow.y)), window, 12));
+  EXPECT_FALSE(PixelNear(RunFrame(m_clock, m_game, m_window, kWindow), window, 12));
 }
 
 TEST_F(DemoView, TheViewFollowsTheWandererToTheFarSide) {
@@ -153,10 +133,10 @@ TEST_F(DemoView, TheViewFollowsTheWandererToTheFarSide) {
   const TPixel sky = RunFrame(m_clock, m_game, m_window, TPoint(0, kSkyRow));
   for (const int32_t gardenX : {1000, 1023, 1024, 1140, kGardenWidth - 1}) {
     SCOPED_TRACE(gardenX);
-    EXPECT_TRUE(Near(RunFrame(m_clock, m_game, m_window, TPoint(gardenX - scroll, kSkyRow)), sky));
+    EXPECT_TRUE(PixelNear(RunFrame(m_clock, m_game, m_window, TPoint(gardenX - scroll, kSkyRow)), sky, 12));
   }
   const TPixel hill = RunFrame(m_clock, m_game, m_window, TPoint(kHillBesideTheWell.x - scroll, kHillBesideTheWell.y));
-  EXPECT_FALSE(Near(RunFrame(m_clock, m_game, m_window, TPoint(kWellRoof.x - scroll, kWellRoof.y)), hill));
+  EXPECT_FALSE(PixelNear(RunFrame(m_clock, m_game, m_window, TPoint(kWellRoof.x - scroll, kWellRoof.y)), hill, 12));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include "app/frame_pixel.h"
 #include "app/game_control.h"
 #include "app/player.h"
 #include "data/xml_writer.h"
@@ -27,38 +28,6 @@ namespace {
 
 // The journal's two areas, as the demo lays them out.
 const TRect kAreas[] = {TRect(96, 150, 192, 144), TRect(352, 150, 192, 144)};
-
-struct TPixel {
-  uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const TPixel&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const TPixel& p) {
-  return out << int(p.r) << "," << int(p.g) << "," << int(p.b);
-}
-
-// Within a few steps per channel: the snapshot is a scaled picture.
-testing::AssertionResult Near(const TPixel& actual, const TPixel& expected) {
-  const auto close = [](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)) <= 3; };
-  if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b)) {
-    return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << actual << " is not near " << expected;
-}
-
-// The pixel at a game point of the frame being drawn: in the back buffer, or
-// in the renderer's framebuffer of the game size when it letterboxes
-// through one.
-TPixel FramePixel(const TSize& game, const TSize& window, const TPoint& point) {
-  GLint framebuffer = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-  const TSize frame = framebuffer != 0 ? game : window;
-  glReadBuffer(framebuffer != 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK);
-  uint8_t pixel[3] = {};
-  glReadPixels(point.x * frame.width / game.width, frame.height - 1 - point.y * frame.height / game.height, 1, 1,
-               GL_RGB, GL_UNSIGNED_BYTE, pixel);
-  return TPixel{pixel[0], pixel[1], pixel[2]};
-}
 
 // Writes the savegame of the slot with a snapshot of a screen in one colour
 // (0x00BBGGRR), captured from the frame as opening a menu captures it.
@@ -112,7 +81,7 @@ TEST(Journal, ShowsTheSnapshotsOfTwoSavegamesInItsAreas) {
       const TPixel snapshot = i == 0 ? red : blue;
       for (const TPoint& inside : {TPoint(area.x, area.y), TPoint(area.x + area.width - 1, area.y + area.height - 2)}) {
         SCOPED_TRACE(::testing::Message() << inside.x << "," << inside.y);
-        EXPECT_TRUE(Near(FramePixel(game, window, inside), snapshot));
+        EXPECT_TRUE(PixelNear(FramePixel(game, window, inside), snapshot, 3));
       }
       for (const TPoint& outside : {TPoint(area.x - 1, area.y), TPoint(area.x + area.width, area.y + area.height - 2),
                                     TPoint(area.x, area.y - 1)}) {
