@@ -249,7 +249,7 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // The first of the current character's interfaces that has an active
   // command decides: the game takes it when the character has it already,
   // else the character takes it (both notify); nothing without one.
-  void AdoptInterfaceCommand();
+  void AdoptInterfaceCommand() override;
   // Every Fonts row, by sort index, goes to the font manager.
   void LoadFonts();
   // One key action per action of game link list 318, in list order.
