@@ -42,27 +42,6 @@ TNarravelleObject FindNamed(TNarravelleGame& game, const wxString& name, int32_t
   return found;
 }
 
-// The workshop's door: the garden door's picture in the back wall, between
-// the window and the lamp's table; the character faces it to use it.
-TNarravelleObject SetUpWorkshopDoor(TNarravelleGame& game, TNarravelleObject& workshop,
-                                    const TNarravelleObject& language, const TDemoPathMap& pathOf) {
-  TNarravelleObject door = CreateNamed(game, kTableObjects, workshop, kSceneFieldObjects, "Workshop door");
-  SetText(door.GetLinkedObject(kObjectFieldNameText), language, "door");
-  door.GetLinkedObject(kObjectFieldSprite)
-      .SetSprite(kSpriteFieldSprite, MakeSprite(pathOf, kDemoDoorPath, kDemoWorkshopDoorPosition), kSetModeChanged);
-  const int32_t x = kDemoWorkshopDoorPosition.x;
-  const int32_t y = kDemoWorkshopDoorPosition.y;
-  const int32_t w = kDemoDoorSize.width;
-  const int32_t h = kDemoDoorSize.height;
-  door.SetPointList(
-      kObjectFieldPolygons,
-      {{x, y + 28}, {x + 8, y + 8}, {x + w / 2, y}, {x + w - 8, y + 8}, {x + w, y + 28}, {x + w, y + h}, {x, y + h}},
-      kSetModeChanged);
-  door.SetPoint(kObjectFieldPosition, kDemoWorkshopDoorPoint, kSetModeChanged);
-  door.SetInt(kObjectFieldDirection, kDirectionBack, kSetModeChanged);
-  return door;
-}
-
 // Using the door walks the current character to it and shows the other
 // scene with the character at the other door, turned away from it.
 void AddPassage(TNarravelleGame& game, TNarravelleObject& door, const TNarravelleObject& otherDoor,
@@ -124,7 +103,10 @@ void AddDemoCutscene(TNarravelleGame& game, TNarravelleObject& gameObject, const
   TNarravelleObject garden = FindNamed(game, "Garden", kTableScenes);
   TNarravelleObject wanderer = FindNamed(game, "Wanderer", kTableCharacters);
   TNarravelleObject gardener = FindNamed(game, "Gardener", kTableCharacters);
-  TNarravelleObject workshopDoor = SetUpWorkshopDoor(game, workshop, language, pathOf);
+  // The garden door's picture in the workshop's back wall, between the window
+  // and the lamp's table; the character faces it to use it.
+  TNarravelleObject workshopDoor = AddDemoDoor(game, workshop, language, pathOf, "Workshop door",
+                                               kDemoWorkshopDoorPosition, kDemoWorkshopDoorPoint, kDirectionBack);
   TNarravelleObject gardenDoor;
   garden.FindLinkedObject("Door", kSceneFieldObjects, gardenDoor);
   AddPassage(game, workshopDoor, gardenDoor, use);

@@ -248,26 +248,6 @@ wxFileName InDirectory(const wxFileName& directory, const wxString& relativePath
   return target;
 }
 
-// The door's hit polygon follows the arch, so the transparent corners above
-// it are not part of the door.
-void SetUpDoor(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& language,
-               const TDemoPathMap& pathOf) {
-  TNarravelleObject door = CreateNamed(game, kTableObjects, scene, kSceneFieldObjects, "Door");
-  SetText(door.GetLinkedObject(kObjectFieldNameText), language, "door");
-  door.GetLinkedObject(kObjectFieldSprite)
-      .SetSprite(kSpriteFieldSprite, MakeSprite(pathOf, kDemoDoorPath, kDemoDoorPosition), kSetModeChanged);
-  const int32_t x = kDemoDoorPosition.x;
-  const int32_t y = kDemoDoorPosition.y;
-  const int32_t w = kDemoDoorSize.width;
-  const int32_t h = kDemoDoorSize.height;
-  door.SetPointList(
-      kObjectFieldPolygons,
-      {{x, y + 28}, {x + 8, y + 8}, {x + w / 2, y}, {x + w - 8, y + 8}, {x + w, y + 28}, {x + w, y + h}, {x, y + h}},
-      kSetModeChanged);
-  door.SetPoint(kObjectFieldPosition, kWayPoints[0].position, kSetModeChanged);
-  door.SetInt(kObjectFieldDirection, kDoorDirection, kSetModeChanged);
-}
-
 // The key the player carries: an item of the game, not of a scene.
 TNarravelleObject SetUpKey(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& language,
                            const TDemoPathMap& pathOf) {
@@ -497,13 +477,35 @@ bool WriteDemoGardenPictures(const wxFileName& directory, std::vector<wxString>&
   return true;
 }
 
+// The door's hit polygon follows the arch, so the transparent corners above
+// it are not part of the door.
+TNarravelleObject AddDemoDoor(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& language,
+                              const TDemoPathMap& pathOf, const char* name, const TPoint& position,
+                              const TPoint& standPoint, int32_t direction) {
+  TNarravelleObject door = CreateNamed(game, kTableObjects, scene, kSceneFieldObjects, name);
+  SetText(door.GetLinkedObject(kObjectFieldNameText), language, "door");
+  door.GetLinkedObject(kObjectFieldSprite)
+      .SetSprite(kSpriteFieldSprite, MakeSprite(pathOf, kDemoDoorPath, position), kSetModeChanged);
+  const int32_t x = position.x;
+  const int32_t y = position.y;
+  const int32_t w = kDemoDoorSize.width;
+  const int32_t h = kDemoDoorSize.height;
+  door.SetPointList(
+      kObjectFieldPolygons,
+      {{x, y + 28}, {x + 8, y + 8}, {x + w / 2, y}, {x + w - 8, y + 8}, {x + w, y + 28}, {x + w, y + h}, {x, y + h}},
+      kSetModeChanged);
+  door.SetPoint(kObjectFieldPosition, standPoint, kSetModeChanged);
+  door.SetInt(kObjectFieldDirection, direction, kSetModeChanged);
+  return door;
+}
+
 void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& language,
                    const TNarravelleObject& use, const TNarravelleObject& wanderer, const TDemoPathMap& pathOf) {
   TNarravelleObject scene = CreateNamed(game, kTableScenes, gameObject, kGameFieldScenes, "Garden");
   SetText(scene.GetLinkedObject(kSceneFieldNameText), language, "Garden");
   scene.SetSprite(kSceneFieldBackground, MakeSprite(pathOf, kDemoGardenBackgroundPath, TPoint(0, 0)), kSetModeChanged);
   AddDemoWaySystem(game, scene, "Lawn", kLawnOutline, kWayPoints, kWayLinks);
-  SetUpDoor(game, scene, language, pathOf);
+  AddDemoDoor(game, scene, language, pathOf, "Door", kDemoDoorPosition, kWayPoints[0].position, kDoorDirection);
   const TNarravelleObject key = SetUpKey(game, gameObject, language, pathOf);
   SetUpChest(game, scene, key, use, wanderer, language, pathOf);
   SetUpBush(game, scene, pathOf);

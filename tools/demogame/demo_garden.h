@@ -67,6 +67,12 @@ inline constexpr int32_t kDemoGardenBrightness = 90;
 // False (with the failure logged) when a file could not be written.
 bool WriteDemoGardenPictures(const wxFileName& directory, std::vector<wxString>& paths);
 
+// A door in the scene's wall, drawn with the door picture at `position`; a
+// character uses it standing at `standPoint`, facing `direction`.
+TNarravelleObject AddDemoDoor(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& language,
+                              const TDemoPathMap& pathOf, const char* name, const TPoint& position,
+                              const TPoint& standPoint, int32_t direction);
+
 // Adds the garden scene with its way system, brightness map, door, doormat,
 // chest, bush and tree to the game, the key to the game's items, and makes
 // scene changes cross-fade; use is the command that opens the chest with the
