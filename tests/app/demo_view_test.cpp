@@ -1,9 +1,11 @@
 // The demo's Garden, twice as wide as the screen, in the player started in
 // this process in a real OpenGL window under the X server of the tests: the
 // mouse resting at the screen's right edge scrolls the view, and the view
-// follows the Wanderer to the far side of the lawn. Frames run on the manual
-// clock.
+// follows the Wanderer to the far side of the lawn. The command bar is docked
+// at the bottom with its rim over the scene, and the view never scrolls down.
+// Frames run on the manual clock.
 #include <cstdlib>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,8 +24,10 @@
 #include "schema/narravelle_game.h"
 #include "support/manual_clock.h"
 #include "support/test_environment.h"
+#include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/g_character.h"
+#include "world/g_interface.h"
 
 namespace {
 
@@ -37,6 +41,14 @@ const TPoint kWellRoof{1085, 288};
 const TPoint kHillBesideTheWell{1200, 288};
 constexpr int32_t kGardenWidth = 1280;
 constexpr int64_t kFrameMs = 40;
+// The command bar, 44 high, docked at the bottom with a border of 40: the
+// scene shows 440 rows and the bar's dark rim lies over its last four. The
+// inventory lies over the bar's right end; its first slot's inside.
+constexpr int32_t kSceneViewHeight = 440;
+const TPoint kBarRimOverTheScene{380, 437};
+const TPixel kBoardRim{70, 46, 28};
+const TPoint kFirstSlot{456 + 28 + 20, 436 + 2 + 20};
+const TPixel kSlotInside{60, 40, 26};
 
 // One frame of the main loop, painted; the pixel at the game point is read
 // back from the finished frame.
@@ -137,6 +149,51 @@ TEST_F(DemoView, TheViewFollowsTheWandererToTheFarSide) {
   }
   const TPixel hill = RunFrame(m_clock, m_game, m_window, TPoint(kHillBesideTheWell.x - scroll, kHillBesideTheWell.y));
   EXPECT_FALSE(PixelNear(RunFrame(m_clock, m_game, m_window, TPoint(kWellRoof.x - scroll, kWellRoof.y)), hill, 12));
+}
+
+TEST_F(DemoView, TheBarIsDockedAtTheBottomWithItsRimOverTheSceneAndTheInventoryOnTop) {
+  const THScene& scene = GetGameControl()->GetScene();
+  EXPECT_EQ(scene.GetScreenPosition(), TPoint(0, 0));
+  EXPECT_EQ(scene.GetVisibleSize(), TSize(m_game.width, kSceneViewHeight));
+  std::map<std::string, TPoint> placed;
+  for (TGInterface* interface : GetGameControl()->GetShownInterfaces()) {
+    placed[interface->GetName().ToStdString()] = interface->GetScreenPosition();
+  }
+  EXPECT_EQ(placed, (std::map<std::string, TPoint>{{"Command bar", {0, 436}}, {"Inventory", {456, 436}}}));
+
+  // The rim covers the lawn's last rows across the screen, and the
+  // inventory's slot shows and is hovered over the bar.
+  EXPECT_TRUE(PixelNear(RunFrame(m_clock, m_game, m_window, kBarRimOverTheScene), kBoardRim, 12));
+  EXPECT_TRUE(PixelNear(RunFrame(m_clock, m_game, m_window, kFirstSlot), kSlotInside, 12));
+  GetGameControl()->HandleMouseEvent(eEvtMouseMove, kFirstSlot);
+  EXPECT_EQ(GetGameControl()->GetCommandState().GetHoveredObject().GetName(), "Slot 1");
+}
+
+TEST_F(DemoView, TheViewDoesNotFollowTheWandererDownToTheLowestFloor) {
+  struct TCase {
+    const char* scene;
+    TPoint start;
+    TPoint lowest;
+  };
+  const TCase cases[] = {{"Garden", {250, 425}, {200, 474}}, {"Workshop", {100, 420}, {320, 472}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.scene);
+    TNarravelleObject row;
+    ASSERT_TRUE(GetGameControl()->GetGame()->GetGameObject().FindLinkedObject(c.scene, kGameFieldScenes, row));
+    GetGameControl()->GetScene().ShowSceneWithCharacter(TNarravelleObject(), row, false, c.start, 270);
+    TGCharacter* wanderer = GetGameControl()->GetCurrentCharacter();
+    ASSERT_NE(wanderer, nullptr);
+    wanderer->SetPoint(kCharacterFieldDestination, c.lowest, kSetModeChanged);
+    ASSERT_TRUE(wanderer->IsWalking());
+    // Standing at the lowest point, the view has time to catch up.
+    for (int32_t frame = 0, after = 0; frame < 1000 && after < 50; ++frame) {
+      after += wanderer->IsWalking() ? 0 : 1;
+      RunFrame(m_clock, m_game, m_window, TPoint());
+      ASSERT_EQ(GetGameControl()->GetScene().GetScrollPosition().y, 0) << "frame " << frame;
+    }
+    EXPECT_EQ(wanderer->GetPosition(), c.lowest);
+    EXPECT_EQ(GetGameControl()->GetScene().GetVisibleSize().height, kSceneViewHeight);
+  }
 }
 
 }  // namespace

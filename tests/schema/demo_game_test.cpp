@@ -154,6 +154,37 @@ void ExpectGarden(const TNarravelleGame& game) {
   EXPECT_EQ(game.GetGameObject().GetInt(kGameFieldSceneChangeDuration), 600);
 }
 
+// The Wanderer's interfaces: the inventory first, so that it lies on top of
+// the command bar, whose right end it covers; the bar docked at the bottom
+// with a border below its height of 44. The playable scenes scroll only
+// sideways, in the 440 rows the bar leaves them.
+void ExpectDockedBar(const TNarravelleGame& game) {
+  constexpr int32_t kDisplacementBottom = 1;
+  constexpr int32_t kDisplacementAbsolute = 4;
+  const TNarravelleObject character = game.GetGameObject().GetLinkedObject(kGameFieldFirstCharacter);
+  TObjectList interfaces;
+  character.GetSortedLinkedObjects(kCharacterFieldInterfaces, interfaces);
+  ASSERT_EQ(interfaces.size(), 2u);
+  EXPECT_EQ(interfaces[0].GetName(), "Inventory");
+  EXPECT_EQ(interfaces[0].GetInt(kInterfaceFieldDisplacement), kDisplacementAbsolute);
+  EXPECT_EQ(interfaces[0].GetPoint(kInterfaceFieldPosition), TPoint(456, 436));
+  EXPECT_EQ(interfaces[1].GetName(), "Command bar");
+  EXPECT_EQ(interfaces[1].GetInt(kInterfaceFieldDisplacement), kDisplacementBottom);
+  EXPECT_EQ(interfaces[1].GetInt(kInterfaceFieldDisplacementSize), 40);
+
+  struct TCase {
+    const char* scene;
+    TRect scrollArea;
+  };
+  const TCase cases[] = {{"Workshop", TRect(0, 0, 640, 440)}, {"Garden", TRect(0, 0, 1280, 440)}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.scene);
+    TNarravelleObject scene;
+    ASSERT_TRUE(game.GetObjectByName(c.scene, kTableScenes, scene));
+    EXPECT_EQ(scene.GetRect(kSceneFieldScrollArea), c.scrollArea);
+  }
+}
+
 // The journal: a menu scene of two savegame areas, paging by two, with its
 // titles in the lettering, which the game's key action for Escape shows.
 void ExpectJournal(const TNarravelleGame& game) {
@@ -283,6 +314,7 @@ TEST(DemoGame, PlainProjectLoadsWithEveryLinkResolved) {
   ExpectEveryPictureOpens(game);
   ExpectLoadedDemo(game);
   ExpectGarden(game);
+  ExpectDockedBar(game);
   ExpectJournal(game);
   ExpectEverySpokenLineHasSpeech(game);
   ExpectChestOpenings(game);
@@ -305,6 +337,7 @@ TEST(DemoGame, PackedGameLoadsWithEveryLinkResolved) {
   ExpectEveryPictureOpens(game);
   ExpectLoadedDemo(game);
   ExpectGarden(game);
+  ExpectDockedBar(game);
   ExpectJournal(game);
   ExpectEverySpokenLineHasSpeech(game);
   ExpectChestOpenings(game);

@@ -68,7 +68,8 @@ TEST_F(DemoInterfacesTest, TheInventoryShowsTheFirstThreeItemsAndTheBarStartsWit
   TGInterface* inventory = Interface("Inventory");
   ASSERT_NE(bar, nullptr);
   ASSERT_NE(inventory, nullptr);
-  EXPECT_EQ(wanderer->GetInterfaces(), (std::vector<TGInterface*>{bar, inventory}));
+  // The inventory comes first, so that it lies on top of the bar.
+  EXPECT_EQ(wanderer->GetInterfaces(), (std::vector<TGInterface*>{inventory, bar}));
 
   // Walk is the standard command, active with its active picture.
   TNarravelleObject walk;

@@ -129,9 +129,9 @@ TEST(DemoObjects, TheKeyUsedWithTheChestIsNamedAndOpensIt) {
   ASSERT_TRUE(game.Game().GetObjectByName("Wanderer", kTableCharacters, wandererRow));
   TObjectList interfaces;
   wandererRow.GetLinkedObjects(kCharacterFieldInterfaces, kSortStored, interfaces);
-  // The command bar, then the inventory.
+  // The inventory, which lies on top, then the command bar.
   ASSERT_EQ(interfaces.size(), 2u);
-  EXPECT_EQ(use.GetParent(), interfaces[0]);
+  EXPECT_EQ(use.GetParent(), interfaces[1]);
   gameRecord.SetLink(kGameFieldCurrentScene, garden, false);
 
   TNarravelleObject chestRow, lidRow;

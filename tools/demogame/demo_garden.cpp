@@ -2,6 +2,7 @@
 
 #include "data/narravelle_object.h"
 #include "demo_canvas.h"
+#include "demo_interfaces.h"
 #include "demo_sounds.h"
 #include "demo_video.h"
 #include "schema/field_ids.h"
@@ -519,6 +520,7 @@ void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const T
   // The view follows the Wanderer over the wide lawn, and the mouse at the
   // screen's edge scrolls it.
   scene.SetBool(kSceneFieldBorderScrolling, true, kSetModeChanged);
+  SetDemoSceneScrollArea(scene, kDemoGardenSize.width);
   gameObject.SetInt(kGameFieldSceneChangeEffect, kSceneChangeCrossFade, kSetModeChanged);
   gameObject.SetInt(kGameFieldSceneChangeDuration, kSceneChangeMs, kSetModeChanged);
 }

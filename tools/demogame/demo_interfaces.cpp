@@ -15,7 +15,9 @@ constexpr int32_t kButtonKindPlaceholder = 0;
 constexpr int32_t kButtonKindScrollUp = 1;
 constexpr int32_t kButtonKindScrollDown = 2;
 constexpr int32_t kCommandKindGive = 2;
-// Interfaces placed at their position (field 302).
+// Interfaces docked at the bottom edge, and placed at their position (field
+// 302).
+constexpr int32_t kDisplacementBottom = 1;
 constexpr int32_t kDisplacementAbsolute = 4;
 
 const TDemoColour kOutline{40, 30, 20};
@@ -156,13 +158,17 @@ bool WriteDemoInterfacePictures(const wxFileName& directory, std::vector<wxStrin
   return true;
 }
 
+void SetDemoSceneScrollArea(TNarravelleObject& scene, int32_t backgroundWidth) {
+  scene.SetRect(kSceneFieldScrollArea, TRect(0, 0, backgroundWidth, kDemoSceneViewHeight), kSetModeChanged);
+}
+
 void AddDemoInterfaces(TNarravelleGame& game, TNarravelleObject& gameObject, TNarravelleObject& character,
                        const TNarravelleObject& language, const TNarravelleObject& font, const TDemoPathMap& pathOf) {
   TNarravelleObject bar;
   gameObject.FindLinkedObject("Command bar", kGameFieldInterfaces, bar);
   bar.SetSprite(kInterfaceFieldBackground, MakeSprite(pathOf, kDemoCommandBarPath, TPoint(0, 0)), kSetModeChanged);
-  bar.SetInt(kInterfaceFieldDisplacement, kDisplacementAbsolute, kSetModeChanged);
-  bar.SetPoint(kInterfaceFieldPosition, TPoint(kDemoCommandBarRect.x, kDemoCommandBarRect.y), kSetModeChanged);
+  bar.SetInt(kInterfaceFieldDisplacement, kDisplacementBottom, kSetModeChanged);
+  bar.SetInt(kInterfaceFieldDisplacementSize, kDemoCommandBarBorder, kSetModeChanged);
   bar.SetBool(kInterfaceFieldShowActionText, true, kSetModeChanged);
   bar.SetRect(kInterfaceFieldActionTextRect, kDemoActionTextRect, kSetModeChanged);
   bar.SetLink(kInterfaceFieldActionTextFont, font, false);
@@ -197,9 +203,12 @@ void AddDemoInterfaces(TNarravelleGame& game, TNarravelleObject& gameObject, TNa
   TNarravelleObject down = AddButton(game, inventory, "Scroll down", kButtonKindScrollDown);
   SetPictures(game, down, kDemoScrollDownRect, kDemoScrollDownPath, wxString(), pathOf);
 
+  // A character's interfaces go by their order among the game's, and the
+  // first lies on top.
+  inventory.Move(kMoveToFront);
   TObjectList interfaces;
-  interfaces.Append(bar);
   interfaces.Append(inventory);
+  interfaces.Append(bar);
   character.SetLinkedObjects(kCharacterFieldInterfaces, interfaces, false);
 
   TNarravelleObject comments =

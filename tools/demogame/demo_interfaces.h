@@ -12,12 +12,12 @@
 class TNarravelleGame;
 class TNarravelleObject;
 
-// The demo's interfaces, both the Wanderer's and laid over the bottom edge
-// of the scene: the command bar with the commands Walk (its standard
+// The demo's interfaces, both the Wanderer's: the command bar docked at the
+// bottom edge across the whole screen, with the commands Walk (its standard
 // command), Look, Use and Give as pictures that light up while active, and
-// the action text written into it; the inventory with three item slots
-// between a scroll-up and a scroll-down arrow. The Wanderer comments on
-// commands that do nothing.
+// the action text written into it; the inventory over the bar's right end,
+// with three item slots between a scroll-up and a scroll-down arrow. The
+// Wanderer comments on commands that do nothing.
 
 inline const char kDemoCommandBarPath[] = "pictures/command_bar.png";
 inline const char kDemoInventoryPath[] = "pictures/inventory.png";
@@ -26,7 +26,14 @@ inline const char kDemoScrollUpPath[] = "pictures/scroll_up.png";
 inline const char kDemoScrollDownPath[] = "pictures/scroll_down.png";
 
 // Where the interfaces lie on the screen and their size.
-inline constexpr TRect kDemoCommandBarRect{0, 436, 320, 44};
+inline constexpr TRect kDemoCommandBarRect{0, 436, 640, 44};
+// The bar takes only this much of the screen from the scene, less than its
+// height: its top rim lies over the scene's lowest rows.
+inline constexpr int32_t kDemoCommandBarBorder = 40;
+// How much of the scenes' height shows above the bar; they never scroll down
+// to the rest, so the view does not follow the Wanderer up and down.
+inline constexpr int32_t kDemoSceneViewHeight =
+    kDemoCommandBarRect.y + kDemoCommandBarRect.height - kDemoCommandBarBorder;
 inline constexpr TRect kDemoInventoryRect{456, 436, 184, 44};
 // The command buttons of the bar, from the left, each 40 x 40.
 inline constexpr int32_t kDemoCommandSize = 40;
@@ -51,8 +58,13 @@ wxString GetDemoCommandPicturePath(const wxString& command, bool active);
 // be written.
 bool WriteDemoInterfacePictures(const wxFileName& directory, std::vector<wxString>& paths);
 
+// Lets the scene, of the background's width, scroll only sideways in the
+// view the command bar leaves it.
+void SetDemoSceneScrollArea(TNarravelleObject& scene, int32_t backgroundWidth);
+
 // Makes the command bar's commands pictures, adds Walk and Give to it, makes
 // Walk its standard command and writes the action text into it in the font;
-// adds the inventory; the character gets both and its comment set.
+// adds the inventory; the character gets both, the inventory first so that
+// it is drawn and hovered on top of the bar, and its comment set.
 void AddDemoInterfaces(TNarravelleGame& game, TNarravelleObject& gameObject, TNarravelleObject& character,
                        const TNarravelleObject& language, const TNarravelleObject& font, const TDemoPathMap& pathOf);

@@ -561,6 +561,8 @@ void BuildDemoProject(TNarravelleGame& game, const TDemoFont& font, const TDemoP
   TNarravelleObject scene = CreateNamed(game, kTableScenes, gameObject, kGameFieldScenes, "Workshop");
   SetText(scene.GetLinkedObject(kSceneFieldNameText), language, "Workshop");
   scene.SetSprite(kSceneFieldBackground, MakeSprite(pathOf, kDemoBackgroundPath, TPoint(0, 0)), kSetModeChanged);
+  // The workshop's background is the screen's size.
+  SetDemoSceneScrollArea(scene, kResolution.x);
   AddDemoWaySystem(game, scene, "Floor", kFloorOutline, kWayPoints, kWayLinks);
   TNarravelleObject entrance = SetUpStartObject(game, scene);
   TNarravelleObject lamp = SetUpLamp(game, scene, language, pathOf);
