@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,8 +48,13 @@ enum TMouseClickCode : int32_t {
   eClickLeftAfterHold = 4,
 };
 
-// The sound back end the player plays through, on the default output device.
+// The sound back end the player plays through, on the default output device
+// unless a maker was set.
 std::unique_ptr<TSoundInterface> CreateSoundSystem();
+// Replaces the back end that CreateSoundSystem makes, for a driver of the
+// whole player that renders the sound itself on its own clock (the scripted
+// playthrough); an empty maker restores the default. Set before start-up.
+void SetSoundSystemMaker(std::function<std::unique_ptr<TSoundInterface>()> maker);
 
 // The part of the game control that does not depend on the game's content:
 // it owns the services of a running game (sound, fonts, the Steam bridge,

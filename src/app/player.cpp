@@ -56,6 +56,7 @@ constexpr int32_t kMaxGameBufferKB = 1024 * 1024;
 constexpr int32_t kMaxGameSide = 16384;
 
 Uint32 g_videoFlags = kVideoFlags;
+TSwapFunction g_swap = nullptr;
 SDL_Surface* g_screen = nullptr;
 std::unique_ptr<THGameControl> g_control;
 std::unique_ptr<FILE, TFileCloser> g_logFile;
@@ -217,6 +218,8 @@ bool ToInputEvent(const SDL_Event& event, TInputEvent& out) {
 
 }  // namespace
 
+void SetSwapFunction(TSwapFunction swap) { g_swap = swap; }
+
 FILE* OpenLogFile(const wxString& path) {
   const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -304,7 +307,7 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   }
 
   auto graphics = std::make_unique<TGraphicsOGL>(
-      SDL_GL_SwapBuffers, options.textureForWideScreen, options.textureCompression, options.compressionQuality,
+      g_swap != nullptr ? g_swap : SDL_GL_SwapBuffers, options.textureForWideScreen, options.textureCompression, options.compressionQuality,
       options.colourDepthMode, BoundBufferKB(settings.GetInt(kGameFieldPictureBufferSize), "picture buffer"), 1,
       BoundBufferKB(settings.GetInt(kGameFieldPreloadBufferSize), "preload buffer"));
   g_Graphics = graphics.release();

@@ -30,6 +30,13 @@ extern wxString LogFileName;
 // it is also the libraries' global renderer.
 extern TGraphicsOGL* g_Graphics;
 
+// The function the renderer calls to show each finished frame: SDL's swap,
+// unless a driver of the whole player put its own in before start-up (the
+// scripted playthrough advances its clock and renders the sound there; its
+// function calls SDL's swap itself). Null restores SDL's.
+using TSwapFunction = void (*)();
+void SetSwapFunction(TSwapFunction swap);
+
 // Opens the log file, emptied, for appending: a later truncation of the file
 // (the console clears the log) leaves no gap of zeros before the next line.
 // Null when it cannot be opened.

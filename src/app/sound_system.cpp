@@ -2,4 +2,12 @@
 
 #include "mmedialib/sound_audiere.h"
 
-std::unique_ptr<TSoundInterface> CreateSoundSystem() { return std::make_unique<TSoundAudiere>(); }
+namespace {
+std::function<std::unique_ptr<TSoundInterface>()> g_maker;
+}  // namespace
+
+void SetSoundSystemMaker(std::function<std::unique_ptr<TSoundInterface>()> maker) { g_maker = std::move(maker); }
+
+std::unique_ptr<TSoundInterface> CreateSoundSystem() {
+  return g_maker ? g_maker() : std::make_unique<TSoundAudiere>();
+}

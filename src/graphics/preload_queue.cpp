@@ -97,6 +97,7 @@ TPictureIO* TPreloadQueue::PopRequest() {
   TPictureIO* picture = m_requests.front();
   m_requests.pop_front();
   picture->SetLoadState(eLoadDecoding);
+  ++m_decoding;
   return picture;
 }
 
@@ -104,6 +105,20 @@ void TPreloadQueue::PushDone(TPictureIO* picture) {
   std::lock_guard<std::mutex> lock(m_doneLock);
   picture->SetLoadState(eLoadDecoded);
   m_done.push_back(picture);
+  --m_decoding;
+}
+
+bool TPreloadQueue::IsIdle() {
+  // Requests first: a picture moves from the requests through decoding to
+  // the done queue, so looking in that order cannot miss one on its way.
+  {
+    std::lock_guard<std::mutex> lock(m_requestLock);
+    if (!m_requests.empty() || m_decoding.load() != 0) {
+      return false;
+    }
+  }
+  std::lock_guard<std::mutex> lock(m_doneLock);
+  return m_done.empty();
 }
 
 void TPreloadQueue::TakeDone(std::deque<TPictureIO*>& taken) {

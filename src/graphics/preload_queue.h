@@ -87,6 +87,9 @@ class TPreloadQueue {
   void UploadDone();
 
   size_t GetWorkerCount() const { return m_workers.size(); }
+  // Main thread: nothing queued, being decoded or decoded and not yet
+  // uploaded, so the next frame draws every requested picture that exists.
+  bool IsIdle();
 
  private:
   // Guarded by m_requestLock.
@@ -95,5 +98,8 @@ class TPreloadQueue {
   // Guarded by m_doneLock.
   std::deque<TPictureIO*> m_done;
   std::mutex m_doneLock;
+  // Pictures a worker took and has not handed to the done queue yet;
+  // guarded by m_requestLock for the increment, lowered under m_doneLock.
+  std::atomic<int32_t> m_decoding{0};
   std::vector<std::unique_ptr<TPicturePreloader>> m_workers;
 };

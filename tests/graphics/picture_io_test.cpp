@@ -513,6 +513,36 @@ TEST(Preload, CancelDuringDecodeWaitsForThePushAndTheWorkerGoesOn) {
   EXPECT_TRUE(a.EnsureTexture(false));
 }
 
+// Idle means that the next frame has every requested picture: not while one
+// waits, is being decoded or lies decoded but not uploaded.
+TEST(Preload, IdleOnlyOnceEveryRequestIsUploaded) {
+  TTempDir dir;
+  WritePNG(dir.File("a.png"), 4, 4, RGBA(1, 2, 3), false);
+  WritePNG(dir.File("b.png"), 4, 4, RGBA(3, 2, 1), false);
+  TRecordingRenderer renderer;
+  TPreloadQueue& queue = *renderer.GetPreloadQueue();
+  EXPECT_TRUE(queue.IsIdle());
+  TDecodeGate gate(true);
+  TPictureIO a, b;
+  a.SetPath(wxFileName(dir.File("a.png")));
+  b.SetPath(wxFileName(dir.File("b.png")));
+  queue.AddRequests({&a, &b});
+  EXPECT_FALSE(queue.IsIdle());
+  ASSERT_TRUE(gate.WaitForDecodes(1));
+  EXPECT_FALSE(queue.IsIdle());
+  gate.Open();
+  ASSERT_TRUE(WaitForState(a, eLoadDecoded));
+  EXPECT_FALSE(queue.IsIdle());
+  // The upload lets the worker go on to b, which is somewhere on its way.
+  queue.UploadDone();
+  EXPECT_FALSE(queue.IsIdle());
+  ASSERT_TRUE(WaitForState(b, eLoadDecoded));
+  queue.UploadDone();
+  EXPECT_TRUE(queue.IsIdle());
+  EXPECT_EQ(a.GetLoadState(), eLoadFinished);
+  EXPECT_EQ(b.GetLoadState(), eLoadFinished);
+}
+
 TEST(Preload, CancelRequestsOnIdleOrFinishedPicturesChangesNothing) {
   TTempDir dir;
   WritePNG(dir.File("a.png"), 4, 4, RGBA(1, 2, 3), false);
