@@ -1,0 +1,332 @@
+#include "demo_steps.h"
+
+#include <dlfcn.h>
+#include <fstream>
+#include <sstream>
+
+#include <SDL.h>
+
+#include "app/console.h"
+#include "app/game_control.h"
+#include "demogame/demo_pictures.h"
+#include "graphics/g_particle_system.h"
+#include "mmedialib/sound_audiere.h"
+#include "mmedialib/steam_client_api.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "world/g_action.h"
+#include "world/g_animation.h"
+#include "world/g_character.h"
+#include "world/g_scene.h"
+#include "world/g_text.h"
+#include "world/m_savegame.h"
+#include "world/savegame_file.h"
+
+const char kDemoUserDirectory[] = "Narravelle/Lamplight";
+const char kDemoConfig[] = "MusicVolume = 50\n";
+
+namespace {
+
+// Frame limits: far above what each wait takes, so that only a fault hits
+// them.
+constexpr int32_t kShortWait = 50;
+// The action part in which a character says a text.
+constexpr int32_t kPartCharacterSays = 23;
+constexpr int32_t kWalkWait = 1500;
+constexpr int32_t kLineWait = 1500;
+
+const TPoint kLampCentre{kDemoLampPosition.x + kDemoLampSize.width / 2, kDemoLampPosition.y + kDemoLampSize.height / 2};
+// A place on the workshop's floor away from the lamp.
+const TPoint kFloorLeft{150, 440};
+// A place on the workshop's wall, where a click finds nothing.
+const TPoint kNeutralPoint{320, 40};
+std::string Text(const TPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+// The demo's records, looked up by name as a game author names them.
+struct TDemo {
+  explicit TDemo(TPlaythrough& run) : run(run), game(run.Control().GetGame()->GetGameObject()) {}
+
+  TNarravelleObject Child(const TNarravelleObject& parent, const wxString& name, int32_t field) const {
+    TNarravelleObject child;
+    parent.FindLinkedObject(name, field, child);
+    return child;
+  }
+  TNarravelleObject Scene(const wxString& name) const { return Child(game, name, kGameFieldScenes); }
+  TNarravelleObject Lamp() const { return Child(Scene("Workshop"), "Lamp", kSceneFieldObjects); }
+  int32_t Looks() const { return Child(Lamp(), "Looks", kObjectFieldValues).GetInt(kValueFieldValue); }
+  TGCharacter* Wanderer() const { return run.Control().GetCurrentCharacter(); }
+  TPoint WanderersPosition() const { return Wanderer() != nullptr ? Wanderer()->GetPosition() : TPoint(-1, -1); }
+  // A way point of the workshop's floor.
+  TPoint WayPoint(const wxString& name) const {
+    const TNarravelleObject floor = Scene("Workshop").GetLinkedObject(kSceneFieldWaySystem);
+    return Child(floor, name, kWaySystemFieldPoints).GetPoint(kPointFieldPosition);
+  }
+  std::string SceneName() const { return ToStdString(run.Control().GetScene().GetName()); }
+  std::string ShownLine() const {
+    const THText* text = run.Control().GetBlockingText();
+    std::string line;
+    if (text != nullptr) {
+      for (const wxString& part : text->GetLines()) {
+        line += (line.empty() ? "" : " ") + ToStdString(part);
+      }
+    }
+    return line;
+  }
+  // The speech file of the first line the action says.
+  wxFileName FirstSpeech(const TNarravelleObject& action) const {
+    TObjectList parts;
+    action.GetLinkedObjects(kActionFieldParts, kSortStored, parts);
+    for (const auto& part : parts) {
+      if (part->GetInt(kActionPartFieldCommand) != kPartCharacterSays) {
+        continue;
+      }
+      TObjectList entries;
+      part->GetLinkedObject(kActionPartFieldObject1).GetLinkedObjects(kTextFieldTextLanguages, kSortStored, entries);
+      return entries.empty() ? wxFileName() : entries[0].GetPath(kTextLanguageFieldSpeech);
+    }
+    return wxFileName();
+  }
+
+  // The state that a second run must reach alike.
+  void RecordState() const {
+    run.Record("scene", SceneName());
+    run.Record("Wanderer at", Text(WanderersPosition()));
+    run.Record("Looks", std::to_string(Looks()));
+    run.Record("lampLooks", run.LuaValue("lampLooks"));
+    run.Record("music volume", std::to_string(run.Sound().GetMusicVolume()));
+  }
+
+  TPlaythrough& run;
+  TNarravelleObject game;
+};
+
+// The right button steps through the commands until the one named is active.
+bool SelectCommand(TPlaythrough& run, const std::string& name) {
+  const TNarravelleObject game = run.Control().GetGame()->GetGameObject();
+  auto active = [&] { return ToStdString(game.GetLinkedObject(kGameFieldActiveCommand).GetName()); };
+  for (int i = 0; i < 8 && active() != name; ++i) {
+    run.PushClick(kNeutralPoint, SDL_BUTTON_RIGHT);
+    run.RunFrames(2);
+  }
+  return run.CheckEqual(active(), name, "the active command after right clicks");
+}
+
+// Walks until the Wanderer stands again; false when he never started.
+bool WalkTo(TPlaythrough& run, const TPoint& point, const std::string& what) {
+  TDemo demo(run);
+  run.PushClick(point);
+  return run.RunUntil(what + ": the Wanderer walks", kShortWait, [&] { return demo.Wanderer()->IsWalking(); }) &&
+         run.RunUntil(what + ": the Wanderer stands again", kWalkWait, [&] { return !demo.Wanderer()->IsWalking(); });
+}
+
+// The start: the Workshop with the Wanderer at its entrance, the Gardener,
+// the particles, the scripts' globals and the music; the Wanderer's first
+// line shows and ends.
+void Start(TPlaythrough& run) {
+  if (!run.RunUntil("the Workshop with the Wanderer", 500, [&] {
+        TDemo demo(run);
+        return demo.Wanderer() != nullptr && demo.SceneName() == "Workshop";
+      })) {
+    return;
+  }
+  TDemo demo(run);
+  run.CheckEqual(ToStdString(demo.Wanderer()->GetName()), std::string("Wanderer"), "the current character");
+  run.CheckEqual(Text(demo.WanderersPosition()), Text(demo.WayPoint("Point 1")), "the Wanderer at the entrance");
+  const TNarravelleObject workshop = demo.Scene("Workshop");
+  bool gardener = false;
+  for (const TGCharacter* character : run.Control().GetCharacters()) {
+    gardener = gardener || (character->GetName() == "Gardener" &&
+                            character->GetLinkedObject(kCharacterFieldScene) == workshop);
+  }
+  run.Check(gardener, "the Gardener in the Workshop");
+  const TGParticleSystem* particles = run.Control().GetScene().GetParticleSystem();
+  int32_t live = 0;
+  for (size_t i = 0; particles != nullptr && i < particles->GetEmitterCount(); ++i) {
+    live += particles->GetEmitter(i)->GetCount();
+  }
+  run.Check(live > 0, "the Workshop's particles fly");
+  run.CheckEqual(run.LuaValue("workshopName"), std::string("Workshop"), "the definition script's workshopName");
+  run.CheckEqual(run.LuaValue("lampLooks"), std::string("0"), "the definition script's lampLooks");
+  run.CheckEqual(run.LuaValue("type(describeLamp)"), std::string("function"), "the definition script's describeLamp");
+  run.Check(run.StepLogContains("Welcome to Lamplight!"), "the definition script's greeting in the log");
+  run.CheckEqual(run.Sound().GetMusicVolume(), 50, "the music volume of \"config.ini\"");
+
+  // The arrival's line, a second after the start, ends by itself.
+  run.RunUntil("the Wanderer's first line", 200, [&] { return demo.ShownLine().find("old workshop") != std::string::npos; });
+  run.RunUntil("the end of the first line", kLineWait, [&] { return run.Control().GetBlockingText() == nullptr; });
+  run.Check(run.Sound().IsPlaying(workshop.GetPath(kSceneFieldMusic)), "the Workshop's music plays");
+  run.Check(run.AudibleSamples() > TPlaythrough::kSampleRate, "the music is heard in the rendered samples (" +
+                                                                   std::to_string(run.AudibleSamples()) + " loud samples)");
+  demo.RecordState();
+  run.Screenshot("workshop");
+}
+
+// Look at the lamp: the walk there by the way points, the line with its
+// speech, the flicker, the counts and the achievement.
+[[maybe_unused]] void LookAtTheLamp(TPlaythrough& run, bool steamLibrary) {
+  TDemo demo(run);
+  const TPoint via = demo.WayPoint("Point 2");
+  const TPoint lamp = demo.Lamp().GetPoint(kObjectFieldPosition);
+  if (!SelectCommand(run, "Look")) {
+    return;
+  }
+  run.PushClick(kLampCentre);
+  if (!run.RunUntil("the Wanderer walks to the lamp", kShortWait, [&] { return demo.Wanderer()->IsWalking(); })) {
+    return;
+  }
+  bool passedVia = false;
+  run.RunUntil("the Wanderer at the lamp", kWalkWait, [&] {
+    const TPoint at = demo.WanderersPosition();
+    passedVia = passedVia || (std::abs(at.x - via.x) <= 2 && std::abs(at.y - via.y) <= 2);
+    return !demo.Wanderer()->IsWalking();
+  });
+  run.Check(passedVia, "the walk passes the way point " + Text(via));
+  run.CheckEqual(Text(demo.WanderersPosition()), Text(lamp), "the Wanderer stands at the lamp");
+
+  const TNarravelleObject look = demo.Child(demo.Lamp(), "Look at the lamp", kObjectFieldActions);
+  const wxFileName speech = demo.FirstSpeech(look);
+  if (!run.RunUntil("the lamp's line", kLineWait, [&] { return demo.ShownLine().find("warm, steady") != std::string::npos; })) {
+    return;
+  }
+  run.Check(speech.IsOk() && run.Sound().IsPlaying(speech), "the line's speech plays: " + ToStdString(speech.GetFullPath()));
+  run.RunUntil("the count of looks said", kLineWait,
+               [&] { return demo.ShownLine().find("looked at it 1 times") != std::string::npos; });
+  run.RunUntil("the end of the look", kLineWait, [&] { return run.Control().GetBlockingText() == nullptr; });
+  run.CheckEqual(demo.Looks(), 1, "the lamp's value Looks");
+  run.CheckEqual(run.LuaValue("lampLooks"), std::string("1"), "the script's lampLooks");
+  run.Check(IsAnimationRunning(demo.Child(demo.Lamp(), "Flicker", kObjectFieldAnimations)), "the lamp flickers");
+  run.Check(run.StepLogContains("The lamp has been looked at 1 times. Looks says 1."), "the script's line in the log");
+  if (steamLibrary) {
+    run.CheckEqual(run.LuaValue("lampAchieved"), std::string("true"), "the script's lampAchieved");
+    // The library the player loaded, asked as a Steam client is.
+    const std::string library = run.WorkingDirectory() + "/libsteam_api.so";
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    bool achieved = false;
+    if (run.Check(handle != nullptr, "the Steam library is loaded: " + library)) {
+      auto client = reinterpret_cast<TSteamClient* (*)()>(dlsym(handle, "SteamClient"));
+      TSteamUserStats* stats = client != nullptr ? client()->GetISteamUserStats(1, 1, kSteamUserStatsVersion) : nullptr;
+      run.Check(stats != nullptr && stats->GetAchievement("LAMP_LOOKED", &achieved) && achieved,
+                "the Steam library holds the achievement LAMP_LOOKED");
+      dlclose(handle);
+    }
+  }
+  demo.RecordState();
+}
+
+void TurnTheMusicUp(TPlaythrough& run) {
+  TDemo demo(run);
+  for (int i = 0; i < 2; ++i) {
+    run.PushWheel(true, TPoint(320, 200));
+    run.RunFrames(2);
+  }
+  run.RunUntil("the music volume 70", kShortWait, [&] { return run.Sound().GetMusicVolume() == 70; });
+  demo.RecordState();
+}
+
+void OpenConsoleAndType(TPlaythrough& run, const std::vector<std::string>& lines) {
+  TConsole& console = run.Control().GetConsole();
+  run.PushKey(SDLK_TAB, '\t');
+  if (!run.RunUntil("the console opens", kShortWait, [&] { return console.IsOpen(); })) {
+    return;
+  }
+  for (const std::string& line : lines) {
+    run.TypeLine(line);
+  }
+}
+
+void CloseConsole(TPlaythrough& run) {
+  TConsole& console = run.Control().GetConsole();
+  run.PushKey(SDLK_TAB, '\t');
+  run.RunUntil("the console closes", kShortWait, [&] { return !console.IsOpen(); });
+}
+
+bool ConsoleShows(TPlaythrough& run, const std::string& part) {
+  for (const wxString& line : run.Control().GetConsole().GetOutput()) {
+    if (ToStdString(line).find(part) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// F5 keeps the state in bookmark 1; the console changes the counts, the
+// Wanderer walks away, and F9 brings all of it back.
+void BookmarkAndBack(TPlaythrough& run) {
+  TDemo demo(run);
+  const TPoint at = demo.WanderersPosition();
+  const int32_t looks = demo.Looks();
+  const std::string lampLooks = run.LuaValue("lampLooks");
+  run.PushKey(SDLK_F5);
+  run.RunUntil("bookmark 1 written", kShortWait, [] { return TSavegameFile(true, 1, 0, 0).FileExists(); });
+  OpenConsoleAndType(run, {"SET VALUE Looks 5"});
+  run.Check(ConsoleShows(run, "Value Changed"), "the console changed Looks");
+  run.TypeLine("EXEC lampLooks = 9");
+  run.Check(ConsoleShows(run, "Success Executing Script"), "the console ran the script");
+  CloseConsole(run);
+  run.CheckEqual(demo.Looks(), 5, "Looks after the console");
+  run.CheckEqual(run.LuaValue("lampLooks"), std::string("9"), "lampLooks after the console");
+  WalkTo(run, kFloorLeft, "walking away");
+  run.PushKey(SDLK_F9);
+  run.RunUntil("bookmark 1 loaded", kShortWait,
+               [&] { return demo.Looks() == looks && run.LuaValue("lampLooks") == lampLooks; });
+  run.RunFrames(2);
+  TDemo loaded(run);
+  run.CheckEqual(loaded.SceneName(), std::string("Workshop"), "the scene after F9");
+  run.CheckEqual(Text(loaded.WanderersPosition()), Text(at), "the Wanderer's place after F9");
+  loaded.RecordState();
+  run.Screenshot("bookmark");
+}
+
+// The console lists the values and runs a script, whose print reaches the
+// log.
+void UseTheConsole(TPlaythrough& run) {
+  OpenConsoleAndType(run, {"PRINT VALUES"});
+  run.Check(ConsoleShows(run, "Looks"), "PRINT VALUES lists Looks");
+  run.TypeLine("EXEC print(\"lampLooks is \" .. lampLooks)");
+  run.Check(ConsoleShows(run, "Success Executing Script"), "the console ran the script");
+  run.Check(run.StepLogContains("lampLooks is " + run.LuaValue("lampLooks")), "the script's print in the log");
+  run.Screenshot("console");
+  CloseConsole(run);
+}
+
+void TabOpensNothing(TPlaythrough& run) {
+  run.PushKey(SDLK_TAB, '\t');
+  run.RunFrames(3);
+  run.Check(!run.Control().GetConsole().IsOpen(), "no console in a packed game");
+}
+
+void Quit(TPlaythrough& run) {
+  TDemo(run).RecordState();
+  run.PushKey(SDLK_F10);
+  bool left = false;
+  for (int i = 0; i < kShortWait && !left; ++i) {
+    left = run.RunFrameExpectingLeave();
+  }
+  run.Check(left, "F10 ends the main loop");
+}
+
+}  // namespace
+
+std::vector<TPlaythroughStep> MakeDemoSteps(bool packedGame, bool steamLibrary) {
+  (void)steamLibrary;
+  std::vector<TPlaythroughStep> steps = {
+      {"start", Start},
+  };
+  if (packedGame) {
+    steps.push_back({"TAB opens nothing", TabOpensNothing});
+  } else {
+    steps.push_back({"wheel up twice", TurnTheMusicUp});
+    steps.push_back({"F5, console, walk away, F9", BookmarkAndBack});
+    steps.push_back({"the console", UseTheConsole});
+  }
+  steps.push_back({"F10", Quit});
+  return steps;
+}
+
+void CheckDemoAfterTheEnd(TPlaythrough& run, bool packedGame) {
+  std::ifstream in(run.UserDirectory() + "config.ini");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string volume = packedGame ? "MusicVolume = 50" : "MusicVolume = 70";
+  run.Check(text.str().find(volume) != std::string::npos, "\"config.ini\" holds " + volume + ":\n" + text.str());
+}
