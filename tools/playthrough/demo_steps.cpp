@@ -236,6 +236,12 @@ void OpenConsoleAndType(TPlaythrough& run, const std::vector<std::string>& lines
 
 void CloseConsole(TPlaythrough& run) {
   TConsole& console = run.Control().GetConsole();
+  // TAB takes the popup's completion while the popup offers one; Escape
+  // closes the popup first.
+  if (console.GetMatchCount() != 0) {
+    run.PushKey(SDLK_ESCAPE, 27);
+    run.RunUntil("the console's popup closes", kShortWait, [&] { return console.GetMatchCount() == 0; });
+  }
   run.PushKey(SDLK_TAB, '\t');
   run.RunUntil("the console closes", kShortWait, [&] { return !console.IsOpen(); });
 }
