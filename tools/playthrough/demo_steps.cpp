@@ -8,6 +8,8 @@
 
 #include "app/console.h"
 #include "app/game_control.h"
+#include "app/player.h"
+#include "graphics/graphics_ogl.h"
 #include "demogame/demo_pictures.h"
 #include "graphics/g_particle_system.h"
 #include "mmedialib/sound_audiere.h"
@@ -37,7 +39,7 @@ constexpr int32_t kLineWait = 1500;
 
 const TPoint kLampCentre{kDemoLampPosition.x + kDemoLampSize.width / 2, kDemoLampPosition.y + kDemoLampSize.height / 2};
 // A place on the workshop's floor away from the lamp.
-const TPoint kFloorLeft{150, 440};
+const TPoint kFloorLeft{150, 400};
 // A place on the workshop's wall, where a click finds nothing.
 const TPoint kNeutralPoint{320, 40};
 std::string Text(const TPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
@@ -130,6 +132,12 @@ void Start(TPlaythrough& run) {
     return;
   }
   TDemo demo(run);
+  // The intro plays at start-up, before the first frame of the game, until
+  // its end (nothing skips it); it is paced by the wall clock and drops late
+  // pictures, so how many it shows depends on the machine's load.
+  run.Check(run.VideoFrames() > 0,
+            "the intro plays (" + std::to_string(run.VideoFrames()) + " frames shown)");
+  run.Check(g_Graphics->GetVideoTexture() == nullptr, "the intro has ended");
   run.CheckEqual(ToStdString(demo.Wanderer()->GetName()), std::string("Wanderer"), "the current character");
   run.CheckEqual(Text(demo.WanderersPosition()), Text(demo.WayPoint("Point 1")), "the Wanderer at the entrance");
   const TNarravelleObject workshop = demo.Scene("Workshop");
@@ -163,7 +171,7 @@ void Start(TPlaythrough& run) {
 
 // Look at the lamp: the walk there by the way points, the line with its
 // speech, the flicker, the counts and the achievement.
-[[maybe_unused]] void LookAtTheLamp(TPlaythrough& run, bool steamLibrary) {
+void LookAtTheLamp(TPlaythrough& run, bool steamLibrary) {
   TDemo demo(run);
   const TPoint via = demo.WayPoint("Point 2");
   const TPoint lamp = demo.Lamp().GetPoint(kObjectFieldPosition);
@@ -314,9 +322,9 @@ void Quit(TPlaythrough& run) {
 }  // namespace
 
 std::vector<TPlaythroughStep> MakeDemoSteps(bool packedGame, bool steamLibrary) {
-  (void)steamLibrary;
   std::vector<TPlaythroughStep> steps = {
       {"start", Start},
+      {"click the lamp", [steamLibrary](TPlaythrough& run) { LookAtTheLamp(run, steamLibrary); }},
   };
   if (packedGame) {
     steps.push_back({"TAB opens nothing", TabOpensNothing});

@@ -18,6 +18,7 @@
 #include "app/master_control.h"
 #include "app/player.h"
 #include "graphics/graphics_interface.h"
+#include "graphics/graphics_ogl.h"
 #include "graphics/picture_mem.h"
 #include "graphics/preload_queue.h"
 #include "mmedialib/sound_audiere.h"
@@ -169,6 +170,14 @@ void TPlaythrough::OnSwap() {
       }
       m_screenshotWanted = false;
     }
+  }
+  // A video is paced by the wall clock and drops late pictures, so the
+  // number of its swaps depends on the machine: they leave the game's clock
+  // and its sound alone.
+  if (g_Graphics != nullptr && g_Graphics->GetVideoTexture() != nullptr) {
+    ++m_videoFrames;
+    SDL_GL_SwapBuffers();
+    return;
   }
   SDL_GL_SwapBuffers();
   m_clock->Advance(kFrameMs);
@@ -338,6 +347,14 @@ bool TPlaythrough::StepLogContains(const std::string& part) {
 }
 
 void TPlaythrough::Screenshot(const std::string& name) {
+  // The preloader's threads finish what is pending before the frame, so
+  // that the frame on which the screenshot is taken does not depend on their
+  // speed; the bound only keeps a stuck worker from hanging the run.
+  TPreloadQueue* queue = GetGraphicsInterface() != nullptr ? GetGraphicsInterface()->GetPreloadQueue() : nullptr;
+  for (int i = 0; queue != nullptr && i < 12000 && !queue->IsIdle(); ++i) {
+    queue->UploadDone();
+    usleep(5000);
+  }
   m_screenshotWanted = true;
   m_screenshot = TRgbPicture();
   if (!RunUntil("a complete frame for the screenshot " + name, 500, [this] { return !m_screenshotWanted; })) {
@@ -384,6 +401,7 @@ void TPlaythrough::BeginStep() {
   m_stepLog.clear();
   m_audibleSamples = 0;
   m_stepFrames = 0;
+  m_videoFrames = 0;
 }
 
 void TPlaythrough::EndStep(const std::string& name) {

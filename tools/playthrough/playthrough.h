@@ -113,6 +113,8 @@ class TPlaythrough {
   // Samples of the loopback device louder than a whisper, since the step
   // began.
   int64_t AudibleSamples() const { return m_audibleSamples; }
+  // Frames of a video shown since the step began.
+  int32_t VideoFrames() const { return m_videoFrames; }
   // The frames the step has run.
   int32_t StepFrames() const { return m_stepFrames; }
 
@@ -145,6 +147,7 @@ class TPlaythrough {
   std::string m_logRest;
   int64_t m_audibleSamples = 0;
   int32_t m_stepFrames = 0;
+  int32_t m_videoFrames = 0;
   std::vector<int16_t> m_samples;
   bool m_screenshotWanted = false;
   TRgbPicture m_screenshot;
