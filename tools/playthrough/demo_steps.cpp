@@ -10,6 +10,7 @@
 #include "app/game_control.h"
 #include "app/player.h"
 #include "graphics/graphics_ogl.h"
+#include "demogame/demo_cutscene.h"
 #include "demogame/demo_pictures.h"
 #include "graphics/g_particle_system.h"
 #include "mmedialib/sound_audiere.h"
@@ -139,7 +140,6 @@ void Start(TPlaythrough& run) {
             "the intro plays (" + std::to_string(run.VideoFrames()) + " frames shown)");
   run.Check(g_Graphics->GetVideoTexture() == nullptr, "the intro has ended");
   run.CheckEqual(ToStdString(demo.Wanderer()->GetName()), std::string("Wanderer"), "the current character");
-  run.CheckEqual(Text(demo.WanderersPosition()), Text(demo.WayPoint("Point 1")), "the Wanderer at the entrance");
   const TNarravelleObject workshop = demo.Scene("Workshop");
   bool gardener = false;
   for (const TGCharacter* character : run.Control().GetCharacters()) {
@@ -159,9 +159,12 @@ void Start(TPlaythrough& run) {
   run.Check(run.StepLogContains("Welcome to Lamplight!"), "the definition script's greeting in the log");
   run.CheckEqual(run.Sound().GetMusicVolume(), 50, "the music volume of \"config.ini\"");
 
-  // The arrival's line, a second after the start, ends by itself.
-  run.RunUntil("the Wanderer's first line", 200, [&] { return demo.ShownLine().find("old workshop") != std::string::npos; });
+  // The arrival: the Wanderer steps in by the door, stands a second and says
+  // his first line, which ends by itself.
+  run.RunUntil("the Wanderer's first line", kWalkWait,
+               [&] { return demo.ShownLine().find("old workshop") != std::string::npos; });
   run.RunUntil("the end of the first line", kLineWait, [&] { return run.Control().GetBlockingText() == nullptr; });
+  run.CheckEqual(Text(demo.WanderersPosition()), Text(kDemoArrivalPoint), "the Wanderer where he arrived");
   run.Check(run.Sound().IsPlaying(workshop.GetPath(kSceneFieldMusic)), "the Workshop's music plays");
   run.Check(run.AudibleSamples() > TPlaythrough::kSampleRate, "the music is heard in the rendered samples (" +
                                                                    std::to_string(run.AudibleSamples()) + " loud samples)");

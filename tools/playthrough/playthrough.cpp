@@ -121,7 +121,6 @@ void TPlaythrough::PrepareEnvironment() {
 }
 
 bool TPlaythrough::Start() {
-  std::srand(kRandomSeed);
   m_clock = std::make_unique<TManualClock>();
   g_run = this;
   SetSwapFunction(&SwapThroughPlaythrough);
@@ -156,6 +155,14 @@ bool TPlaythrough::Start() {
 }
 
 void TPlaythrough::OnSwap() {
+  // Making the running game's project seeds the C library's generator from
+  // the wall clock's seconds; that happens during start-up before the first
+  // frame is shown, and the game draws nothing random before it. From here
+  // on every run draws the same numbers.
+  if (!m_swapped) {
+    m_swapped = true;
+    std::srand(kRandomSeed);
+  }
   if (m_screenshotWanted) {
     TGraphicsInterface* graphics = GetGraphicsInterface();
     TPictureMEM frame;

@@ -138,6 +138,7 @@ class TPlaythrough {
   std::unique_ptr<TLoop> m_loop;
   bool m_started = false;
   bool m_left = false;
+  bool m_swapped = false;
 
   std::vector<std::string> m_failures;
   std::vector<std::string> m_expectedErrors;
