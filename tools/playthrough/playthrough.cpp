@@ -15,6 +15,7 @@
 #include <wx/filefn.h>
 
 #include "app/game_control.h"
+#include "app/input_translator.h"
 #include "app/master_control.h"
 #include "app/player.h"
 #include "graphics/graphics_interface.h"
@@ -24,6 +25,7 @@
 #include "mmedialib/sound_audiere.h"
 #include "platform/game_path.h"
 #include "script/lua_glue.h"
+#include "data/stopwatch.h"
 #include "support/manual_clock.h"
 #include "support/test_environment.h"
 
@@ -45,6 +47,24 @@ void SwapThroughPlaythrough() {
     g_run->OnSwap();
   } else {
     SDL_GL_SwapBuffers();
+  }
+}
+
+// The X server's own input for the window: the pointer of the shared display
+// entering or moving, the keyboard focus passing to another window (which
+// pauses the game's sound). The game must see only the steps' input, so
+// these are dropped; SDL filters only the window's events, never pushed ones.
+int DropWindowInput(const SDL_Event* event) {
+  switch (event->type) {
+    case SDL_ACTIVEEVENT:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return 0;
+    default:
+      return 1;
   }
 }
 
@@ -132,6 +152,7 @@ bool TPlaythrough::Start() {
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) {
     return Check(false, std::string("SDL could not start: ") + SDL_GetError());
   }
+  SDL_SetEventFilter(DropWindowInput);
   SDL_EnableUNICODE(1);
   SDL_EnableKeyRepeat(500, 50);
   std::vector<std::string> args = {"nrplayer", "-w", "-ll", "info", m_options.game};
@@ -208,6 +229,16 @@ void TPlaythrough::PushMove(const TPoint& point) {
 }
 
 void TPlaythrough::PushClick(const TPoint& point, int button) {
+  // A user's separate left clicks lie further apart than a double click;
+  // the game's clock moves on until they do.
+  if (button == SDL_BUTTON_LEFT) {
+    if (m_leftClicked) {
+      RunUntil("the double-click time after the last click", TInputTranslator::kDoubleClickMs / kFrameMs + 2,
+               [this] { return TStopwatch::Now() - m_lastLeftClick > TInputTranslator::kDoubleClickMs; });
+    }
+    m_leftClicked = true;
+    m_lastLeftClick = TStopwatch::Now();
+  }
   PushMove(point);
   for (Uint8 type : {Uint8(SDL_MOUSEBUTTONDOWN), Uint8(SDL_MOUSEBUTTONUP)}) {
     SDL_Event event{};
@@ -481,6 +512,7 @@ bool TPlaythrough::Run(const std::vector<TPlaythroughStep>& steps, const std::fu
     ShutdownPlayer();
     xmlCleanupParser();
   }
+  SDL_SetEventFilter(nullptr);
   SetSwapFunction(nullptr);
   SetSoundSystemMaker(nullptr);
   m_sound = nullptr;

@@ -74,6 +74,8 @@ class TPlaythrough {
 
   // Input as SDL delivers it to the main loop.
   void PushMove(const TPoint& point);
+  // A left click comes later than a double click after the last one: frames
+  // run until the double-click time has passed.
   void PushClick(const TPoint& point, int button = 1);
   void PushWheel(bool up, const TPoint& point);
   void PushKey(int key, uint16_t character = 0);
@@ -139,6 +141,9 @@ class TPlaythrough {
   bool m_started = false;
   bool m_left = false;
   bool m_swapped = false;
+  // The game's time of the last left click pushed.
+  bool m_leftClicked = false;
+  int64_t m_lastLeftClick = 0;
 
   std::vector<std::string> m_failures;
   std::vector<std::string> m_expectedErrors;
