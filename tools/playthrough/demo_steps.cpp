@@ -11,12 +11,14 @@
 #include "app/player.h"
 #include "graphics/graphics_ogl.h"
 #include "demogame/demo_cutscene.h"
+#include "demogame/demo_journal.h"
 #include "demogame/demo_pictures.h"
 #include "graphics/g_particle_system.h"
 #include "mmedialib/sound_audiere.h"
 #include "mmedialib/steam_client_api.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
+#include "script/lua_glue.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
@@ -294,6 +296,92 @@ void BookmarkAndBack(TPlaythrough& run) {
   run.Screenshot("bookmark");
 }
 
+TPoint Centre(const TRect& rect) { return TPoint(rect.x + rect.width / 2, rect.y + rect.height / 2); }
+
+TPoint JournalButton(const std::string& name) {
+  for (const TDemoJournalButton& button : kDemoJournalButtons) {
+    if (name == button.name) {
+      return Centre(button.rect);
+    }
+  }
+  return TPoint(-1, -1);
+}
+
+// The first frame after a change of scene drops the mouse's button (the
+// click that changed it must not reach the new scene); a frame passes before
+// the next click.
+bool OpenJournal(TPlaythrough& run) {
+  run.PushKey(SDLK_ESCAPE, 27);
+  const bool open = run.RunUntil("the Journal opens", kShortWait, [&] { return run.Control().IsMenuActive(); }) &&
+                    run.CheckEqual(TDemo(run).SceneName(), std::string("Journal"), "the menu scene");
+  run.RunFrames(1);
+  return open;
+}
+
+bool BackFromJournal(TPlaythrough& run, const std::string& scene) {
+  run.PushClick(JournalButton("Back"));
+  const bool back = run.RunUntil("back from the Journal", kShortWait, [&] {
+    return !run.Control().IsMenuActive() && TDemo(run).SceneName() == scene;
+  });
+  run.RunFrames(1);
+  return back;
+}
+
+// The Journal's Save keeps the game with its snapshot in the first area; after Back, a change of the counts and a walk, its Load brings all of
+// it back. Played in whichever scene the Wanderer stands.
+void SaveAndLoadInTheJournal(TPlaythrough& run) {
+  TDemo demo(run);
+  const std::string scene = demo.SceneName();
+  const TPoint at = demo.WanderersPosition();
+  const int32_t looks = demo.Looks();
+  const std::string lampLooks = run.LuaValue("lampLooks");
+  if (!run.Check(!AnySavegameExists(), "no savegame before the Journal's Save") || !OpenJournal(run)) {
+    return;
+  }
+  run.PushClick(Centre(kDemoJournalAreas[0]));
+  run.RunFrames(2);
+  run.PushClick(JournalButton("Save"));
+  // The Save button's action shows the Journal again, listing the new
+  // savegame in the first area: its title read from the saved document and
+  // its snapshot.
+  const auto& slots = run.Control().GetScene().GetSavegameSlots();
+  if (run.RunUntil("the savegame of the first area", kShortWait,
+                   [&] { return run.Control().IsMenuActive() && !slots.empty() && slots.front()->FileExists(); })) {
+    run.Check(!slots.front()->GetTitle().empty(), "the savegame's title, read from its document");
+    run.Check(slots.front()->GetFile().EnsureSnapshot(), "the savegame's snapshot");
+  }
+  if (!BackFromJournal(run, scene)) {
+    return;
+  }
+  TDemo changed(run);
+  changed.Child(changed.Lamp(), "Looks", kObjectFieldValues).SetInt(kValueFieldValue, looks + 4, kSetModeChanged);
+  RunLuaString("lampLooks = 7");
+  // A step away where the floor allows one (the scene may be another).
+  run.PushClick(kFloorLeft);
+  run.RunFrames(2);
+  run.RunUntil("the Wanderer stands after walking away", kWalkWait, [&] { return !changed.Wanderer()->IsWalking(); });
+  if (!OpenJournal(run)) {
+    return;
+  }
+  run.PushClick(Centre(kDemoJournalAreas[0]));
+  run.RunFrames(2);
+  run.PushClick(JournalButton("Load"));
+  run.RunUntil("the savegame of the first area loaded", kShortWait,
+               [&] { return TDemo(run).Looks() == looks && run.LuaValue("lampLooks") == lampLooks; });
+  // The savegame was written in the Save button's action, which goes on
+  // after loading and shows the Journal again; Back leaves it.
+  if (!run.RunUntil("the Journal after loading", kShortWait, [&] { return run.Control().IsMenuActive(); }) ||
+      !BackFromJournal(run, scene)) {
+    return;
+  }
+  TDemo loaded(run);
+  run.CheckEqual(loaded.SceneName(), scene, "the scene after loading");
+  run.CheckEqual(Text(loaded.WanderersPosition()), Text(at), "the Wanderer's place after loading");
+  run.CheckEqual(loaded.Looks(), looks, "Looks after loading");
+  run.CheckEqual(run.LuaValue("lampLooks"), lampLooks, "lampLooks after loading");
+  loaded.RecordState();
+}
+
 // The console lists the values and runs a script, whose print reaches the
 // log.
 void UseTheConsole(TPlaythrough& run) {
@@ -334,6 +422,7 @@ std::vector<TPlaythroughStep> MakeDemoSteps(bool packedGame, bool steamLibrary) 
   } else {
     steps.push_back({"wheel up twice", TurnTheMusicUp});
     steps.push_back({"F5, console, walk away, F9", BookmarkAndBack});
+    steps.push_back({"Escape, save to slot 1, Back, Escape, load slot 1", SaveAndLoadInTheJournal});
     steps.push_back({"the console", UseTheConsole});
   }
   steps.push_back({"F10", Quit});
