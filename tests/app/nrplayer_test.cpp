@@ -138,6 +138,33 @@ TEST(NrPlayer, TerminationShutsDownAndWritesTheVolumes) {
             "Intro = No\nMusicVolume = 40\nSoundVolume = 100\nSpeechVolume = 100\n");
 }
 
+// The packed demo played as it starts, intro and arrival included, until the
+// game saves bookmark 1 on F5 (the game takes keys once the intro is over
+// and no line holds them back); SIGTERM then ends it cleanly.
+TEST(NrPlayer, PlaysTheDemoUntilTerminatedWithoutAnError) {
+  TTempDir dir;
+  const std::map<std::string, std::string> env = UserEnvironment(dir, "user");
+  TPlayerProcess player({"-w", "-ll", "info", DemoGame()}, env, dir.File("log.fifo"));
+  ASSERT_TRUE(player.WaitForLogLine(kReady)) << player.Log() << player.Stderr();
+  auto bookmarkSaved = [&env] {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(env.at("HOME"))) {
+      if (entry.path().filename() == "bookmark01.dat") {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (int press = 0; press < 120 && !bookmarkSaved() && PressKeyByCaption(kCaption, player.Pid(), XK_F5); ++press) {
+    player.WaitForLogLine("(no such line)", 500);
+  }
+  EXPECT_TRUE(bookmarkSaved()) << player.Log();
+  player.Signal(SIGTERM);
+  EXPECT_EQ(player.WaitForExit(), 0) << player.Stderr();
+  // The rest of the log, up to its end.
+  player.WaitForLogLine("(no such line)", 5000);
+  EXPECT_EQ(player.Log().find("Error:"), std::string::npos) << player.Log();
+}
+
 TEST(NrPlayer, ClosingTheWindowQuits) {
   TTempDir dir;
   TPlayerProcess player({"-w", "-ll", "info", DemoGame()}, UserEnvironment(dir, "user"), dir.File("log.fifo"));
