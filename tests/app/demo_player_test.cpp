@@ -16,14 +16,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <wx/filefn.h>
 
 #include "app/cursor_control.h"
+#include "app/frame_pixel.h"
 #include "app/game_control.h"
 #include "app/player.h"
+#include "app/player_in_process.h"
 #include "graphics/graphics_ogl.h"
 #include "player_process.h"
-#include "platform/game_path.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "support/manual_clock.h"
@@ -56,11 +56,6 @@ namespace {
 // The demo's game size, which the window has with "-w".
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;
-
-struct TPixel {
-  int r = 0, g = 0, b = 0;
-  bool operator==(const TPixel&) const = default;
-};
 
 bool Near(const TPixel& a, const TPixel& b, int tolerance = 3) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
@@ -120,8 +115,6 @@ class TPicture {
   std::vector<uint8_t> m_rgb;
 };
 
-std::string DemoFile(const std::string& name) { return std::string(NAR_DEMO_DIR) + "/" + name; }
-
 // The demo's loading screen: its 480 x 270 background centred in the game,
 // the bar's groove 60, 220 into it and 360 wide; the bar and the groove in
 // their colours.
@@ -153,26 +146,12 @@ std::string Sequence(const std::vector<TShown>& shown) {
 // window, its frames watched from the first on; shut down at the end.
 class TDemoPlayer {
  public:
-  explicit TDemoPlayer(const std::vector<std::string>& options) : m_cwd(wxGetCwd()) {
-    setenv("XDG_DATA_HOME", m_dir.File("data").c_str(), 1);
-    m_args = {"nrplayer", "-w", "-ns"};
-    m_args.insert(m_args.end(), options.begin(), options.end());
-    m_args.push_back(DemoFile("demo.ned"));
-  }
-  ~TDemoPlayer() {
-    g_swapWatch = nullptr;
-    ShutdownPlayer();
-    wxSetWorkingDirectory(m_cwd);
-    SetGameDirectory(wxString());
-  }
+  explicit TDemoPlayer(const std::vector<std::string>& options) : m_options(options) {}
+  ~TDemoPlayer() { g_swapWatch = nullptr; }
 
   bool Start() {
-    std::vector<char*> argv;
-    for (std::string& a : m_args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    TSize window(640, 480);
-    return InitPlayer(window, m_game, int(m_args.size()), argv.data()) && m_game == TSize(kWidth, kHeight) &&
-           window == m_game;
+    return m_player.StartDemo(m_options) && m_player.Game() == TSize(kWidth, kHeight) &&
+           m_player.Window() == m_player.Game();
   }
   TFrameEnd RunFrame() {
     int32_t sleepMs = 0;
@@ -180,18 +159,15 @@ class TDemoPlayer {
   }
 
  private:
-  TTempDir m_dir;
-  wxString m_cwd;
-  std::vector<std::string> m_args;
-  TSize m_game;
+  std::vector<std::string> m_options;
   TMainLoop m_loop;
+  TPlayerInProcess m_player;
 };
 
 class DemoPlayer : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the player's window needs an X display (./test.sh starts Xvfb)";
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
+    ASSERT_TRUE(PlayerWindowAvailable());
     ASSERT_FALSE(workshop.IsEmpty());
   }
 

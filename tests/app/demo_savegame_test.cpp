@@ -3,21 +3,20 @@
 // the journal's Save and Load buttons with the snapshot the new savegame
 // shows, and the start from a savegame that the savegame option names.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <GL/glew.h>
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <wx/filefn.h>
 
+#include "app/frame_pixel.h"
 #include "app/game_control.h"
 #include "app/master_control.h"
 #include "app/player.h"
+#include "app/player_in_process.h"
 #include "data/composed_file.h"
 #include "data/player_settings.h"
 #include "data/xml_writer.h"
@@ -46,7 +45,7 @@ constexpr int32_t kF5 = 286;
 constexpr int32_t kF9 = 290;
 constexpr int32_t kEscape = 27;
 // The colour of an empty area of the journal.
-constexpr uint8_t kEmptyArea[3] = {214, 204, 178};
+const TPixel kEmptyArea{214, 204, 178};
 
 std::string LuaValue(const std::string& expression) {
   lua_State* L = GetLuaState();
@@ -59,47 +58,15 @@ std::string LuaValue(const std::string& expression) {
   return value;
 }
 
-// The pixel at a game point of the frame being drawn: in the back buffer, or
-// in the renderer's framebuffer of the game size when it letterboxes
-// through one.
-std::vector<uint8_t> FramePixel(const TSize& game, const TSize& window, const TPoint& point) {
-  GLint framebuffer = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-  const TSize frame = framebuffer != 0 ? game : window;
-  glReadBuffer(framebuffer != 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK);
-  std::vector<uint8_t> pixel(3);
-  glReadPixels(point.x * frame.width / game.width, frame.height - 1 - point.y * frame.height / game.height, 1, 1,
-               GL_RGB, GL_UNSIGNED_BYTE, pixel.data());
-  return pixel;
-}
-
 // The player on the demo game in a window; its savegames go to a directory
 // of the test's own.
 class DemoSavegame : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the player's window needs an X display (./test.sh starts Xvfb)";
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
-    m_cwd = wxGetCwd();
-    setenv("XDG_DATA_HOME", m_dir.File("data").c_str(), 1);
-  }
-  void TearDown() override {
-    if (m_started) {
-      ShutdownPlayer();
-    }
-    wxSetWorkingDirectory(m_cwd);
-    SetGameDirectory(wxString());
-  }
-
+  void SetUp() override { ASSERT_TRUE(PlayerWindowAvailable()); }
   void Start(const std::vector<std::string>& options) {
-    std::vector<std::string> args = {"nrplayer", "-w", "-ns", "-nv"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(std::string(NAR_DEMO_DIR) + "/demo.ned");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ASSERT_TRUE(InitPlayer(m_window, m_game, int(args.size()), argv.data()));
-    m_started = true;
+    std::vector<std::string> all = {"-nv"};
+    all.insert(all.end(), options.begin(), options.end());
+    ASSERT_TRUE(m_player.StartDemo(all));
   }
 
   TGameControl& Control() { return *GetGameControl(); }
@@ -145,11 +112,7 @@ class DemoSavegame : public testing::Test {
     Frames(2);
   }
 
-  TTempDir m_dir;
-  wxString m_cwd;
-  TSize m_window{640, 480};
-  TSize m_game;
-  bool m_started = false;
+  TPlayerInProcess m_player;
 };
 
 }  // namespace
@@ -182,9 +145,9 @@ TEST_F(DemoSavegame, BookmarkKeysAndTheJournalsButtonsSaveAndLoad) {
   ASSERT_TRUE(Control().IsMenuActive());
   g_Graphics->BeginFrame();
   Control().Paint(false);
-  const std::vector<uint8_t> snapshot = FramePixel(m_game, m_window, TPoint(kFirstArea.x + 20, kFirstArea.y + 20));
+  const TPixel snapshot = FramePixel(m_player.Game(), m_player.Window(), TPoint(kFirstArea.x + 20, kFirstArea.y + 20));
   g_Graphics->EndFrame();
-  EXPECT_NE(snapshot, std::vector<uint8_t>(std::begin(kEmptyArea), std::end(kEmptyArea)));
+  EXPECT_NE(snapshot, kEmptyArea);
 
   SetLooks(9);
   Click(TPoint(kFirstArea.x + 10, kFirstArea.y + 10));

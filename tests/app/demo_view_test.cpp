@@ -4,26 +4,21 @@
 // follows the Wanderer to the far side of the lawn. The command bar is docked
 // at the bottom with its rim over the scene, and the view never scrolls down.
 // Frames run on the manual clock.
-#include <cstdlib>
 #include <map>
-#include <ostream>
 #include <string>
-#include <vector>
+#include <ostream>
 
 #include <GL/glew.h>
-#include <SDL.h>
 #include <gtest/gtest.h>
-#include <wx/filefn.h>
 
 #include "app/frame_pixel.h"
 #include "app/game_control.h"
 #include "app/player.h"
+#include "app/player_in_process.h"
 #include "graphics/graphics_ogl.h"
-#include "platform/game_path.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "support/manual_clock.h"
-#include "support/test_environment.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/g_character.h"
@@ -65,16 +60,10 @@ TPixel RunFrame(TManualClock& clock, const TSize& game, const TSize& window, con
 class DemoView : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the player's window needs an X display (./test.sh starts Xvfb)";
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
-    m_cwd = wxGetCwd();
-    setenv("XDG_DATA_HOME", m_dir.File("data").c_str(), 1);
-    std::vector<std::string> args = {"nrplayer", "-w", "-ns", "-nv", std::string(NAR_DEMO_DIR) + "/demo.ned"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ASSERT_TRUE(InitPlayer(m_window, m_game, int(args.size()), argv.data()));
-    m_started = true;
+    ASSERT_TRUE(PlayerWindowAvailable());
+    ASSERT_TRUE(m_player.StartDemo());
+    m_game = m_player.Game();
+    m_window = m_player.Window();
     TNarravelleObject garden;
     ASSERT_TRUE(GetGameControl()->GetGame()->GetGameObject().FindLinkedObject("Garden", kGameFieldScenes, garden));
     // The Wanderer steps into the Garden on the lawn by the workshop.
@@ -90,21 +79,12 @@ class DemoView : public ::testing::Test {
     ASSERT_TRUE(FindRunningActionByName("Arrival").IsEmpty());
     ASSERT_EQ(GetGameControl()->GetScene().GetScrollPosition().x, 0);
   }
-  void TearDown() override {
-    if (m_started) {
-      ShutdownPlayer();
-    }
-    wxSetWorkingDirectory(m_cwd);
-    SetGameDirectory(wxString());
-  }
   int32_t ScrollX() const { return GetGameControl()->GetScene().GetScrollPosition().x; }
 
   TManualClock m_clock;
-  TTempDir m_dir;
-  wxString m_cwd;
-  TSize m_window{640, 480};
+  TPlayerInProcess m_player;
+  TSize m_window;
   TSize m_game;
-  bool m_started = false;
 };
 
 TEST_F(DemoView, TheMouseRestingAtTheRightEdgeScrollsTheGarden) {

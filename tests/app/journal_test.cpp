@@ -2,26 +2,22 @@
 // started in this process in a real OpenGL window under the X server of the
 // tests: savegames written from captured screens show their snapshots in
 // the areas.
-#include <cstdlib>
 #include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <GL/glew.h>
-#include <SDL.h>
 #include <gtest/gtest.h>
-#include <wx/filefn.h>
 
 #include "app/frame_pixel.h"
 #include "app/game_control.h"
 #include "app/player.h"
+#include "app/player_in_process.h"
 #include "data/xml_writer.h"
 #include "graphics/graphics_ogl.h"
-#include "platform/game_path.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
-#include "support/test_environment.h"
 #include "world/m_savegame.h"
 
 namespace {
@@ -46,54 +42,41 @@ void SaveFromScreenOf(int32_t slot, uint32_t colour, const TSize& game) {
 }  // namespace
 
 TEST(Journal, ShowsTheSnapshotsOfTwoSavegamesInItsAreas) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the player's window needs an X display (./test.sh starts Xvfb)";
-  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
-  const wxString cwd = wxGetCwd();
-  {
-    TTempDir dir;
-    setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
-    std::vector<std::string> args = {"nrplayer", "-w", "-ns", "-nv", std::string(NAR_DEMO_DIR) + "/demo.ned"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    TSize window(640, 480);
-    TSize game;
-    ASSERT_TRUE(InitPlayer(window, game, int(args.size()), argv.data()));
+  ASSERT_TRUE(PlayerWindowAvailable());
+  TPlayerInProcess player;
+  ASSERT_TRUE(player.StartDemo());
+  const TSize& game = player.Game();
+  const TSize& window = player.Window();
 
-    SaveFromScreenOf(3, 0x000000FF, game);
-    SaveFromScreenOf(8, 0x00FF0000, game);
-    EXPECT_TRUE(GetGameControl()->SavegameExists(-3));
+  SaveFromScreenOf(3, 0x000000FF, game);
+  SaveFromScreenOf(8, 0x00FF0000, game);
+  EXPECT_TRUE(GetGameControl()->SavegameExists(-3));
 
-    TNarravelleObject journal;
-    ASSERT_TRUE(GetGameControl()->GetGame()->GetGameObject().FindLinkedObject("Journal", kGameFieldScenes, journal));
-    GetGameControl()->GetScene().ShowScene(journal, false);
-    g_Graphics->BeginFrame();
-    GetGameControl()->Paint(false);
-    const TPixel red{255, 0, 0};
-    const TPixel blue{0, 0, 255};
-    // The journal's frame around each area, then the snapshot filling it
-    // down to the row above the title's.
-    const TPixel frame = FramePixel(game, window, TPoint(kAreas[0].x - 1, kAreas[0].y - 1));
-    EXPECT_NE(frame, red);
-    EXPECT_NE(frame, blue);
-    for (size_t i = 0; i < std::size(kAreas); ++i) {
-      const TRect& area = kAreas[i];
-      const TPixel snapshot = i == 0 ? red : blue;
-      for (const TPoint& inside : {TPoint(area.x, area.y), TPoint(area.x + area.width - 1, area.y + area.height - 2)}) {
-        SCOPED_TRACE(::testing::Message() << inside.x << "," << inside.y);
-        EXPECT_TRUE(PixelNear(FramePixel(game, window, inside), snapshot, 3));
-      }
-      for (const TPoint& outside : {TPoint(area.x - 1, area.y), TPoint(area.x + area.width, area.y + area.height - 2),
-                                    TPoint(area.x, area.y - 1)}) {
-        SCOPED_TRACE(::testing::Message() << outside.x << "," << outside.y);
-        EXPECT_EQ(FramePixel(game, window, outside), frame);
-      }
+  TNarravelleObject journal;
+  ASSERT_TRUE(GetGameControl()->GetGame()->GetGameObject().FindLinkedObject("Journal", kGameFieldScenes, journal));
+  GetGameControl()->GetScene().ShowScene(journal, false);
+  g_Graphics->BeginFrame();
+  GetGameControl()->Paint(false);
+  const TPixel red{255, 0, 0};
+  const TPixel blue{0, 0, 255};
+  // The journal's frame around each area, then the snapshot filling it
+  // down to the row above the title's.
+  const TPixel frame = FramePixel(game, window, TPoint(kAreas[0].x - 1, kAreas[0].y - 1));
+  EXPECT_NE(frame, red);
+  EXPECT_NE(frame, blue);
+  for (size_t i = 0; i < std::size(kAreas); ++i) {
+    const TRect& area = kAreas[i];
+    const TPixel snapshot = i == 0 ? red : blue;
+    for (const TPoint& inside : {TPoint(area.x, area.y), TPoint(area.x + area.width - 1, area.y + area.height - 2)}) {
+      SCOPED_TRACE(::testing::Message() << inside.x << "," << inside.y);
+      EXPECT_TRUE(PixelNear(FramePixel(game, window, inside), snapshot, 3));
     }
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    g_Graphics->EndFrame();
-
-    ShutdownPlayer();
-    wxSetWorkingDirectory(cwd);
-    SetGameDirectory(wxString());
+    for (const TPoint& outside : {TPoint(area.x - 1, area.y), TPoint(area.x + area.width, area.y + area.height - 2),
+                                  TPoint(area.x, area.y - 1)}) {
+      SCOPED_TRACE(::testing::Message() << outside.x << "," << outside.y);
+      EXPECT_EQ(FramePixel(game, window, outside), frame);
+    }
   }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  g_Graphics->EndFrame();
 }

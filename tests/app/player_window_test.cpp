@@ -9,10 +9,10 @@
 #include <GL/glew.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <wx/filefn.h>
 
 #include "app/game_control.h"
 #include "app/player.h"
+#include "app/player_in_process.h"
 #include "app/startup_options.h"
 #include "data/narravelle_object.h"
 #include "graphics/graphics_ogl.h"
@@ -76,92 +76,80 @@ class PlayerWindow : public testing::TestWithParam<TWindowCase> {};
 
 TEST_P(PlayerWindow, StartsInItsWindowRunsFramesAndShutsDown) {
   const TWindowCase& c = GetParam();
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the player's window needs an X display (./test.sh starts Xvfb)";
-  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
-  const wxString cwd = wxGetCwd();
-  {
-    TTempDir dir;
-    WriteTinyGame(dir.File("tiny.ned"));
-    setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
-    setenv("LANG", c.lang, 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    std::vector<std::string> args = {"nrplayer", "-ll", "info"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    args.push_back(dir.File("tiny.ned"));
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+  ASSERT_TRUE(PlayerWindowAvailable());
+  TPlayerInProcess player;
+  WriteTinyGame(player.Dir().File("tiny.ned"));
+  setenv("LANG", c.lang, 1);
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  std::vector<std::string> args = {"-ll", "info"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  args.push_back(player.Dir().File("tiny.ned"));
+  ASSERT_TRUE(player.Start(args));
+  const TSize& window = player.Window();
+  const TSize& game = player.Game();
+  EXPECT_EQ(window, c.window);
+  EXPECT_EQ(game, TSize(320, 200));
+  ASSERT_NE(SDL_GetVideoSurface(), nullptr);
+  EXPECT_EQ(TSize(SDL_GetVideoSurface()->w, SDL_GetVideoSurface()->h), c.window);
+  char* caption = nullptr;
+  SDL_WM_GetCaption(&caption, nullptr);
+  EXPECT_STREQ(caption, c.caption);
+  EXPECT_EQ(GameViewport, ComputeLetterbox(c.window, game));
+  EXPECT_EQ(HoldTime, 400);
 
-    TSize window(640, 480);
-    TSize game;
-    ASSERT_TRUE(InitPlayer(window, game, int(args.size()), argv.data()));
-    EXPECT_EQ(window, c.window);
-    EXPECT_EQ(game, TSize(320, 200));
-    ASSERT_NE(SDL_GetVideoSurface(), nullptr);
-    EXPECT_EQ(TSize(SDL_GetVideoSurface()->w, SDL_GetVideoSurface()->h), c.window);
-    char* caption = nullptr;
-    SDL_WM_GetCaption(&caption, nullptr);
-    EXPECT_STREQ(caption, c.caption);
-    EXPECT_EQ(GameViewport, ComputeLetterbox(c.window, game));
-    EXPECT_EQ(HoldTime, 400);
+  // Frames with the window's events: the pointer's window point reaches
+  // the game in game pixels.
+  TMainLoop loop;
+  loop.gameSize = game;
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = Uint16(GameViewport.x + GameViewport.width / 2);
+  motion.motion.y = Uint16(GameViewport.y + GameViewport.height / 2);
+  ASSERT_EQ(SDL_PushEvent(&motion), 0);
+  int32_t sleepMs = -1;
+  EXPECT_EQ(RunFrame(loop, sleepMs), TFrameEnd::kSleep);
+  EXPECT_EQ(RunFrame(loop, sleepMs), TFrameEnd::kSleep);
+  EXPECT_GE(sleepMs, 0);
+  EXPECT_LE(sleepMs, 5);
+  ASSERT_NE(g_GameControl, nullptr);
+  EXPECT_EQ(GetGameControl()->GetLastMousePosition(), TPoint(160, 100));
 
-    // Frames with the window's events: the pointer's window point reaches
-    // the game in game pixels.
-    TMainLoop loop;
-    loop.gameSize = game;
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.x = Uint16(GameViewport.x + GameViewport.width / 2);
-    motion.motion.y = Uint16(GameViewport.y + GameViewport.height / 2);
-    ASSERT_EQ(SDL_PushEvent(&motion), 0);
-    int32_t sleepMs = -1;
-    EXPECT_EQ(RunFrame(loop, sleepMs), TFrameEnd::kSleep);
-    EXPECT_EQ(RunFrame(loop, sleepMs), TFrameEnd::kSleep);
-    EXPECT_GE(sleepMs, 0);
-    EXPECT_LE(sleepMs, 5);
-    ASSERT_NE(g_GameControl, nullptr);
-    EXPECT_EQ(GetGameControl()->GetLastMousePosition(), TPoint(160, 100));
+  // Before the swap the frame holds the cleared picture: in the back buffer,
+  // or in the renderer's framebuffer of the game size when it letterboxes
+  // through one.
+  g_Graphics->SetClearColour(0x000000FF);
+  g_Graphics->BeginFrame();
+  GetGameControl()->Paint(false);
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+  const TSize frame = framebuffer != 0 ? game : c.window;
+  glReadBuffer(framebuffer != 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK);
+  uint8_t pixel[3] = {};
+  glReadPixels(frame.width / 2, frame.height / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  EXPECT_EQ(pixel[0], 255);
+  EXPECT_EQ(pixel[1], 0);
+  EXPECT_EQ(pixel[2], 0);
+  g_Graphics->EndFrame();
 
-    // Before the swap the frame holds the cleared picture: in the back buffer,
-    // or in the renderer's framebuffer of the game size when it letterboxes
-    // through one.
-    g_Graphics->SetClearColour(0x000000FF);
-    g_Graphics->BeginFrame();
-    GetGameControl()->Paint(false);
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-    const TSize frame = framebuffer != 0 ? game : c.window;
-    glReadBuffer(framebuffer != 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK);
-    uint8_t pixel[3] = {};
-    glReadPixels(frame.width / 2, frame.height / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    EXPECT_EQ(pixel[0], 255);
-    EXPECT_EQ(pixel[1], 0);
-    EXPECT_EQ(pixel[2], 0);
-    g_Graphics->EndFrame();
+  GetGameControl()->RequestQuit();
+  EXPECT_EQ(RunFrame(loop, sleepMs), TFrameEnd::kLeave);
+  const std::string userDirectory = player.Dir().File("data/Tinyworks/Tiny/");
+  EXPECT_EQ(UserDirectory, wxString::FromUTF8(userDirectory.c_str()));
+  player.Shutdown();
+  EXPECT_EQ(g_GameControl, nullptr);
+  EXPECT_EQ(g_Graphics, nullptr);
 
-    GetGameControl()->RequestQuit();
-    EXPECT_EQ(RunFrame(loop, sleepMs), TFrameEnd::kLeave);
-    const std::string userDirectory = dir.File("data/Tinyworks/Tiny/");
-    EXPECT_EQ(UserDirectory, wxString::FromUTF8(userDirectory.c_str()));
-    ShutdownPlayer();
-    EXPECT_EQ(g_GameControl, nullptr);
-    EXPECT_EQ(g_Graphics, nullptr);
-
-    const std::string log = ReadText(userDirectory + "messages.log");
-    for (const char* line : {"HWL (1.0): ", "Time needed for preloading game: ",
-                             "red, green, blue, alpha, depth size: <8, 8, 8, ", "Time needed for loading game: "}) {
-      EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
-    }
-    EXPECT_EQ(log.find("The command line parameter 'resolution' can only be used in fullscreen mode. Parameter is "
-                       "ignored.") != std::string::npos,
-              c.resolutionWarning)
-        << log;
-
-    wxSetWorkingDirectory(cwd);
-    SetGameDirectory(wxString());
+  const std::string log = ReadText(userDirectory + "messages.log");
+  for (const char* line : {"HWL (1.0): ", "Time needed for preloading game: ",
+                           "red, green, blue, alpha, depth size: <8, 8, 8, ", "Time needed for loading game: "}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
   }
+  EXPECT_EQ(log.find("The command line parameter 'resolution' can only be used in fullscreen mode. Parameter is "
+                     "ignored.") != std::string::npos,
+            c.resolutionWarning)
+      << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayerWindow, testing::ValuesIn(kWindowCases),
