@@ -63,10 +63,15 @@ TEST_F(PlayerCommandsWindow, SetCursorPosMovesThePointer) {
   GameViewport = TRect(160, 100, 320, 200);
   RunLuaString("setCursorPos({x = 100, y = 50})");
   int x = -1, y = -1;
-  // The move arrives as the window's motion event.
-  for (int pump = 0; pump < 100 && (x != 210 || y != 125); ++pump) {
+  // The move arrives as the window's motion event, once the X server has
+  // sent it: a busy server can take a while, so the wait is bounded only
+  // far beyond that.
+  for (int pump = 0; pump < 5000 && (x != 210 || y != 125); ++pump) {
     SDL_PumpEvents();
     SDL_GetMouseState(&x, &y);
+    if (x != 210 || y != 125) {
+      SDL_Delay(1);
+    }
   }
   EXPECT_EQ(x, 210);
   EXPECT_EQ(y, 125);
