@@ -18,14 +18,15 @@
 #include "app/input_translator.h"
 #include "app/master_control.h"
 #include "app/player.h"
+#include "data/stopwatch.h"
 #include "graphics/graphics_interface.h"
 #include "graphics/graphics_ogl.h"
 #include "graphics/picture_mem.h"
 #include "graphics/preload_queue.h"
+#include "mmedialib/movie_ffmpeg.h"
 #include "mmedialib/sound_audiere.h"
 #include "platform/game_path.h"
 #include "script/lua_glue.h"
-#include "data/stopwatch.h"
 #include "support/manual_clock.h"
 #include "support/test_environment.h"
 
@@ -153,6 +154,12 @@ bool TPlaythrough::Start() {
     return Check(false, std::string("SDL could not start: ") + SDL_GetError());
   }
   SDL_SetEventFilter(DropWindowInput);
+  // The window keeps the focus a video asks for at each refresh (it would
+  // pause the game's sound without), whichever window of the display has it.
+  SetVideoFocusQuery([this] {
+    ++m_videoRefreshes;
+    return true;
+  });
   SDL_EnableUNICODE(1);
   SDL_EnableKeyRepeat(500, 50);
   std::vector<std::string> args = {"nrplayer", "-w", "-ll", "info", m_options.game};
@@ -440,6 +447,7 @@ void TPlaythrough::BeginStep() {
   m_audibleSamples = 0;
   m_stepFrames = 0;
   m_videoFrames = 0;
+  m_videoRefreshes = 0;
 }
 
 void TPlaythrough::EndStep(const std::string& name) {
@@ -513,6 +521,7 @@ bool TPlaythrough::Run(const std::vector<TPlaythroughStep>& steps, const std::fu
     xmlCleanupParser();
   }
   SDL_SetEventFilter(nullptr);
+  SetVideoFocusQuery(nullptr);
   SetSwapFunction(nullptr);
   SetSoundSystemMaker(nullptr);
   m_sound = nullptr;

@@ -117,6 +117,9 @@ class TPlaythrough {
   int64_t AudibleSamples() const { return m_audibleSamples; }
   // Frames of a video shown since the step began.
   int32_t VideoFrames() const { return m_videoFrames; }
+  // Refreshes of a video since the step began: the video player's clock
+  // asked for the next picture, shown or, when late, dropped.
+  int32_t VideoRefreshes() const { return m_videoRefreshes; }
   // The frames the step has run.
   int32_t StepFrames() const { return m_stepFrames; }
 
@@ -154,6 +157,7 @@ class TPlaythrough {
   int64_t m_audibleSamples = 0;
   int32_t m_stepFrames = 0;
   int32_t m_videoFrames = 0;
+  int32_t m_videoRefreshes = 0;
   std::vector<int16_t> m_samples;
   bool m_screenshotWanted = false;
   TRgbPicture m_screenshot;
