@@ -72,7 +72,10 @@ struct TDemo {
     std::string line;
     if (text != nullptr) {
       for (const wxString& part : text->GetLines()) {
-        line += (line.empty() ? "" : " ") + ToStdString(part);
+        if (!line.empty()) {
+          line += ' ';
+        }
+        line += ToStdString(part);
       }
     }
     return line;

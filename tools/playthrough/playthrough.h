@@ -173,7 +173,7 @@ bool TPlaythrough::CheckEqual(const T& actual, const T& expected, const std::str
   }
   std::string message = what + ": got ";
   if constexpr (std::is_convertible_v<T, std::string>) {
-    message += "\"" + std::string(actual) + "\", expected \"" + std::string(expected) + "\"";
+    message.append("\"").append(actual).append("\", expected \"").append(expected).append("\"");
   } else {
     message += std::to_string(actual) + ", expected " + std::to_string(expected);
   }
