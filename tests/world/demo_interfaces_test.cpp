@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_control.h"
 #include "harness/element_test_control.h"
 #include "harness/project_builder.h"
 #include "schema/field_ids.h"
@@ -17,6 +18,7 @@
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "world/command_request.h"
+#include "world/command_state.h"
 #include "world/g_character.h"
 #include "world/g_interface.h"
 #include "world/m_button.h"
@@ -128,6 +130,58 @@ TEST_F(DemoInterfacesTest, TheWandererCommentsOnLookingAndOnAnythingElse) {
     const TNarravelleObject text = shown.GetLinkedObject(kActiveTextFieldText);
     EXPECT_EQ(TTText(&text).GetText(), c.comment);
   }
+}
+
+// Use and Give take the item clicked in the inventory in hand for the next
+// click, and reach the Gardener as well as objects: the Wanderer uses the
+// key with him or gives it to him, but never to himself.
+TEST_F(DemoInterfacesTest, UseAndGiveTakeTheKeyInHandAndReachTheGardener) {
+  TNarravelleObject key, gardenerRow;
+  ASSERT_TRUE(game.Game().GetObjectByName("Key", kTableObjects, key));
+  ASSERT_TRUE(game.Game().GetObjectByName("Gardener", kTableCharacters, gardenerRow));
+  auto character = std::make_unique<THCharacter>(gardenerRow, workshop);
+  THCharacter* gardener = character.get();
+  game.Control().AddCharacter(std::move(character));
+  gardener->ApplyData();
+  TObjectList items;
+  items.Append(key);
+  TTCharacter(&row).AddItems(items);
+  TGInterface* inventory = Interface("Inventory");
+  ASSERT_NE(inventory, nullptr);
+  ASSERT_EQ(inventory->GetItemCount(), 1u);
+  TGItem* item = inventory->GetItem(0);
+  TNarravelleObject gameRecord = game.Game().GetGameObject();
+  TCommandState& state = game.Control().GetCommandState();
+
+  struct TCase {
+    const char* command;
+    const char* overTheGardener;
+    const char* withTheKey;
+  };
+  const TCase cases[] = {{"Use", "Use gardener", "Use key with gardener"},
+                         {"Give", "Give gardener", "Give key to gardener"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    TNarravelleObject command;
+    ASSERT_TRUE(game.Game().GetObjectByName(c.command, kTableButtons, command));
+    gameRecord.SetLink(kGameFieldActiveCommand, command, false);
+    gameRecord.SetLink(kGameFieldItemInUse, TNarravelleObject(), false);
+    TCommandTargetFilter filter;
+    state.GetTargetFilter(filter);
+    EXPECT_TRUE(filter.objects);
+    EXPECT_TRUE(filter.characters);
+    EXPECT_EQ(filter.excludedCharacter, row);
+    state.SetHoveredObject(gardener);
+    EXPECT_EQ(state.BuildActionText(), wxString(c.overTheGardener));
+
+    state.SetHoveredObject(item);
+    state.ApplyCommand(eRequestLeftClick);
+    EXPECT_EQ(gameRecord.GetLinkedObject(kGameFieldItemInUse), key);
+    state.SetHoveredObject(gardener);
+    EXPECT_EQ(state.BuildActionText(), wxString(c.withTheKey));
+    state.ClearHoveredObject();
+  }
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
 
 }  // namespace

@@ -29,6 +29,13 @@ constexpr int32_t kExecutionTypeAtEndOfScene = 32;
 // Button kind of a command, and the action text drawn at the cursor.
 constexpr int32_t kButtonKindCommand = 3;
 constexpr int32_t kActionTextAtCursor = 1;
+// What a command can be used on: 0 is objects and characters alike (a new
+// command is for objects only).
+constexpr int32_t kUseOnObjectsAndCharacters = 0;
+// Kinds of command: one that combines an item with an element, and one that
+// gives an item.
+constexpr int32_t kCommandKindCombined = 1;
+constexpr int32_t kCommandKindGive = 2;
 // Action-part commands.
 constexpr int32_t kPartWalkToObjectAndWait = 119;
 constexpr int32_t kPartCharacterSays = 23;
@@ -313,7 +320,15 @@ TDemoCommands SetUpCommandBar(TNarravelleGame& game, TNarravelleObject& gameObje
   AddCommand(game, bar, language, "Walk", "");
   commands.look = AddCommand(game, bar, language, "Look", "");
   commands.use = AddCommand(game, bar, language, "Use", "with");
-  AddCommand(game, bar, language, "Give", "to");
+  TNarravelleObject give = AddCommand(game, bar, language, "Give", "to");
+  // Doors and chests are used, and so is the Gardener, to talk to him; items
+  // are given to him. A click on an item with Use or Give takes it in hand
+  // for the next click: "Use key with chest", "Give key to gardener".
+  for (TNarravelleObject* command : {&commands.use, &give}) {
+    command->SetInt(kButtonFieldUseOn, kUseOnObjectsAndCharacters, kSetModeChanged);
+  }
+  commands.use.SetInt(kButtonFieldCommandKind, kCommandKindCombined, kSetModeChanged);
+  give.SetInt(kButtonFieldCommandKind, kCommandKindGive, kSetModeChanged);
   character.SetLink(kCharacterFieldInterfaces, bar, false);
   return commands;
 }
