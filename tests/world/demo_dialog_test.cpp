@@ -111,6 +111,23 @@ TEST_F(DemoDialog, AskingTheGardenerWhoHeIsSaysTheLineAndHisAnswerOnce) {
   EXPECT_TRUE(log.Errors().empty());
 }
 
+// Using the Gardener has him put on his 3D figure, the "Green jacket", and
+// opens his dialog.
+TEST_F(DemoDialog, UsingTheGardenerDressesHimInHisFigureForTheTalk) {
+  game.Control().AddCharacter(std::make_unique<THCharacter>(gardener, workshop));
+  TNarravelleObject talk, jacket;
+  ASSERT_TRUE(gardener.FindLinkedObject("Talk to the gardener", kCharacterFieldActions, talk));
+  ASSERT_TRUE(gardener.FindLinkedObject("Green jacket", kCharacterFieldOutfits, jacket));
+  ASSERT_NE(gardener.GetLinkedObject(kCharacterFieldOutfit), jacket);
+  StartAction(talk);
+  game.RunFrame(16);
+  EXPECT_EQ(gardener.GetLinkedObject(kCharacterFieldOutfit), jacket);
+  EXPECT_EQ(game.Control().GetDialog(), chat);
+  game.Control().EndDialog();
+  ClearRunningActions();
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
 // Asking for the key: the Wanderer's line and the Gardener's answer are said
 // one after the other, each shown as long as its speech plays, then the
 // chime rings once and the dialog comes back without the line.

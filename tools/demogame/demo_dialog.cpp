@@ -18,6 +18,7 @@ namespace {
 constexpr int32_t kExecutionTypeCommand = 6;
 // Action-part commands.
 constexpr int32_t kPartStartDialog = 13;
+constexpr int32_t kPartOutfit = 51;
 constexpr int32_t kPartGiveItem = 150;
 constexpr int32_t kPartPlaySound = 24;
 constexpr int32_t kChimeVolume = 80;
@@ -27,11 +28,9 @@ constexpr int32_t kScrollToItem = 1;
 // Return mode of the dialog part that ends the talk.
 constexpr int32_t kDialogReturnToEnd = 2;
 
-constexpr TSize kGardenerSize{40, 80};
-// The foot point of the Gardener's frames, which lies on his position.
-constexpr TPoint kGardenerFootPoint{20, 78};
-// Where he stands: on the floor, by the workshop's right wall.
-constexpr TPoint kGardenerPosition{560, 440};
+constexpr TSize kGardenerSize = kDemoGardenerSize;
+constexpr TPoint kGardenerFootPoint = kDemoGardenerFootPoint;
+constexpr TPoint kGardenerPosition = kDemoGardenerPosition;
 constexpr int32_t kGardenerDirection = 270;
 constexpr int32_t kDirections[] = {0, 90, 180, 270};
 constexpr int32_t kTalkFrameDelayMs = 180;
@@ -139,7 +138,7 @@ void SetUpGardenerOutfit(TNarravelleGame& game, TNarravelleObject& outfit, const
 
 // The figure's look: seen slightly from above, lit from the front left, three
 // toon levels with a dark contour and a soft shadow.
-constexpr int32_t kFigureScale = 25;
+constexpr int32_t kFigureScale = 18;
 constexpr int32_t kFigureCameraHeightOffset = 10;
 constexpr int32_t kFigureCameraPitch = 15;
 constexpr float kFigureLight[3] = {-1.0f, 1.0f, 2.0f};
@@ -325,6 +324,12 @@ void AddDemoGardener(TNarravelleGame& game, TNarravelleObject& gameObject, TNarr
   TNarravelleObject talk = CreateNamed(game, kTableActions, gardener, kCharacterFieldActions, "Talk to the gardener");
   talk.SetInt(kActionFieldExecutionType, kExecutionTypeCommand, kSetModeChanged);
   talk.SetLink(kActionFieldCommand, use, false);
+  // For the talk he stands as his 3D figure.
+  TNarravelleObject jacket;
+  gardener.FindLinkedObject("Green jacket", kCharacterFieldOutfits, jacket);
+  TNarravelleObject dress = game.CreateObject(kTableActionParts, talk, kActionFieldParts);
+  dress.SetInt(kActionPartFieldCommand, kPartOutfit, kSetModeChanged);
+  dress.SetLink(kActionPartFieldObject1, jacket, false);
   TNarravelleObject start = game.CreateObject(kTableActionParts, talk, kActionFieldParts);
   start.SetInt(kActionPartFieldCommand, kPartStartDialog, kSetModeChanged);
   start.SetLink(kActionPartFieldObject1, chat, false);

@@ -30,6 +30,12 @@ inline const char kDemoDialogDownHoveredPath[] = "pictures/dialog_down_hovered.p
 inline const char kDemoGardenerStandPath[] = "pictures/gardener_stand.png";
 inline const char* const kDemoGardenerTalkPaths[] = {"pictures/gardener_talk_1.png", "pictures/gardener_talk_2.png"};
 
+// The Gardener's frames, their foot point, which lies on his position, and
+// where he stands: on the floor, by the workshop's right wall.
+inline constexpr TSize kDemoGardenerSize{40, 80};
+inline constexpr TPoint kDemoGardenerFootPoint{20, 78};
+inline constexpr TPoint kDemoGardenerPosition{560, 440};
+
 // The band of the dialog at the bottom of the 640 x 480 screen.
 inline constexpr TRect kDemoDialogArea{10, 398, 600, 76};
 
