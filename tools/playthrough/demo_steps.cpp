@@ -1,4 +1,5 @@
 #include "demo_steps.h"
+#include "demo_steps_shared.h"
 
 #include <dlfcn.h>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
+#include "world/g_interface.h"
 #include "world/g_scene.h"
 #include "world/g_text.h"
 #include "world/m_savegame.h"
@@ -32,83 +34,132 @@ const char kDemoConfig[] = "MusicVolume = 50\n";
 
 namespace {
 
-// Frame limits: far above what each wait takes, so that only a fault hits
-// them.
-constexpr int32_t kShortWait = 50;
 // The action part in which a character says a text.
 constexpr int32_t kPartCharacterSays = 23;
-constexpr int32_t kWalkWait = 1500;
-constexpr int32_t kLineWait = 1500;
 
 const TPoint kLampCentre{kDemoLampPosition.x + kDemoLampSize.width / 2, kDemoLampPosition.y + kDemoLampSize.height / 2};
 // A place on the workshop's floor away from the lamp.
 const TPoint kFloorLeft{150, 400};
-// A place on the workshop's wall, where a click finds nothing.
+// A place high on the wall or in the sky, where a click finds nothing in
+// either scene.
 const TPoint kNeutralPoint{320, 40};
+
+}  // namespace
+
 std::string Text(const TPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
-// The demo's records, looked up by name as a game author names them.
-struct TDemo {
-  explicit TDemo(TPlaythrough& run) : run(run), game(run.Control().GetGame()->GetGameObject()) {}
+TDemo::TDemo(TPlaythrough& run) : run(run), game(run.Control().GetGame()->GetGameObject()) {}
 
-  TNarravelleObject Child(const TNarravelleObject& parent, const wxString& name, int32_t field) const {
-    TNarravelleObject child;
-    parent.FindLinkedObject(name, field, child);
-    return child;
-  }
-  TNarravelleObject Scene(const wxString& name) const { return Child(game, name, kGameFieldScenes); }
-  TNarravelleObject Lamp() const { return Child(Scene("Workshop"), "Lamp", kSceneFieldObjects); }
-  int32_t Looks() const { return Child(Lamp(), "Looks", kObjectFieldValues).GetInt(kValueFieldValue); }
-  TGCharacter* Wanderer() const { return run.Control().GetCurrentCharacter(); }
-  TPoint WanderersPosition() const { return Wanderer() != nullptr ? Wanderer()->GetPosition() : TPoint(-1, -1); }
-  // A way point of the workshop's floor.
-  TPoint WayPoint(const wxString& name) const {
-    const TNarravelleObject floor = Scene("Workshop").GetLinkedObject(kSceneFieldWaySystem);
-    return Child(floor, name, kWaySystemFieldPoints).GetPoint(kPointFieldPosition);
-  }
-  std::string SceneName() const { return ToStdString(run.Control().GetScene().GetName()); }
-  std::string ShownLine() const {
-    const THText* text = run.Control().GetBlockingText();
-    std::string line;
-    if (text != nullptr) {
-      for (const wxString& part : text->GetLines()) {
-        if (!line.empty()) {
-          line += ' ';
-        }
-        line += ToStdString(part);
-      }
+TNarravelleObject TDemo::Child(const TNarravelleObject& parent, const wxString& name, int32_t field) const {
+  TNarravelleObject child;
+  parent.FindLinkedObject(name, field, child);
+  return child;
+}
+
+TNarravelleObject TDemo::Scene(const wxString& name) const { return Child(game, name, kGameFieldScenes); }
+
+TNarravelleObject TDemo::Lamp() const { return Child(Scene("Workshop"), "Lamp", kSceneFieldObjects); }
+
+int32_t TDemo::Looks() const { return Child(Lamp(), "Looks", kObjectFieldValues).GetInt(kValueFieldValue); }
+
+TGCharacter* TDemo::Wanderer() const { return run.Control().GetCurrentCharacter(); }
+
+TGCharacter* TDemo::Character(const wxString& name) const {
+  for (TGCharacter* character : run.Control().GetCharacters()) {
+    if (character->GetName() == name) {
+      return character;
     }
-    return line;
   }
-  // The speech file of the first line the action says.
-  wxFileName FirstSpeech(const TNarravelleObject& action) const {
-    TObjectList parts;
-    action.GetLinkedObjects(kActionFieldParts, kSortStored, parts);
-    for (const auto& part : parts) {
-      if (part->GetInt(kActionPartFieldCommand) != kPartCharacterSays) {
-        continue;
+  return nullptr;
+}
+
+int32_t TDemo::LiveParticles() const {
+  const TGParticleSystem* particles = run.Control().GetScene().GetParticleSystem();
+  int32_t live = 0;
+  for (size_t i = 0; particles != nullptr && i < particles->GetEmitterCount(); ++i) {
+    live += particles->GetEmitter(i)->GetCount();
+  }
+  return live;
+}
+
+TPoint TDemo::WanderersPosition() const { return Wanderer() != nullptr ? Wanderer()->GetPosition() : TPoint(-1, -1); }
+
+std::string TDemo::WanderersItems() const {
+  std::string names;
+  if (Wanderer() != nullptr) {
+    TObjectList items;
+    Wanderer()->GetLinkedObjects(kCharacterFieldItems, kSortStored, items);
+    for (const auto& item : items) {
+      if (!names.empty()) {
+        names += ", ";
       }
-      TObjectList entries;
-      part->GetLinkedObject(kActionPartFieldObject1).GetLinkedObjects(kTextFieldTextLanguages, kSortStored, entries);
-      return entries.empty() ? wxFileName() : entries[0].GetPath(kTextLanguageFieldSpeech);
+      names += ToStdString(item->GetName());
     }
-    return wxFileName();
   }
+  return names;
+}
 
-  // The state that a second run must reach alike.
-  void RecordState() const {
-    run.Record("scene", SceneName());
-    run.Record("Wanderer at", Text(WanderersPosition()));
-    run.Record("Looks", std::to_string(Looks()));
-    run.Record("lampLooks", run.LuaValue("lampLooks"));
-    run.Record("music volume", std::to_string(run.Sound().GetMusicVolume()));
+TPoint TDemo::WayPoint(const wxString& scene, const wxString& name) const {
+  const TNarravelleObject floor = Scene(scene).GetLinkedObject(kSceneFieldWaySystem);
+  return Child(floor, name, kWaySystemFieldPoints).GetPoint(kPointFieldPosition);
+}
+
+std::string TDemo::SceneName() const { return ToStdString(run.Control().GetScene().GetName()); }
+
+TPoint TDemo::Scroll() const { return run.Control().GetSceneScrollPosition(); }
+
+TPoint TDemo::OnScreen(const TPoint& inScene) const {
+  const TPoint scroll = Scroll();
+  return TPoint(inScene.x - scroll.x, inScene.y - scroll.y);
+}
+
+std::string TDemo::ShownLine() const {
+  const THText* text = run.Control().GetBlockingText();
+  std::string line;
+  if (text != nullptr) {
+    for (const wxString& part : text->GetLines()) {
+      if (!line.empty()) {
+        line += ' ';
+      }
+      line += ToStdString(part);
+    }
   }
+  return line;
+}
 
-  TPlaythrough& run;
-  TNarravelleObject game;
-};
+TGInterface* TDemo::Interface(const wxString& name) const {
+  for (TGInterface* interface : run.Control().GetShownInterfaces()) {
+    if (interface->GetName() == name) {
+      return interface;
+    }
+  }
+  return nullptr;
+}
 
-// The right button steps through the commands until the one named is active.
+wxFileName TDemo::FirstSpeech(const TNarravelleObject& action) const {
+  TObjectList parts;
+  action.GetLinkedObjects(kActionFieldParts, kSortStored, parts);
+  for (const auto& part : parts) {
+    if (part->GetInt(kActionPartFieldCommand) != kPartCharacterSays) {
+      continue;
+    }
+    TObjectList entries;
+    part->GetLinkedObject(kActionPartFieldObject1).GetLinkedObjects(kTextFieldTextLanguages, kSortStored, entries);
+    return entries.empty() ? wxFileName() : entries[0].GetPath(kTextLanguageFieldSpeech);
+  }
+  return wxFileName();
+}
+
+void TDemo::RecordState() const {
+  run.Record("scene", SceneName());
+  run.Record("Wanderer at", Text(WanderersPosition()));
+  run.Record("Wanderer's items", WanderersItems());
+  run.Record("scrolled to", Text(Scroll()));
+  run.Record("Looks", std::to_string(Looks()));
+  run.Record("lampLooks", run.LuaValue("lampLooks"));
+  run.Record("music volume", std::to_string(run.Sound().GetMusicVolume()));
+}
+
 bool SelectCommand(TPlaythrough& run, const std::string& name) {
   const TNarravelleObject game = run.Control().GetGame()->GetGameObject();
   auto active = [&] { return ToStdString(game.GetLinkedObject(kGameFieldActiveCommand).GetName()); };
@@ -119,13 +170,18 @@ bool SelectCommand(TPlaythrough& run, const std::string& name) {
   return run.CheckEqual(active(), name, "the active command after right clicks");
 }
 
-// Walks until the Wanderer stands again; false when he never started.
 bool WalkTo(TPlaythrough& run, const TPoint& point, const std::string& what) {
   TDemo demo(run);
   run.PushClick(point);
   return run.RunUntil(what + ": the Wanderer walks", kShortWait, [&] { return demo.Wanderer()->IsWalking(); }) &&
          run.RunUntil(what + ": the Wanderer stands again", kWalkWait, [&] { return !demo.Wanderer()->IsWalking(); });
 }
+
+bool WaitForTheLinesToEnd(TPlaythrough& run, const std::string& what) {
+  return run.RunUntil(what, kLineWait, [&] { return run.Control().GetBlockingText() == nullptr; });
+}
+
+namespace {
 
 // The start: the Workshop with the Wanderer at its entrance, the Gardener,
 // the particles, the scripts' globals and the music; the Wanderer's first
@@ -153,12 +209,7 @@ void Start(TPlaythrough& run) {
                             character->GetLinkedObject(kCharacterFieldScene) == workshop);
   }
   run.Check(gardener, "the Gardener in the Workshop");
-  const TGParticleSystem* particles = run.Control().GetScene().GetParticleSystem();
-  int32_t live = 0;
-  for (size_t i = 0; particles != nullptr && i < particles->GetEmitterCount(); ++i) {
-    live += particles->GetEmitter(i)->GetCount();
-  }
-  run.Check(live > 0, "the Workshop's particles fly");
+  run.Check(demo.LiveParticles() > 0, "the Workshop's particles fly");
   run.CheckEqual(run.LuaValue("workshopName"), std::string("Workshop"), "the definition script's workshopName");
   run.CheckEqual(run.LuaValue("lampLooks"), std::string("0"), "the definition script's lampLooks");
   run.CheckEqual(run.LuaValue("type(describeLamp)"), std::string("function"), "the definition script's describeLamp");
@@ -240,6 +291,8 @@ void TurnTheMusicUp(TPlaythrough& run) {
   demo.RecordState();
 }
 
+}  // namespace
+
 void OpenConsoleAndType(TPlaythrough& run, const std::vector<std::string>& lines) {
   TConsole& console = run.Control().GetConsole();
   run.PushKey(SDLK_TAB, '\t');
@@ -272,11 +325,15 @@ bool ConsoleShows(TPlaythrough& run, const std::string& part) {
   return false;
 }
 
+namespace {
+
 // F5 keeps the state in bookmark 1; the console changes the counts, the
 // Wanderer walks away, and F9 brings all of it back.
 void BookmarkAndBack(TPlaythrough& run) {
   TDemo demo(run);
+  const std::string scene = demo.SceneName();
   const TPoint at = demo.WanderersPosition();
+  const std::string items = demo.WanderersItems();
   const int32_t looks = demo.Looks();
   const std::string lampLooks = run.LuaValue("lampLooks");
   run.PushKey(SDLK_F5);
@@ -288,14 +345,18 @@ void BookmarkAndBack(TPlaythrough& run) {
   CloseConsole(run);
   run.CheckEqual(demo.Looks(), 5, "Looks after the console");
   run.CheckEqual(run.LuaValue("lampLooks"), std::string("9"), "lampLooks after the console");
-  WalkTo(run, kFloorLeft, "walking away");
+  // Away over the floor, or across the Garden's lawn behind the flower bed.
+  const TPoint away = scene == "Workshop" ? kFloorLeft : demo.OnScreen(demo.WayPoint(scene, "Behind the flower bed"));
+  SelectCommand(run, "Walk");
+  WalkTo(run, away, "walking away");
   run.PushKey(SDLK_F9);
   run.RunUntil("bookmark 1 loaded", kShortWait,
                [&] { return demo.Looks() == looks && run.LuaValue("lampLooks") == lampLooks; });
   run.RunFrames(2);
   TDemo loaded(run);
-  run.CheckEqual(loaded.SceneName(), std::string("Workshop"), "the scene after F9");
+  run.CheckEqual(loaded.SceneName(), scene, "the scene after F9");
   run.CheckEqual(Text(loaded.WanderersPosition()), Text(at), "the Wanderer's place after F9");
+  run.CheckEqual(loaded.WanderersItems(), items, "the Wanderer's items after F9");
   loaded.RecordState();
   run.Screenshot("bookmark");
 }
@@ -425,6 +486,10 @@ std::vector<TPlaythroughStep> MakeDemoSteps(bool packedGame, bool steamLibrary) 
     steps.push_back({"TAB opens nothing", TabOpensNothing});
   } else {
     steps.push_back({"wheel up twice", TurnTheMusicUp});
+    steps.push_back({"talk to the Gardener", TalkToTheGardener});
+    steps.push_back({"choose the key", ChooseTheKey});
+    steps.push_back({"click the door", GoThroughTheDoor});
+    steps.push_back({"use the key on the chest", UseTheKeyOnTheChest});
     steps.push_back({"F5, console, walk away, F9", BookmarkAndBack});
     steps.push_back({"Escape, save to slot 1, Back, Escape, load slot 1", SaveAndLoadInTheJournal});
     steps.push_back({"the console", UseTheConsole});
