@@ -1,6 +1,7 @@
 #include "demo_cursors.h"
 
 #include "demo_canvas.h"
+#include "demo_project.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -48,8 +49,7 @@ void DrawHand(TDemoCanvas& canvas, bool active) {
 TNarravelleObject AddLuaAction(TNarravelleGame& game, TNarravelleObject& gameObject, const wxString& name,
                                const wxString& code) {
   TNarravelleObject action = CreateNamed(game, kTableActions, gameObject, kGameFieldActions, name);
-  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  part.SetInt(kActionPartFieldCommand, kPartRunLua, kSetModeChanged);
+  TNarravelleObject part = AddDemoPart(game, action, kPartRunLua);
   part.SetString(kActionPartFieldString, code, kSetModeChanged);
   return action;
 }
@@ -60,8 +60,7 @@ void AddKeyAction(TNarravelleGame& game, TNarravelleObject& gameObject, const wx
                   int32_t command) {
   TNarravelleObject action = CreateNamed(game, kTableActions, gameObject, kGameFieldActions, name);
   action.SetInt(kActionFieldExecutionType, key, kSetModeChanged);
-  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  part.SetInt(kActionPartFieldCommand, command, kSetModeChanged);
+  TNarravelleObject part = AddDemoPart(game, action, command);
 }
 
 // A cursor named after the command, with its two one-frame animations.

@@ -15,7 +15,6 @@ constexpr int32_t kExecutionTypeCommand = 6;
 // Action-part commands.
 constexpr int32_t kPartChangeScene = 10;
 constexpr int32_t kPartChangeCharacter = 12;
-constexpr int32_t kPartCharacterSays = 23;
 constexpr int32_t kPartWait = 30;
 constexpr int32_t kPartWalkToPoint = 47;
 constexpr int32_t kPartPlaceAtObject = 50;
@@ -30,12 +29,6 @@ constexpr int32_t kOppositeOfTheObject = -1;
 constexpr int32_t kDirectionFront = 270;
 constexpr int32_t kDirectionBack = 90;
 
-TNarravelleObject AddPart(TNarravelleGame& game, TNarravelleObject& action, int32_t command) {
-  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  part.SetInt(kActionPartFieldCommand, command, kSetModeChanged);
-  return part;
-}
-
 TNarravelleObject FindNamed(TNarravelleGame& game, const wxString& name, int32_t tableId) {
   TNarravelleObject found;
   game.GetObjectByName(name, tableId, found);
@@ -49,9 +42,9 @@ void AddPassage(TNarravelleGame& game, TNarravelleObject& door, const TNarravell
   TNarravelleObject action = CreateNamed(game, kTableActions, door, kObjectFieldActions, "Go through the door");
   action.SetInt(kActionFieldExecutionType, kExecutionTypeCommand, kSetModeChanged);
   action.SetLink(kActionFieldCommand, use, false);
-  TNarravelleObject walk = AddPart(game, action, kPartWalkToObjectAndWait);
+  TNarravelleObject walk = AddDemoPart(game, action, kPartWalkToObjectAndWait);
   walk.SetLink(kActionPartFieldObject2, door, false);
-  TNarravelleObject change = AddPart(game, action, kPartChangeScene);
+  TNarravelleObject change = AddDemoPart(game, action, kPartChangeScene);
   change.SetLink(kActionPartFieldObject1, otherDoor, false);
   change.SetInt(kActionPartFieldInt1, 1, kSetModeChanged);
   change.SetInt(kActionPartFieldInt2, kOppositeOfTheObject, kSetModeChanged);
@@ -62,25 +55,21 @@ void AddPassage(TNarravelleGame& game, TNarravelleObject& door, const TNarravell
 void SetUpArrival(TNarravelleGame& game, TNarravelleObject& gameObject, const TNarravelleObject& wanderer,
                   const TNarravelleObject& door, const TNarravelleObject& language) {
   TNarravelleObject action = CreateNamed(game, kTableActions, gameObject, kGameFieldActions, "Arrival");
-  AddPart(game, action, kPartCutscene).SetInt(kActionPartFieldInt1, kCutsceneBegin, kSetModeChanged);
-  TNarravelleObject place = AddPart(game, action, kPartPlaceAtObject);
+  AddDemoPart(game, action, kPartCutscene).SetInt(kActionPartFieldInt1, kCutsceneBegin, kSetModeChanged);
+  TNarravelleObject place = AddDemoPart(game, action, kPartPlaceAtObject);
   place.SetLink(kActionPartFieldObject1, wanderer, false);
   place.SetLink(kActionPartFieldObject2, door, false);
   place.SetInt(kActionPartFieldInt1, kDirectionFront, kSetModeChanged);
-  TNarravelleObject walk = AddPart(game, action, kPartWalkToPoint);
+  TNarravelleObject walk = AddDemoPart(game, action, kPartWalkToPoint);
   walk.SetLink(kActionPartFieldObject1, wanderer, false);
   walk.SetInt(kActionPartFieldInt1, kDemoArrivalPoint.x, kSetModeChanged);
   walk.SetInt(kActionPartFieldInt2, kDemoArrivalPoint.y, kSetModeChanged);
   walk.SetInt(kActionPartFieldInt3, 1, kSetModeChanged);
-  TNarravelleObject wait = AddPart(game, action, kPartWait);
+  TNarravelleObject wait = AddDemoPart(game, action, kPartWait);
   wait.SetInt(kActionPartFieldInt1, 1, kSetModeChanged);
   wait.SetInt(kActionPartFieldInt2, kWaitSeconds, kSetModeChanged);
-  TNarravelleObject say = AddPart(game, action, kPartCharacterSays);
-  SetText(game.CreateObject(kTableTexts, say, kActionPartFieldObject1), language,
-          "So this is the old workshop. Someone left the lamp burning.");
-  say.SetLink(kActionPartFieldObject2, wanderer, false);
-  say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
-  AddPart(game, action, kPartCutscene).SetInt(kActionPartFieldInt1, kCutsceneEnd, kSetModeChanged);
+  AddDemoSayPart(game, action, wanderer, language, "So this is the old workshop. Someone left the lamp burning.");
+  AddDemoPart(game, action, kPartCutscene).SetInt(kActionPartFieldInt1, kCutsceneEnd, kSetModeChanged);
   gameObject.SetLink(kGameFieldStartAction, action, false);
 }
 
@@ -90,7 +79,7 @@ void AddCharacterKey(TNarravelleGame& game, TNarravelleObject& gameObject, const
   TNarravelleObject action =
       CreateNamed(game, kTableActions, gameObject, kGameFieldActions, "Play the " + character.GetName());
   action.SetInt(kActionFieldExecutionType, key, kSetModeChanged);
-  TNarravelleObject change = AddPart(game, action, kPartChangeCharacter);
+  TNarravelleObject change = AddDemoPart(game, action, kPartChangeCharacter);
   change.SetLink(kActionPartFieldObject1, character, false);
   change.SetInt(kActionPartFieldInt1, 1, kSetModeChanged);
 }

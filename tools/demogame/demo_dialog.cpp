@@ -3,6 +3,7 @@
 #include "data/narravelle_object.h"
 #include "data/value.h"
 #include "demo_canvas.h"
+#include "demo_project.h"
 #include "demo_model.h"
 #include "demo_sounds.h"
 #include "schema/field_ids.h"
@@ -222,14 +223,12 @@ TNarravelleObject SetUpChat(TNarravelleGame& game, TNarravelleObject& gardener, 
   TNarravelleObject give = CreateNamed(game, kTableActions, borrow, kDialogPartFieldAction, "Give the key");
   TNarravelleObject key;
   game.GetObjectByName("Key", kTableObjects, key);
-  TNarravelleObject part = game.CreateObject(kTableActionParts, give, kActionFieldParts);
-  part.SetInt(kActionPartFieldCommand, kPartGiveItem, kSetModeChanged);
+  TNarravelleObject part = AddDemoPart(game, give, kPartGiveItem);
   part.SetLink(kActionPartFieldObject1, key, false);
   part.SetLink(kActionPartFieldObject2, wanderer, false);
   part.SetInt(kActionPartFieldInt1, kGiveItem, kSetModeChanged);
   part.SetInt(kActionPartFieldInt2, kScrollToItem, kSetModeChanged);
-  TNarravelleObject chime = game.CreateObject(kTableActionParts, give, kActionFieldParts);
-  chime.SetInt(kActionPartFieldCommand, kPartPlaySound, kSetModeChanged);
+  TNarravelleObject chime = AddDemoPart(game, give, kPartPlaySound);
   chime.SetPath(kActionPartFieldPath, pathOf(kDemoChimePath), kSetModeChanged);
   chime.SetInt(kActionPartFieldInt1, kChimeVolume, kSetModeChanged);
 
@@ -327,11 +326,9 @@ void AddDemoGardener(TNarravelleGame& game, TNarravelleObject& gameObject, TNarr
   // For the talk he stands as his 3D figure.
   TNarravelleObject jacket;
   gardener.FindLinkedObject("Green jacket", kCharacterFieldOutfits, jacket);
-  TNarravelleObject dress = game.CreateObject(kTableActionParts, talk, kActionFieldParts);
-  dress.SetInt(kActionPartFieldCommand, kPartOutfit, kSetModeChanged);
+  TNarravelleObject dress = AddDemoPart(game, talk, kPartOutfit);
   dress.SetLink(kActionPartFieldObject1, jacket, false);
-  TNarravelleObject start = game.CreateObject(kTableActionParts, talk, kActionFieldParts);
-  start.SetInt(kActionPartFieldCommand, kPartStartDialog, kSetModeChanged);
+  TNarravelleObject start = AddDemoPart(game, talk, kPartStartDialog);
   start.SetLink(kActionPartFieldObject1, chat, false);
 
   SetUpDialogLayout(game, gameObject, wanderer, font, lettering, pathOf);

@@ -57,7 +57,6 @@ constexpr int32_t kSetValueAdd = 1;
 // it (30), in each of which the Wanderer says a line (action part 23).
 constexpr int32_t kExecutionTypeEnterArea = 29;
 constexpr int32_t kExecutionTypeLeaveArea = 30;
-constexpr int32_t kPartCharacterSays = 23;
 // The lid is drawn above the chest.
 constexpr int32_t kChestDrawOrder = 10;
 constexpr int32_t kLidDrawOrder = 11;
@@ -260,21 +259,6 @@ TNarravelleObject SetUpKey(TNarravelleGame& game, TNarravelleObject& gameObject,
   return key;
 }
 
-// A part of the action in which the character says the line.
-void AddSayPart(TNarravelleGame& game, TNarravelleObject& action, const TNarravelleObject& character,
-                const TNarravelleObject& language, const wxString& line) {
-  TNarravelleObject say = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  say.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
-  SetText(game.CreateObject(kTableTexts, say, kActionPartFieldObject1), language, line);
-  say.SetLink(kActionPartFieldObject2, character, false);
-  say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
-}
-
-void AddPart(TNarravelleGame& game, TNarravelleObject& action, int32_t command) {
-  game.CreateObject(kTableActionParts, action, kActionFieldParts)
-      .SetInt(kActionPartFieldCommand, command, kSetModeChanged);
-}
-
 // An action of the chest, of the execution type and for the item, that opens
 // it and has the Wanderer say what he found; an open chest only gets a word.
 TNarravelleObject AddOpeningAction(TNarravelleGame& game, TNarravelleObject& chest, const wxString& name,
@@ -284,34 +268,29 @@ TNarravelleObject AddOpeningAction(TNarravelleGame& game, TNarravelleObject& che
   TNarravelleObject action = CreateNamed(game, kTableActions, chest, kObjectFieldActions, name);
   action.SetInt(kActionFieldExecutionType, executionType, kSetModeChanged);
   action.SetLink(kActionFieldObject, key, false);
-  TNarravelleObject isOpen = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  isOpen.SetInt(kActionPartFieldCommand, kPartIfCondition, kSetModeChanged);
+  TNarravelleObject isOpen = AddDemoPart(game, action, kPartIfCondition);
   isOpen.SetLink(kActionPartFieldObject1, open, false);
   isOpen.SetInt(kActionPartFieldInt1, kIfConditionTrue, kSetModeChanged);
-  AddSayPart(game, action, wanderer, language, kDemoChestOpenAlreadyLine);
-  AddPart(game, action, kPartElse);
-  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  part.SetInt(kActionPartFieldCommand, kPartSetCondition, kSetModeChanged);
+  AddDemoSayPart(game, action, wanderer, language, kDemoChestOpenAlreadyLine);
+  AddDemoPart(game, action, kPartElse);
+  TNarravelleObject part = AddDemoPart(game, action, kPartSetCondition);
   part.SetLink(kActionPartFieldObject1, open, false);
   part.SetInt(kActionPartFieldInt1, kSetConditionTrue, kSetModeChanged);
   // The lid turns transparent at once, then fades in.
   for (const auto& [alpha, ms] : {std::pair(0, 0), std::pair(100, kLidFadeMs)}) {
-    TNarravelleObject fade = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-    fade.SetInt(kActionPartFieldCommand, kPartFadeObject, kSetModeChanged);
+    TNarravelleObject fade = AddDemoPart(game, action, kPartFadeObject);
     fade.SetLink(kActionPartFieldObject1, lid, false);
     fade.SetInt(kActionPartFieldInt1, alpha, kSetModeChanged);
     fade.SetInt(kActionPartFieldInt2, ms, kSetModeChanged);
   }
-  TNarravelleObject creak = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  creak.SetInt(kActionPartFieldCommand, kPartPlaySound, kSetModeChanged);
+  TNarravelleObject creak = AddDemoPart(game, action, kPartPlaySound);
   creak.SetPath(kActionPartFieldPath, pathOf(kDemoCreakPath), kSetModeChanged);
   creak.SetInt(kActionPartFieldInt1, kCreakVolume, kSetModeChanged);
   // The packed game names its numbered copy (SetUpDemoVideo).
-  TNarravelleObject video = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  video.SetInt(kActionPartFieldCommand, kPartPlayVideo, kSetModeChanged);
+  TNarravelleObject video = AddDemoPart(game, action, kPartPlayVideo);
   video.SetPath(kActionPartFieldPath, wxFileName(kDemoIntroVideoPath), kSetModeChanged);
-  AddSayPart(game, action, wanderer, language, kDemoChestFoundLine);
-  AddPart(game, action, kPartEndIf);
+  AddDemoSayPart(game, action, wanderer, language, kDemoChestFoundLine);
+  AddDemoPart(game, action, kPartEndIf);
   return action;
 }
 
@@ -359,8 +338,7 @@ void SetUpChest(TNarravelleGame& game, TNarravelleObject& scene, const TNarravel
 void SetUpDusk(TNarravelleGame& game, TNarravelleObject& scene) {
   TNarravelleObject action = CreateNamed(game, kTableActions, scene, kSceneFieldActions, "Dusk");
   action.SetInt(kActionFieldExecutionType, kExecutionTypeAtBeginningOfScene, kSetModeChanged);
-  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  part.SetInt(kActionPartFieldCommand, kPartSceneBrightness, kSetModeChanged);
+  TNarravelleObject part = AddDemoPart(game, action, kPartSceneBrightness);
   part.SetInt(kActionPartFieldInt1, kDemoGardenBrightness, kSetModeChanged);
 }
 
@@ -371,8 +349,7 @@ void SetUpVisits(TNarravelleGame& game, TNarravelleObject& scene) {
   visits.SetInt(kValueFieldValue, 0, kSetModeChanged);
   TNarravelleObject action = CreateNamed(game, kTableActions, scene, kSceneFieldActions, "Count the visit");
   action.SetInt(kActionFieldExecutionType, kExecutionTypeAtBeginningOfScene, kSetModeChanged);
-  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  part.SetInt(kActionPartFieldCommand, kPartSetValue, kSetModeChanged);
+  TNarravelleObject part = AddDemoPart(game, action, kPartSetValue);
   part.SetLink(kActionPartFieldObject1, visits, false);
   part.SetInt(kActionPartFieldInt1, kSetValueAdd, kSetModeChanged);
   part.SetInt(kActionPartFieldInt2, 1, kSetModeChanged);
@@ -392,11 +369,7 @@ void AddAreaAction(TNarravelleGame& game, TNarravelleObject& area, const TNarrav
   }
   action.SetName(name);
   action.SetInt(kActionFieldExecutionType, executionType, kSetModeChanged);
-  TNarravelleObject say = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  say.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
-  SetText(game.CreateObject(kTableTexts, say, kActionPartFieldObject1), language, line);
-  say.SetLink(kActionPartFieldObject2, character, false);
-  say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+  AddDemoSayPart(game, action, character, language, line);
 }
 
 // The doormat in front of the door: the Wanderer reads it as he steps on it

@@ -1,6 +1,7 @@
 #include "demo_journal.h"
 
 #include "demo_canvas.h"
+#include "demo_project.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -78,8 +79,7 @@ TNarravelleObject AddClickAction(TNarravelleGame& game, TNarravelleObject& owner
 
 TNarravelleObject AddPart(TNarravelleGame& game, TNarravelleObject& action, int32_t command, int32_t int1, int32_t int2,
                           int32_t int3) {
-  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  part.SetInt(kActionPartFieldCommand, command, kSetModeChanged);
+  TNarravelleObject part = AddDemoPart(game, action, command);
   part.SetInt(kActionPartFieldInt1, int1, kSetModeChanged);
   part.SetInt(kActionPartFieldInt2, int2, kSetModeChanged);
   part.SetInt(kActionPartFieldInt3, int3, kSetModeChanged);
@@ -158,8 +158,7 @@ void AddDemoJournal(TNarravelleGame& game, TNarravelleObject& gameObject, const 
   // execution type.
   TNarravelleObject open = CreateNamed(game, kTableActions, gameObject, kGameFieldActions, "Open the journal");
   open.SetInt(kActionFieldExecutionType, kDemoJournalKey, kSetModeChanged);
-  TNarravelleObject show = game.CreateObject(kTableActionParts, open, kActionFieldParts);
-  show.SetInt(kActionPartFieldCommand, kPartShowScene, kSetModeChanged);
+  TNarravelleObject show = AddDemoPart(game, open, kPartShowScene);
   show.SetLink(kActionPartFieldObject1, journal, false);
   show.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
 

@@ -340,23 +340,20 @@ void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelle
   action.SetInt(kActionFieldExecutionType, kExecutionTypeCommand, kSetModeChanged);
   action.SetLink(kActionFieldCommand, look, false);
 
-  TNarravelleObject walk = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  walk.SetInt(kActionPartFieldCommand, kPartWalkToObjectAndWait, kSetModeChanged);
+  TNarravelleObject walk = AddDemoPart(game, action, kPartWalkToObjectAndWait);
   walk.SetLink(kActionPartFieldObject1, character, false);
   walk.SetLink(kActionPartFieldObject2, lamp, false);
 
   // The lamp glows up, and the look waits for it, before the Wanderer says
   // anything; the glow is linked once the lamp's animations exist.
-  TNarravelleObject play = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  play.SetInt(kActionPartFieldCommand, kPartPlayAnimation, kSetModeChanged);
+  TNarravelleObject play = AddDemoPart(game, action, kPartPlayAnimation);
   play.SetInt(kActionPartFieldInt3, 1, kSetModeChanged);
 
   // The looks are counted in the lamp's value Looks; the first look gets the
   // lamp's own line, every later one a second line.
   TNarravelleObject looks;
   lamp.FindLinkedObject("Looks", kObjectFieldValues, looks);
-  TNarravelleObject count = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  count.SetInt(kActionPartFieldCommand, kPartSetValue, kSetModeChanged);
+  TNarravelleObject count = AddDemoPart(game, action, kPartSetValue);
   count.SetLink(kActionPartFieldObject1, looks, false);
   count.SetInt(kActionPartFieldInt1, kSetValueAdd, kSetModeChanged);
   count.SetInt(kActionPartFieldInt2, 1, kSetModeChanged);
@@ -364,49 +361,29 @@ void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelle
   // The lamp counts as seen from the first look on.
   TNarravelleObject seen;
   lamp.FindLinkedObject("Lamp seen", kObjectFieldConditions, seen);
-  TNarravelleObject see = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  see.SetInt(kActionPartFieldCommand, kPartSetCondition, kSetModeChanged);
+  TNarravelleObject see = AddDemoPart(game, action, kPartSetCondition);
   see.SetLink(kActionPartFieldObject1, seen, false);
   see.SetInt(kActionPartFieldInt1, kSetConditionTrue, kSetModeChanged);
 
-  TNarravelleObject firstLook = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  firstLook.SetInt(kActionPartFieldCommand, kPartIfValue, kSetModeChanged);
+  TNarravelleObject firstLook = AddDemoPart(game, action, kPartIfValue);
   firstLook.SetLink(kActionPartFieldObject1, looks, false);
   firstLook.SetInt(kActionPartFieldInt1, kIfValueEqual, kSetModeChanged);
   firstLook.SetInt(kActionPartFieldInt2, 1, kSetModeChanged);
 
-  TNarravelleObject say = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  say.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
-  TNarravelleObject line = game.CreateObject(kTableTexts, say, kActionPartFieldObject1);
-  SetText(line, language, "The lamp glows with a warm, steady light.");
-  SetSpeech(line, language, pathOf(kDemoLampSpeechPath));
-  say.SetLink(kActionPartFieldObject2, character, false);
-  say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+  TNarravelleObject say =
+      AddDemoSayPart(game, action, character, language, "The lamp glows with a warm, steady light.");
+  SetSpeech(say.GetLinkedObject(kActionPartFieldObject1), language, pathOf(kDemoLampSpeechPath));
 
-  game.CreateObject(kTableActionParts, action, kActionFieldParts)
-      .SetInt(kActionPartFieldCommand, kPartElse, kSetModeChanged);
-  TNarravelleObject sayAgain = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  sayAgain.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
-  SetText(game.CreateObject(kTableTexts, sayAgain, kActionPartFieldObject1), language,
-          "Still the same warm light. It has not moved.");
-  sayAgain.SetLink(kActionPartFieldObject2, character, false);
-  sayAgain.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
-  game.CreateObject(kTableActionParts, action, kActionFieldParts)
-      .SetInt(kActionPartFieldCommand, kPartEndIf, kSetModeChanged);
+  AddDemoPart(game, action, kPartElse);
+  AddDemoSayPart(game, action, character, language, "Still the same warm light. It has not moved.");
+  AddDemoPart(game, action, kPartEndIf);
 
-  TNarravelleObject script = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  script.SetInt(kActionPartFieldCommand, kPartRunScript, kSetModeChanged);
+  TNarravelleObject script = AddDemoPart(game, action, kPartRunScript);
   script.SetLink(kActionPartFieldObject1, lookScript, false);
-  TNarravelleObject lua = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  lua.SetInt(kActionPartFieldCommand, kPartRunLua, kSetModeChanged);
+  TNarravelleObject lua = AddDemoPart(game, action, kPartRunLua);
   lua.SetString(kActionPartFieldString, "lastLookTime = getTime()", kSetModeChanged);
 
-  TNarravelleObject tally = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  tally.SetInt(kActionPartFieldCommand, kPartCharacterSays, kSetModeChanged);
-  SetText(game.CreateObject(kTableTexts, tally, kActionPartFieldObject1), language,
-          "I have looked at it <v=Looks> times.");
-  tally.SetLink(kActionPartFieldObject2, character, false);
-  tally.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+  AddDemoSayPart(game, action, character, language, "I have looked at it <v=Looks> times.");
 }
 
 TNarravelleObject SetUpLamp(TNarravelleGame& game, TNarravelleObject& scene, const TNarravelleObject& language,
@@ -447,8 +424,7 @@ TNarravelleObject AddLampAnimation(TNarravelleGame& game, TNarravelleObject& lam
 
 TNarravelleObject AddSetValuePart(TNarravelleGame& game, TNarravelleObject& action, const TNarravelleObject& value,
                                   int32_t operation, int32_t operand) {
-  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  part.SetInt(kActionPartFieldCommand, kPartSetValue, kSetModeChanged);
+  TNarravelleObject part = AddDemoPart(game, action, kPartSetValue);
   part.SetLink(kActionPartFieldObject1, value, false);
   part.SetInt(kActionPartFieldInt1, operation, kSetModeChanged);
   part.SetInt(kActionPartFieldInt2, operand, kSetModeChanged);
@@ -537,6 +513,21 @@ TNarravelleObject CreateNamed(TNarravelleGame& game, int32_t tableId, TNarravell
   TNarravelleObject record = game.CreateObject(tableId, parent, field);
   record.SetName(name);
   return record;
+}
+
+TNarravelleObject AddDemoPart(TNarravelleGame& game, TNarravelleObject& action, int32_t command) {
+  TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
+  part.SetInt(kActionPartFieldCommand, command, kSetModeChanged);
+  return part;
+}
+
+TNarravelleObject AddDemoSayPart(TNarravelleGame& game, TNarravelleObject& action, const TNarravelleObject& character,
+                                 const TNarravelleObject& language, const wxString& line) {
+  TNarravelleObject say = AddDemoPart(game, action, kPartCharacterSays);
+  SetText(game.CreateObject(kTableTexts, say, kActionPartFieldObject1), language, line);
+  say.SetLink(kActionPartFieldObject2, character, false);
+  say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);
+  return say;
 }
 
 void SetText(const TNarravelleObject& text, const TNarravelleObject& language, const wxString& content) {

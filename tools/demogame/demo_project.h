@@ -54,4 +54,10 @@ TNarravelleObject CreateNamed(TNarravelleGame& game, int32_t tableId, TNarravell
 // Sets the text of a Texts record in the language. A new text has an entry
 // for every language of the game.
 void SetText(const TNarravelleObject& text, const TNarravelleObject& language, const wxString& content);
+// A new last part of the action, with its command.
+TNarravelleObject AddDemoPart(TNarravelleGame& game, TNarravelleObject& action, int32_t command);
+// A new last part of the action in which the character says the line, in
+// the language; the line is the part's first object.
+TNarravelleObject AddDemoSayPart(TNarravelleGame& game, TNarravelleObject& action, const TNarravelleObject& character,
+                                 const TNarravelleObject& language, const wxString& line);
 TSprite MakeSprite(const TDemoPathMap& pathOf, const wxString& relativePath, const TPoint& position);
