@@ -306,10 +306,11 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
     wxLogWarning("The command line parameter 'resolution' can only be used in fullscreen mode. Parameter is ignored.");
   }
 
-  auto graphics = std::make_unique<TGraphicsOGL>(
-      g_swap != nullptr ? g_swap : SDL_GL_SwapBuffers, options.textureForWideScreen, options.textureCompression, options.compressionQuality,
-      options.colourDepthMode, BoundBufferKB(settings.GetInt(kGameFieldPictureBufferSize), "picture buffer"), 1,
-      BoundBufferKB(settings.GetInt(kGameFieldPreloadBufferSize), "preload buffer"));
+  auto graphics =
+      std::make_unique<TGraphicsOGL>(g_swap != nullptr ? g_swap : SDL_GL_SwapBuffers, options.textureForWideScreen,
+                                     options.textureCompression, options.compressionQuality, options.colourDepthMode,
+                                     BoundBufferKB(settings.GetInt(kGameFieldPictureBufferSize), "picture buffer"), 1,
+                                     BoundBufferKB(settings.GetInt(kGameFieldPreloadBufferSize), "preload buffer"));
   g_Graphics = graphics.release();
   SetGraphicsInterface(g_Graphics);
 
