@@ -39,12 +39,10 @@ void TGameControl::UpdateShownInterfaces() {
     }
   }
   SetShownInterfaces({});
-  std::vector<TGInterface*> shown;
   for (TGInterface* interface : wanted) {
     interface->UpdateButtons(false);
-    shown.push_back(interface);
   }
-  SetShownInterfaces(shown);
+  SetShownInterfaces(wanted);
 }
 
 void TGameControl::AdoptInterfaceCommand() {
