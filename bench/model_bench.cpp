@@ -7,6 +7,9 @@
 //
 // RenderToTexture: the demo game's figure drawn into its 1024 x 1024
 // picture under Xvfb (skipped without a display).
+//
+// Import: the demo figure imported through the import process beside the
+// same import in this process.
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "graphics/graphics_ogl.h"
 #include "graphics/model.h"
 #include "graphics/model_animator.h"
+#include "graphics/model_scene.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -136,5 +140,40 @@ void BM_RenderDemoFigure(benchmark::State& state) {
   SetGraphicsInterface(nullptr);
 }
 BENCHMARK(BM_RenderDemoFigure)->Unit(benchmark::kMillisecond);
+
+// One import of the demo figure through the import process (fork, import,
+// scene stream, checked reading) beside the same import in this process;
+// "ratio" is the cost of the import process, "child_ms" and "here_ms" the
+// times of one import each.
+void BM_ImportDemoFigureInItsProcessBesideInPlace(benchmark::State& state) {
+  const std::string path = (std::filesystem::temp_directory_path() / "nar_model_bench_import.gltf").string();
+  std::ofstream(path, std::ios::binary) << WriteGltf(DemoFigureModel());
+  const wxString name = wxFileName(path).GetFullPath();
+  double childSeconds = 0.0, hereSeconds = 0.0;
+  bool childFirst = true;
+  const auto time = [&name](bool child) {
+    const auto start = std::chrono::steady_clock::now();
+    const aiScene* scene = child ? ImportModelFile(name) : ImportModelFileInProcess(name);
+    benchmark::DoNotOptimize(scene);
+    ReleaseModelScene(scene);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    // The two alternate which goes first.
+    if (childFirst) {
+      childSeconds += time(true);
+      hereSeconds += time(false);
+    } else {
+      hereSeconds += time(false);
+      childSeconds += time(true);
+    }
+    childFirst = !childFirst;
+  }
+  state.counters["ratio"] = hereSeconds > 0.0 ? childSeconds / hereSeconds : 0.0;
+  state.counters["child_ms"] = childSeconds * 1e3 / double(state.iterations());
+  state.counters["here_ms"] = hereSeconds * 1e3 / double(state.iterations());
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ImportDemoFigureInItsProcessBesideInPlace)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "data/file.h"
 #include "data/memory_buffer.h"
 #include "data/xml_names.h"
+#include "graphics/model_scene.h"
+#include "graphics/model_scene_stream.h"
 #include "schema/narravelle_game.h"
 #include "common/audio_encoder.h"
 #include "common/gltf_writer.h"
@@ -418,6 +420,27 @@ void MakeModelSeeds(const fs::path& demo, const fs::path& out) {
   WriteBytes(out / "skinned.gltf", withHint(WriteGltf(box)));
 }
 
+// The scene streams an import process hands back for the model seeds (those
+// within the target's 64 KiB).
+void MakeModelStreamSeeds(const fs::path& models, const fs::path& out) {
+  for (const char* name : {"figure.gltf", "box.gltf", "skinned.gltf"}) {
+    const TBytes seed = ReadBytes(models / name);
+    const aiScene* scene = ImportModelMemoryInProcess(seed.data() + 1, seed.size() - 1, "gltf");
+    if (scene == nullptr) {
+      continue;
+    }
+    TBytes stream;
+    WriteModelSceneStream(*scene, [&stream](const uint8_t* data, size_t size) {
+      stream.insert(stream.end(), data, data + size);
+      return true;
+    });
+    ReleaseModelScene(scene);
+    if (stream.size() <= 64 * 1024) {
+      WriteBytes(out / (std::string(name) + ".stream"), stream);
+    }
+  }
+}
+
 // Script text of the kinds games define: functions, tables, errors and the
 // objects of the project.
 void MakeScriptSeeds(const fs::path& out) {
@@ -460,7 +483,7 @@ int main(int argc, char** argv) {
   std::sort(pictures.begin(), pictures.end());
 
   for (const char* target : {"project_file_reader_fuzz", "composed_file_fuzz", "path_code_fuzz", "config_file_fuzz",
-                             "audio_decoder_fuzz", "script_fuzz", "model_import_fuzz"}) {
+                             "audio_decoder_fuzz", "script_fuzz", "model_import_fuzz", "model_scene_stream_fuzz"}) {
     fs::create_directories(out / target);
   }
   MakeReaderSeeds({demo / "demo.ned", testData / "test_container_project.ned"},
@@ -475,5 +498,6 @@ int main(int argc, char** argv) {
   MakeAudioSeeds(out / "audio_decoder_fuzz");
   MakeScriptSeeds(out / "script_fuzz");
   MakeModelSeeds(demo, out / "model_import_fuzz");
+  MakeModelStreamSeeds(out / "model_import_fuzz", out / "model_scene_stream_fuzz");
   return 0;
 }

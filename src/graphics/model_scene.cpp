@@ -12,6 +12,7 @@
 
 #include "data/composed_file_manager.h"
 #include "data/memory_buffer.h"
+#include "graphics/model_import_process.h"
 
 const unsigned int kModelImportFlags =
     aiProcess_CalcTangentSpace | aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_GenSmoothNormals |
@@ -161,6 +162,15 @@ void Widen(TModelBounds& bounds, const aiVector3D& v) {
 }  // namespace
 
 const aiScene* ImportModelFile(const wxString& name) {
+  return ImportModelInChild(name, [&name] { return ImportModelFileInProcess(name); });
+}
+
+const aiScene* ImportModelMemory(const void* data, size_t size, const char* hint) {
+  const wxString name = wxString::Format("(memory).%s", hint != nullptr ? hint : "");
+  return ImportModelInChild(name, [=] { return ImportModelMemoryInProcess(data, size, hint); });
+}
+
+const aiScene* ImportModelFileInProcess(const wxString& name) {
   TModelFileSystem system;
   system.modelName = NameForImporter(name);
   system.modelPath = name;
@@ -171,7 +181,7 @@ const aiScene* ImportModelFile(const wxString& name) {
   return aiImportFileExWithProperties(system.modelName.c_str(), kModelImportFlags, &system.io, properties.Get());
 }
 
-const aiScene* ImportModelMemory(const void* data, size_t size, const char* hint) {
+const aiScene* ImportModelMemoryInProcess(const void* data, size_t size, const char* hint) {
   if (data == nullptr || size == 0 || size > UINT32_MAX) {
     return nullptr;
   }

@@ -39,11 +39,16 @@ struct TModelBounds {
 extern const unsigned int kModelImportFlags;
 
 // Imports a model file (a disk path or a container path code, UTF-8 at the
-// importer) with the import properties of every model; null when it fails.
-// Release the scene with ReleaseModelScene.
+// importer) with the import properties of every model, in an import process
+// of its own (see model_import_process.h); null when it fails. Release the
+// scene with ReleaseModelScene.
 const aiScene* ImportModelFile(const wxString& name);
 // The same for a file already in memory; hint is its extension.
 const aiScene* ImportModelMemory(const void* data, size_t size, const char* hint);
+// The same imports in this process: a crash of the importer ends it. For the
+// import process itself, fuzzing and measuring.
+const aiScene* ImportModelFileInProcess(const wxString& name);
+const aiScene* ImportModelMemoryInProcess(const void* data, size_t size, const char* hint);
 void ReleaseModelScene(const aiScene* scene);
 
 // Vertex positions of the meshes the node tree uses, node transforms not
