@@ -137,8 +137,11 @@ TCAnimation::TCAnimation(const TNarravelleObject& activeRow, const TNarravelleOb
       m_modelInstance = cache->CreateInstance(m_modelName, m_dataAnimation.GetInt(kAnimationFieldModelAnimation));
       m_modelInstance->SetTicksPerSecond(double(m_dataAnimation.GetInt(kAnimationFieldTicksPerSecond)));
       m_modelPicture = m_modelInstance->GetPicture();
+      return;
     }
-    return;
+    // A model file that cannot be loaded (damaged, or crashing the
+    // importer) leaves the outfit its frame pictures.
+    m_modelName.clear();
   }
   TSpriteList sprites;
   m_dataAnimation.GetSpriteList(kAnimationFieldFrames, sprites);

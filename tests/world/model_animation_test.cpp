@@ -3,6 +3,8 @@
 // model is loaded with the outfit's textures, the animation's instance plays
 // the model animation it names at its speed, and the picture is drawn at the
 // model's anchor point.
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "graphics/model.h"
 #include "graphics/model_animator.h"
 #include "graphics/picture_io.h"
+#include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
@@ -142,6 +145,31 @@ TEST_F(ModelAnimationTest, ModelThatCannotLoadLeavesAnAnimationWithoutPicture) {
   animation->Update();
   animation->Draw(1.0f, 0xFFFFFFFF, -90);
   EXPECT_EQ(animation->GetCurrentPicture(), nullptr);
+}
+
+TEST_F(ModelAnimationTest, ModelThatCrashesTheImporterLeavesTheOutfitItsFramePictures) {
+  // The importer reads past a buffer of this file and dies of it.
+  const std::string crashing = std::string(NAR_TEST_DATA_DIR) + "/model_importer_crash.gltf";
+  m_outfit.SetPath(kOutfitFieldModelFile, wxFileName(crashing), kSetModeQuiet);
+  TProjectBuilder build(m_game.Game(), m_game.Directory().Path());
+  const wxString frame = build.Picture("frame", 6, 4, 0x0000FF);
+  m_animation.SetSpriteList(kAnimationFieldFrames, {TSprite(wxFileName(frame)), TSprite(wxFileName(frame))},
+                            kSetModeQuiet);
+  TLogCapture log;
+  TGAnimation* animation = StartAnimation(m_animation, nullptr, false, 100);
+  ASSERT_NE(animation, nullptr);
+  EXPECT_FALSE(animation->IsModelAnimation());
+  const std::string name = wxFileName(crashing).GetFullPath().ToStdString();
+  EXPECT_TRUE(log.Contains("The import of model \"" + name + "\" crashed (signal 11, " + strsignal(SIGSEGV) + ")."))
+      << testing::PrintToString(log.Warnings());
+  EXPECT_TRUE(log.Contains("Loading of model \"" + name + "\" failed."));
+  EXPECT_FALSE(GetModelCache()->HasModel(name));
+  EXPECT_EQ(animation->GetFrameCount(), 2);
+  animation->Update();
+  EXPECT_TRUE(animation->HasFramePicture());
+  animation->Draw(1.0f, 0xFFFFFFFF, -90);
+  ASSERT_NE(animation->GetCurrentPicture(), nullptr);
+  EXPECT_EQ(animation->GetCurrentPicture()->GetWidth(), 6);
 }
 
 TEST_F(ModelAnimationTest, ACharacterPlayingAModelIsFramedByThePartOfItsPictureThatHoldsTheModel) {
