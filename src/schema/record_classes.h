@@ -107,10 +107,6 @@ class TTCondition : public TNarravelleObject {
   // conditions joined; an empty handle is true. A combined condition met again
   // further down its own chain is a cycle, logged once, and counts as false.
   bool Evaluate() const;
-
- private:
-  struct TEvaluation;
-  bool Evaluate(TEvaluation& evaluation) const;
 };
 
 // A row of ActionParts.

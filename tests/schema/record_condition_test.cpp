@@ -158,6 +158,50 @@ TEST_F(ConditionTest, SharedSubConditionsAreEvaluatedOncePerEvaluation) {
   }
 }
 
+TEST_F(ConditionTest, LongChainsEvaluateWithoutDeepRecursion) {
+  // 100,000 levels, each the negation of the one below through its first
+  // link: walked by recursion, this overflows the stack.
+  constexpr int kLevels = 100000;
+  const TNarravelleObject yes = Plain("yes", true);
+  const TNarravelleObject no = Plain("no", false);
+  struct Case {
+    const char* name;
+    const TNarravelleObject& bottomValue;
+    bool cycle;  // the bottom level also reaches the top through its second link
+    bool expected;
+  };
+  const Case cases[] = {
+      {"ends in yes", yes, false, true},
+      {"ends in no", no, false, false},
+      // The cycle counts as false; "no or false" is false at the bottom.
+      {"ends in no or the top again", no, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TNarravelleObject bottom = Combined("bottom", c.bottomValue, TNarravelleObject(), 1, false, false, false);
+    TNarravelleObject level = bottom;
+    for (int i = 1; i < kLevels; ++i) {
+      level = Combined("level", level, TNarravelleObject(), 0, false, false, true);
+    }
+    if (c.cycle) {
+      bottom.SetLink(kConditionFieldSecond, level, false);
+    }
+    TLogCapture log;
+    // An odd number of negations above the bottom.
+    EXPECT_EQ(TTCondition(&level).Evaluate(), !c.expected);
+    const std::vector<std::string> warnings = log.Warnings();
+    ASSERT_EQ(warnings.size(), c.cycle ? 1u : 0u);
+    if (c.cycle) {
+      const std::string head =
+          "Tried to evaluate condition " + Label(level) + " which has a cyclic reference: " + Label(level) + " - ";
+      EXPECT_EQ(warnings[0].compare(0, head.size(), head), 0);
+      const std::string tail = Label(bottom) + " - " + Label(level);
+      ASSERT_GT(warnings[0].size(), tail.size());
+      EXPECT_EQ(warnings[0].substr(warnings[0].size() - tail.size()), tail);
+    }
+  }
+}
+
 TEST_F(ConditionTest, SetValueChangesOnlyPlainConditions) {
   TNarravelleObject plain = Plain("plain", false);
   TNarravelleObject combined = Combined("combined", TNarravelleObject(), TNarravelleObject(), 0, false, false, false);
