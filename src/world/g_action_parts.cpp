@@ -49,6 +49,16 @@ constexpr int32_t kPartStartAction = 148;
 // then stopped as an endless loop.
 constexpr int32_t kMaxPartsWithoutPause = 10000;
 
+// Skipping a cutscene skips the actions it started, and those skip the ones
+// they started, each a level deeper on the stack; a chain of distinct
+// actions in a game file is bounded only by its length. Deeper actions are
+// started but not skipped: they run on normally.
+constexpr int32_t kMaxSkipDepth = 1000;
+// The skips in progress, outermost first counted; main thread only.
+int32_t g_skipDepth = 0;
+// The depth warning of the current outermost skip was logged.
+bool g_skipDepthWarned = false;
+
 TNarravelleObject GetGameRecord() {
   if (g_GameControl == nullptr || g_GameControl->GetGame() == nullptr) {
     return TNarravelleObject();
@@ -80,6 +90,19 @@ void THAction::ExecuteActionParts(bool skip, TSkipContext* context) {
     if (m_skipping) {
       return;
     }
+    if (g_skipDepth >= kMaxSkipDepth) {
+      if (!g_skipDepthWarned) {
+        g_skipDepthWarned = true;
+        wxLogWarning(
+            "Action \"%s\" (active id: %d, data id: %d) is not skipped: the cutscene's skip passed %d actions that "
+            "start each other. It runs on normally.",
+            GetName(), GetId().objectId, m_dataAction.GetId().objectId, kMaxSkipDepth);
+      }
+      return;
+    }
+    if (g_skipDepth++ == 0) {
+      g_skipDepthWarned = false;
+    }
     m_skipping = true;
     TObjectList parts;
     m_dataAction.GetSortedLinkedObjects(kActionFieldParts, parts);
@@ -88,6 +111,7 @@ void THAction::ExecuteActionParts(bool skip, TSkipContext* context) {
       RunParts(parts, true, context);
     }
     m_skipping = false;
+    --g_skipDepth;
     return;
   }
   TObjectList parts;

@@ -510,4 +510,39 @@ TEST_F(PlayParts, ActionsStartAndStopAndRunInSkipModeWithTheSameContext) {
   EXPECT_EQ(context.musicScenes, std::vector<TNarravelleObject>{garden});
 }
 
+TEST_F(PlayParts, ALongChainOfSkippedActionsStopsSkippingWithOneWarning) {
+  // 100,000 distinct actions, each starting the next: skipped one inside
+  // the other, they would overflow the stack.
+  constexpr int kActions = 100000;
+  std::vector<TNarravelleObject> chain;
+  for (int i = 1; i <= kActions; ++i) {
+    chain.push_back(build.Action(scene, wxString::Format("Chain %d", i)));
+  }
+  for (size_t i = 0; i + 1 < chain.size(); ++i) {
+    build.Part(chain[i], kStartAction, {.object1 = chain[i + 1]});
+  }
+  TLogCapture log;
+  THAction* first = StartAction(chain[0]);
+  TSkipContext context;
+  first->ExecuteActionParts(true, &context);
+
+  // The first thousand ran to their end; the next one is started but not
+  // skipped, and runs on normally from the next frame.
+  ASSERT_EQ(GetRunningActions().size(), 1001u);
+  for (size_t i = 0; i < 1000; ++i) {
+    ASSERT_EQ(GetRunningActions()[i]->GetDataAction(), chain[i]);
+    ASSERT_TRUE(GetRunningActions()[i]->IsFinished()) << i;
+  }
+  const THAction& stopped = *GetRunningActions().back();
+  EXPECT_EQ(stopped.GetDataAction(), chain[1000]);
+  EXPECT_EQ(stopped.GetInt(kActiveActionFieldPartIndex), -1);
+  EXPECT_FALSE(stopped.IsFinished());
+  EXPECT_EQ(log.Warnings(),
+            std::vector<std::string>{
+                wxString::Format("Action \"Chain 1001\" (active id: %d, data id: %d) is not skipped: the cutscene's "
+                                 "skip passed 1000 actions that start each other. It runs on normally.",
+                                 stopped.GetId().objectId, chain[1000].GetId().objectId)
+                    .ToStdString()});
+}
+
 }  // namespace
