@@ -498,10 +498,10 @@ bool IsPlacedInSceneOrButton(const TNarravelleObject& animation) {
          (parentTable == kTableObjects && parent.GetParent().GetId().tableId == kTableScenes);
 }
 
-// Puts a part first among the parts of its action. Old files may give parts
+// Puts a part first among the parts of its action, in one move (a move per
+// place would sort the whole list each time). Old files may give parts
 // equal sort indices, where exchanging two of them changes nothing: the parts
-// are numbered in their order first, and the part moves at most once per
-// other part.
+// are numbered in their order first.
 void MovePartToFront(TNarravelleObject& action, TNarravelleObject& part) {
   TObjectList parts;
   action.GetSortedLinkedObjects(kActionFieldParts, parts);
@@ -514,8 +514,7 @@ void MovePartToFront(TNarravelleObject& action, TNarravelleObject& part) {
       break;
     }
   }
-  for (size_t moves = 1; moves < parts.size() && part.Move(kMoveUp); ++moves) {
-  }
+  part.Move(kMoveToFront);
 }
 
 // An animation placed in a scene or on a button whose last frame picture

@@ -426,6 +426,52 @@ TEST_F(OldProjectUpdate, OutfitAnimationsAndLastFramePositions) {
   }
 }
 
+TEST_F(OldProjectUpdate, LastFramePositionGoesFirstInAnActionOfManyParts) {
+  // The lamp's last frame stands elsewhere; its frame action already has
+  // 100,000 parts, with sort indices 0, 2, 4 and so on.
+  constexpr int32_t kParts = 100000;
+  const auto id = [](int32_t tableId, int32_t objectId) { return TObjectId(objectId, tableId); };
+  TOldProject project(110);
+  project.Game().Links(kGameFieldScenes, {id(kTableScenes, 1)}, true);
+  project.Add(kTableScenes, 1, "Hall").Links(kSceneFieldObjects, {id(kTableObjects, 1)}, true);
+  project.Add(kTableObjects, 1, "Lamp").Link(kObjectFieldAnimation, id(kTableAnimations, 1), true);
+  project.Add(kTableAnimations, 1, "Burning")
+      .Sprites(kAnimationFieldFrames, {{"a.png", TPoint(0, 0)}, {"b.png", TPoint(5, 7)}})
+      .Int(kAnimationFieldLoops, 0)
+      .Bool(kAnimationField366, false)
+      .Links(kAnimationFieldFrameRecords, {id(kTableAnimationFrames, 1)}, true);
+  project.Add(kTableAnimationFrames, 1)
+      .Int(kAnimationFrameFieldIndex, 1)
+      .Link(kAnimationFrameFieldAction, id(kTableActions, 1), true);
+  std::vector<TObjectId> partIds;
+  for (int32_t i = 1; i <= kParts; ++i) {
+    partIds.push_back(id(kTableActionParts, i));
+  }
+  project.Add(kTableActions, 1, "Frame").Links(kActionFieldParts, partIds, true);
+  for (int32_t i = 1; i <= kParts; ++i) {
+    project.Add(kTableActionParts, i, "", 2 * (i - 1)).Int(kActionPartFieldCommand, 30).Int(kActionPartFieldInt1, i);
+  }
+  TNarravelleGame game;
+  ASSERT_TRUE(LoadFull(game, project.Document()));
+
+  TObjectList parts;
+  Get(game, kTableActions, 1).GetSortedLinkedObjects(kActionFieldParts, parts);
+  ASSERT_EQ(parts.size(), size_t(kParts) + 1);
+  EXPECT_EQ(parts[0].GetInt(kActionPartFieldCommand), 152);
+  EXPECT_EQ(parts[0].GetInt(kActionPartFieldInt1), 5);
+  EXPECT_EQ(parts[0].GetInt(kActionPartFieldInt2), 7);
+  EXPECT_EQ(parts[0].GetSortIndex(), 0);
+  // The others follow in their order, each with the sort index of the one
+  // after it; the last takes the new part's.
+  for (int32_t i = 1; i <= kParts; ++i) {
+    ASSERT_EQ(parts[size_t(i)].GetId(), id(kTableActionParts, i));
+    if (i < kParts) {
+      ASSERT_EQ(parts[size_t(i)].GetSortIndex(), 2 * i);
+    }
+  }
+  EXPECT_GT(parts[size_t(kParts)].GetSortIndex(), 2 * (kParts - 1));
+}
+
 TEST_F(OldProjectUpdate, StepsRunOnlyBelowTheirVersion) {
   struct Case {
     int32_t version;
