@@ -177,6 +177,12 @@ void TSoundBase::FinishFade() {
 
 void TSoundBase::StartFade(int32_t kind, int32_t durationMs, bool fadeOutAll) {
   std::lock_guard<std::mutex> lock(m_lock);
+  // A kind without a fade of its own (a renderer's effect number, a damaged
+  // game's value) is a cut: otherwise no step would ever start the waiting
+  // fade-in sounds.
+  if (kind < eFadeNo || kind > eFadeToNew) {
+    kind = eFadeNo;
+  }
   m_fadeKind = kind;
   // Each half of a fade out and in takes half the time, rounded down.
   m_fadeDuration =

@@ -308,13 +308,33 @@ TEST(SceneChange, EachEffectRunsItsFadesTransitionsAndCapturesAndStartsTheNewMus
        0,
        true,
        true},
-      {"renderer's own effect",
+      {"renderer's own effect 8",
+       8,
+       1000,
+       true,
+       -1,
+       {"FinishFade", "FinishFade", "StartFade(8, 1000, marked)", "FinishFade"},
+       {"Transition(8, 1000, screens)"},
+       2,
+       true,
+       true},
+      {"renderer's own effect 9",
        9,
        1000,
        true,
        -1,
        {"FinishFade", "FinishFade", "StartFade(9, 1000, marked)", "FinishFade"},
        {"Transition(9, 1000, screens)"},
+       2,
+       true,
+       true},
+      {"damaged effect",
+       -1,
+       1000,
+       true,
+       -1,
+       {"FinishFade", "FinishFade", "StartFade(-1, 1000, marked)", "FinishFade"},
+       {"Transition(-1, 1000, screens)"},
        2,
        true,
        true},
@@ -340,10 +360,8 @@ TEST(SceneChange, EachEffectRunsItsFadesTransitionsAndCapturesAndStartsTheNewMus
     EXPECT_EQ(wxFileName(played.back().file).GetName(), "GardenTune");
     EXPECT_TRUE(played.back().loop);
     EXPECT_EQ(played.back().fadeIn, c.musicFadesIn);
-    if (c.effect < 8) {
-      // Every fade is complete: only the new tune is heard.
-      EXPECT_EQ(world.Heard(), std::vector<std::string>{"GardenTune"});
-    }
+    // Every fade is complete: only the new tune is heard.
+    EXPECT_EQ(world.Heard(), std::vector<std::string>{"GardenTune"});
     EXPECT_EQ(world.GameRecord().GetLinkedObject(kGameFieldCurrentScene), world.garden);
     EXPECT_FALSE(world.Shown().IsInitializing());
   }
