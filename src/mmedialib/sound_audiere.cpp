@@ -185,9 +185,11 @@ void TSoundAudiere::ApplyVolumes(int32_t music, int32_t sound, int32_t speech) {
     if (kindVolume == -1) {
       continue;
     }
-    // A fade factor in force is dropped until the next fade step.
+    // A fade factor in force is dropped until the next fade step. A fade-in
+    // sound keeps its stream volume: silent while it waits, set by the fade
+    // steps while it rises.
     item->m_effectiveVolume = static_cast<int32_t>(int64_t(kindVolume) * item->m_volume / 100) / 100.0f;
-    if (!IsPaused() && item->m_stream) {
+    if (!IsPaused() && item->m_stream && item->m_fadeState != eFadeIn) {
       item->m_stream->SetVolume(item->m_effectiveVolume);
     }
   }
@@ -202,7 +204,10 @@ void TSoundAudiere::SetItemVolume(TSoundItem* soundItem, int32_t volume, int32_t
   item->m_effectiveVolume = ScaleVolume(item->m_volume, kind) / 100.0f;
   item->m_balance = std::clamp(balance, -100, 100) / 100.0f;
   if (item->m_stream) {
-    item->m_stream->SetVolume(IsPaused() ? 0.0f : item->m_effectiveVolume);
+    // A fade-in sound keeps its stream volume, as in ApplyVolumes.
+    if (item->m_fadeState != eFadeIn) {
+      item->m_stream->SetVolume(IsPaused() ? 0.0f : item->m_effectiveVolume);
+    }
     item->m_stream->SetPan(item->m_balance);
   }
 }

@@ -30,11 +30,11 @@ void TSoundBase::RemoveSound(TSoundItem* item) {
 }
 
 void TSoundBase::StartFadeIns() {
+  // From silence, whatever changed the waiting sound's volume: the fade's
+  // steps raise it.
   for (auto& item : m_sounds) {
     if (item->m_fadeState == eFadeIn) {
-      if (IsPaused()) {
-        item->Mute();
-      }
+      item->Mute();
       item->Play();
     }
   }
@@ -72,7 +72,9 @@ void TSoundBase::SetPaused(bool paused) {
   for (auto& item : m_sounds) {
     if (paused) {
       item->Mute();
-    } else {
+    } else if (item->m_fadeState != eFadeIn) {
+      // A fade-in sound stays silent while it waits; while it rises, the
+      // next fade step sets its volume.
       item->Unmute();
     }
   }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -232,6 +233,36 @@ TEST(SoundBackEnd, PausedSoundsAreSilentAndKeepTheirPlace) {
   after = AudibleFrames(Render(*halted, 0.6));
   EXPECT_LT(during, size_t(kRate / 50));
   EXPECT_NEAR(double(before + after), 0.5 * kRate, 0.02 * kRate);
+}
+
+TEST(SoundBackEnd, AFadeInTuneStaysSilentUntilItsFadeRaisesIt) {
+  const wxFileName tone = Files().File("tone.wav");
+  struct Case {
+    const char* name;
+    std::function<void(TSoundAudiere&)> meanwhile;  // while the tune waits for its fade
+  };
+  const Case cases[] = {
+      {"nothing", [](TSoundAudiere&) {}},
+      {"pause and resume",
+       [](TSoundAudiere& sound) {
+         sound.SetPaused(true);
+         sound.SetPaused(false);
+       }},
+      {"music volume", [](TSoundAudiere& sound) { sound.SetVolumes(80, -1, -1); }},
+      {"its own volume", [&tone](TSoundAudiere& sound) { sound.SetVolume(tone, 90, 0, eMusicVolume); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sound = MakeLoopbackSound();
+    ASSERT_TRUE(sound->PlaySound(tone, 100, 0, true, eMusicVolume, true));
+    c.meanwhile(*sound);
+    EXPECT_EQ(AudibleFrames(Render(*sound, 0.05)), 0u);
+    // The fade starts the tune from silence; only its steps raise it.
+    sound->StartFade(eFadeIn, 1000, false);
+    EXPECT_EQ(AudibleFrames(Render(*sound, 0.05)), 0u);
+    sound->UpdateFade(true);
+    EXPECT_GT(AudibleFrames(Render(*sound, 0.2)), size_t(kRate / 10));
+  }
 }
 
 TEST(SoundBackEnd, EndedStreamsGoBufferedStayAndLoopsRunOn) {

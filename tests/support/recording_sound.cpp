@@ -132,7 +132,7 @@ void TRecordingSound::ApplyVolumes(int32_t music, int32_t sound, int32_t speech)
       continue;
     }
     item->m_state.effectiveVolume = static_cast<int32_t>(int64_t(kindVolume) * item->m_state.volume / 100) / 100.0f;
-    if (!IsPaused()) {
+    if (!IsPaused() && item->m_fadeState != eFadeIn) {
       item->SetStreamVolume(item->m_state.effectiveVolume, 1.0f, false);
     }
   }
@@ -146,7 +146,9 @@ void TRecordingSound::SetItemVolume(TSoundItem* soundItem, int32_t volume, int32
   item->m_state.volume = std::clamp(volume, 0, 100);
   item->m_state.effectiveVolume = ScaleVolume(item->m_state.volume, kind) / 100.0f;
   item->m_state.balance = std::clamp(balance, -100, 100) / 100.0f;
-  if (IsPaused()) {
+  if (item->m_fadeState == eFadeIn) {
+    // The stream volume stays as the fade has it.
+  } else if (IsPaused()) {
     item->SetStreamVolume(0.0f, 1.0f, true);
   } else {
     item->SetStreamVolume(item->m_state.effectiveVolume, 1.0f, false);
