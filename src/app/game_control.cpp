@@ -191,6 +191,11 @@ void TGameControl::LoadCharacterStates() {
   for (TGCharacter* character : m_characters) {
     character->LoadState();
   }
+  // Each character put its items into its interfaces; one shared by several
+  // shows the current character's.
+  if (m_currentCharacter != nullptr) {
+    m_currentCharacter->ShowItemsInInterfaces();
+  }
 }
 
 bool TGameControl::SavegameExists(int32_t slot) const {

@@ -99,6 +99,8 @@ class TGCharacter : public TMCharacter {
   // their sort order; rows without one are left out.
   void UpdateInterfaces();
   std::vector<TGInterface*> GetInterfaces() const { return m_interfaces; }
+  // Every interface of the character shows the items of field 663.
+  void ShowItemsInInterfaces();
   // An item offered by another character (the request's) moves to this one,
   // unless this character has no interfaces to show it in.
   bool ReceiveItem(const TCommandRequest& request) override;
@@ -250,11 +252,10 @@ class TGCharacter : public TMCharacter {
   // ones.
   void UpdateActionAreas();
   // After field 585 changed: the new interfaces are shown and laid out, and
-  // keep the active command when one of them holds it; otherwise the first
-  // with a command of its own applies that command again.
+  // keep the active command when one of them holds it; otherwise, for the
+  // current character, the first with a command of its own applies that
+  // command again.
   void OnInterfacesChanged();
-  // Every interface of the character shows the items of field 663.
-  void ShowItemsInInterfaces();
 
   // Owned by the game control, which deletes the characters first.
   std::vector<TGInterface*> m_interfaces;

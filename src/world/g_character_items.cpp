@@ -60,7 +60,9 @@ void TGCharacter::OnInterfacesChanged() {
       !owner.IsEmpty() && std::any_of(m_interfaces.begin(), m_interfaces.end(), [&owner](const TGInterface* interface) {
         return TNarravelleObject(*interface) == owner;
       });
-  if (!kept) {
+  // Only the current character's interfaces decide the player's command:
+  // another character's new interfaces leave it alone.
+  if (!kept && g_GameControl->GetCurrentCharacter() == this) {
     for (TGInterface* interface : m_interfaces) {
       const TNarravelleObject command = interface->GetLinkedObject(kInterfaceFieldActiveCommand);
       if (command.IsEmpty()) {

@@ -257,6 +257,49 @@ TEST_F(CharacterItemsTest, ItemsReachTheCurrentCharactersInterfacesAndEveryChara
   EXPECT_EQ(ShownItems(tray), std::vector<TNarravelleObject>{cup});
 }
 
+TEST_F(CharacterItemsTest, ASharedInterfaceShowsTheCurrentCharactersItemsAfterALoad) {
+  // The Wanderer's state is restored first, the Butler's last.
+  THInterface& pocket = Interface("Pocket", {{"Slot", eButtonPlaceholder}});
+  SetInterfaces(wandererRow, {&pocket}, true);
+  SetInterfaces(butlerRow, {&pocket}, true);
+  const TNarravelleObject key = Item("key");
+  const TNarravelleObject cup = Item("cup");
+  ASSERT_TRUE(TTCharacter(&wandererRow).AddItem(key, false));
+  ASSERT_TRUE(TTCharacter(&butlerRow).AddItem(cup, false));
+
+  struct TCase {
+    const char* name;
+    THCharacter& current;
+    TNarravelleObject shown;
+  };
+  const TCase cases[] = {{"current restored first", wanderer, key}, {"current restored last", butler, cup}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Control().SetCurrentCharacter(&c.current);
+    Game().SetLink(kGameFieldCurrentCharacter, c.current, false);
+    ASSERT_TRUE(game.SaveAndLoadState());
+    EXPECT_EQ(ShownItems(pocket), std::vector<TNarravelleObject>{c.shown});
+  }
+}
+
+TEST_F(CharacterItemsTest, AnotherCharactersNewInterfacesLeaveThePlayersCommandAlone) {
+  THInterface& bar = Interface("Bar", {{"Walk", eButtonCommand}, {"Look", eButtonCommand}});
+  const TNarravelleObject walk = ButtonRow(bar, "Walk");
+  const TNarravelleObject look = ButtonRow(bar, "Look");
+  ASSERT_EQ(bar.GetLinkedObject(kInterfaceFieldActiveCommand), walk);
+  SetInterfaces(wandererRow, {&bar}, false);
+  wanderer.UpdateInterfaces();
+  wandererRow.SetLink(kCharacterFieldActiveCommand, look, false);
+  Game().SetLink(kGameFieldActiveCommand, look, false);
+
+  // The Butler has no active command: as the current character, his new
+  // interface would apply its Walk again.
+  SetInterfaces(butlerRow, {&bar}, true);
+  EXPECT_EQ(butler.GetInterfaces(), std::vector<TGInterface*>{&bar});
+  EXPECT_EQ(Game().GetLinkedObject(kGameFieldActiveCommand), look);
+  EXPECT_EQ(wandererRow.GetLinkedObject(kCharacterFieldActiveCommand), look);
+}
+
 TEST_F(CharacterItemsTest, AGivenItemMovesUnlessTheTakerIsTheGiverOrHasNoInterfaces) {
   THInterface& pocket = Interface("Pocket", {{"Slot", eButtonPlaceholder}});
   THInterface& bar = Interface("Bar", {{"Give", eButtonCommand}});
