@@ -264,6 +264,8 @@ class TGCharacter : public TMCharacter {
   double m_exactY = 0.0;
   int32_t m_state = kStateStanding;
   int32_t m_directionIndex = -1;
+  // A walk was set and has not made its first step yet.
+  bool m_walkAimPending = false;
   std::vector<int32_t> m_walkDirections;
   TStopwatch m_stepStopwatch;
   float m_walkSpeed = 350.0f;

@@ -74,6 +74,7 @@ void TGCharacter::WalkTo(const TPoint& destination, bool keepTarget) {
   m_directionIndex = GetDirectionIndex(angle, 0);
   SetInt(kCharacterFieldDirection, angle, kSetModeQuiet);
   m_stepStopwatch.Restart();
+  m_walkAimPending = true;
   if (m_state == kStateWalking) {
     if (m_directionIndex != oldIndex) {
       StopCharacterAnimation(false);
@@ -104,6 +105,8 @@ void TGCharacter::UpdateWalking() {
   const float distance = float(scale) / 100.0f * m_walkSpeed / 1000.0f * elapsed;
   m_stepStopwatch.Restart();
   int32_t newDirection = -1;
+  const bool aimStep = m_walkAimPending;
+  m_walkAimPending = false;
   const bool arrived = m_pathFinder.Step(m_exactX, m_exactY, newDirection, distance);
   m_position = TPoint(int32_t(m_exactX), int32_t(m_exactY));
   SetPoint(kCharacterFieldPosition, m_position, kSetModeQuiet);
@@ -120,6 +123,10 @@ void TGCharacter::UpdateWalking() {
       }
       SetStanding(true);
     } else {
+      // Cleared with notification, so that those watching the field see the
+      // arrival: first, since turning and SetStanding clear it quietly, and
+      // the command may give the character a new target.
+      ClearLink(kCharacterFieldWalkTarget, true);
       const int32_t direction = target.GetInt(kObjectFieldDirection);
       if (direction != -1) {
         // With notification: the character turns through its own handling.
@@ -129,13 +136,19 @@ void TGCharacter::UpdateWalking() {
       if (g_GameControl != nullptr) {
         g_GameControl->GetCommandState().OnCharacterReachedObject(*this, target);
       }
-      ClearLink(kCharacterFieldWalkTarget, true);
     }
   } else if (newDirection != -1) {
-    // At every way point, even in the same direction.
     SetInt(kCharacterFieldDirection, newDirection, kSetModeQuiet);
-    StopCharacterAnimation(false);
-    PlayWalkAnimation();
+    // At every way point the walk animation starts anew, even in the same
+    // direction. The first step of a walk just set (a re-click, a follower's
+    // re-aim) heads for its first point: the animation goes on unless that
+    // turns the character.
+    const int32_t index = GetDirectionIndex(newDirection, 0);
+    if (!aimStep || index != m_directionIndex) {
+      m_directionIndex = index;
+      StopCharacterAnimation(false);
+      PlayWalkAnimation();
+    }
   }
   UpdateActionAreas();
 }
@@ -279,11 +292,12 @@ void TGCharacter::FinishWalking() {
   }
   const TNarravelleObject target = GetLinkedObject(kCharacterFieldWalkTarget);
   if (!target.IsEmpty()) {
+    // First, as on arrival: turning clears the target quietly.
+    ClearLink(kCharacterFieldWalkTarget, true);
     const int32_t direction = target.GetInt(kObjectFieldDirection);
     if (direction != -1) {
       SetInt(kCharacterFieldDirection, direction, kSetModeChanged);
     }
-    ClearLink(kCharacterFieldWalkTarget, true);
   }
   SetStanding(true);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,25 @@ const TPointList kWalledGround = {{0, 0},     {1000, 0},  {1000, 1000}, {0, 1000
                                   {240, 260}, {260, 260}, {260, 400},   {240, 400}};
 // A way point above the wall that sees both sides of it.
 constexpr TPoint kAboveTheWall(250, 250);
+
+// Counts the notified changes of a character's walk target that leave it
+// empty.
+class TTargetClears : public TEventHandlerInterface {
+ public:
+  explicit TTargetClears(TNarravelleObject row) : m_row(std::move(row)) {
+    m_row.RegisterEventHandler(this, kEventFieldChanged);
+  }
+  ~TTargetClears() override { m_row.UnregisterEventHandler(this); }
+  void OnFieldChanged(int32_t /*eventType*/, int32_t fieldId, TNarravelleObject* /*related*/) override {
+    if (fieldId == kCharacterFieldWalkTarget && m_row.GetLinkedObject(kCharacterFieldWalkTarget).IsEmpty()) {
+      ++count;
+    }
+  }
+  int count = 0;
+
+ private:
+  TNarravelleObject m_row;
+};
 
 class WalkTest : public CharacterTest {
  protected:
@@ -222,17 +242,27 @@ TEST_F(WalkTest, TheWalkAnimationRestartsAtEveryWayPointButNotForARedirectTheSam
     }
   }
   ASSERT_FALSE(wanderer.IsWalking());
-  // The first step, and the step after the way point 158 pixels away.
-  EXPECT_EQ(restarts, (std::vector<int32_t>{1, 6}));
-  EXPECT_EQ(played, (std::vector<wxString>(2, "walk 0")));
+  // The step after the way point 158 pixels away; the first step goes on
+  // with the animation the walk started.
+  EXPECT_EQ(restarts, (std::vector<int32_t>{6}));
+  EXPECT_EQ(played, (std::vector<wxString>(1, "walk 0")));
 
+  // Redirects the same way, each followed by its first step, go on with the
+  // animation; one that turns the character starts it anew.
   wanderer.WalkTo(TPoint(400, 600), false);
   game.Clock().Advance(100);
   Control().UpdateCharacters();
-  game.Clock().Advance(50);
-  ASSERT_EQ(AnimationAge(wanderer), 50);
-  wanderer.WalkTo(TPoint(400, 700), false);
-  EXPECT_EQ(AnimationAge(wanderer), 50);
+  int32_t age = 100;
+  ASSERT_EQ(AnimationAge(wanderer), age);
+  for (const TPoint& point : {TPoint(400, 700), TPoint(401, 800)}) {
+    wanderer.WalkTo(point, false);
+    EXPECT_EQ(AnimationAge(wanderer), age);
+    game.Clock().Advance(50);
+    Control().UpdateCharacters();
+    ASSERT_TRUE(wanderer.IsWalking());
+    age += 50;
+    EXPECT_EQ(AnimationAge(wanderer), age);
+  }
   wanderer.WalkTo(TPoint(900, 600), false);
   EXPECT_EQ(AnimationAge(wanderer), 0);
   EXPECT_EQ(Playing(wanderer), "walk 0");
@@ -248,12 +278,15 @@ TEST_F(WalkTest, AtTheElementTheCharacterTurnsStandsAndThePendingCommandRuns) {
   EXPECT_TRUE(wanderer.IsWalking());
   EXPECT_TRUE(RunningActionNames().empty());
 
+  TTargetClears clears(row);
   WalkUntilStanding(wanderer, 100);
   EXPECT_EQ(wanderer.GetPosition(), TPoint(300, 200));
   EXPECT_EQ(row.GetInt(kCharacterFieldDirection), 90);
   EXPECT_EQ(Playing(wanderer), "stand 90");
   EXPECT_TRUE(row.GetLinkedObject(kCharacterFieldWalkTarget).IsEmpty());
   EXPECT_EQ(RunningActionNames(), (std::vector<std::string>{"sit down"}));
+  // Those watching the walk target see the arrival once.
+  EXPECT_EQ(clears.count, 1);
 }
 
 TEST_F(WalkTest, AnApproachedCharacterIsReachedAtItsInteractionPointOrWithinOneAndAHalfFrames) {
@@ -532,9 +565,11 @@ TEST_F(WalkTest, FinishingEveryWalkPutsTheCharacterAtItsEndFacingTheElement) {
   THCharacter& wanderer = Make(garden, TPoint(100, 200), 0);
   THObject& seat = Bench(TPoint(300, 200), 90);
   ClickWithUse(wanderer, seat);
+  TTargetClears clears(row);
   game.Clock().Advance(100);
   Control().UpdateCharacters();
   Control().UpdateAllCharacters();
+  EXPECT_EQ(clears.count, 1);
   EXPECT_FALSE(wanderer.IsWalking());
   EXPECT_EQ(wanderer.GetPosition(), TPoint(300, 200));
   EXPECT_EQ(row.GetPoint(kCharacterFieldPosition), TPoint(300, 200));
