@@ -10,6 +10,7 @@
 #include "graphics/font.h"
 #include "graphics/picture_io.h"
 #include "schema/field_ids.h"
+#include "schema/record_classes.h"
 #include "schema/table_ids.h"
 #include "world/g_action.h"
 #include "world/g_character.h"
@@ -288,8 +289,10 @@ void TGDialog::RunChosenPart(const TNarravelleObject& part) {
     return entry->GetInt(kActionPartFieldCommand) == kCommandStartDialog;
   });
   if (list.empty() || list[0].GetLinkedObject(kActionPartFieldObject1) != part) {
+    // Every new dialog part has an answer row: one without a text in the
+    // current language says nothing and gets no part.
     const TNarravelleObject answer = part.GetLinkedObject(kDialogPartFieldAnswerText);
-    if (!answer.IsEmpty()) {
+    if (!answer.IsEmpty() && !TTText(&answer).GetText().empty()) {
       TNarravelleObject said = AddPart(*container, action, kCommandSay, answer);
       if (!owner.IsEmpty()) {
         said.SetLink(kActionPartFieldObject2, owner, false);

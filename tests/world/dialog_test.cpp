@@ -365,6 +365,35 @@ TEST_F(DialogTest, AChosenLineBecomesTheDialogActionThatSaysItAndGoesOn) {
   }
 }
 
+TEST_F(DialogTest, AnAnswerWithoutTextInTheLanguageIsNotSaid) {
+  TNarravelleObject record = GameRecord();
+  TNarravelleObject part = build.DialogPart(talk, "line");
+  part.GetLinkedObject(kDialogPartFieldText).SetName("line");
+  part.SetInt(kDialogPartFieldReturnTo, 2, kSetModeQuiet);
+  struct TCase {
+    const char* name;
+    bool inTheLanguage;  // the answer row has a text of the current language
+  };
+  const TCase cases[] = {{"empty in the language", true}, {"no text of the language", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearRunningActions();
+    record.ClearLink(kGameFieldDialogAction, false);
+    part.ClearLink(kDialogPartFieldAnswerText, false);
+    if (c.inTheLanguage) {
+      build.Text(part, kDialogPartFieldAnswerText, "");
+    } else {
+      AddRecord(game.Game(), kTableTexts, part, kDialogPartFieldAnswerText, "answer");
+    }
+    ASSERT_FALSE(part.GetLinkedObject(kDialogPartFieldAnswerText).IsEmpty());
+
+    Control().StartDialog(talk);
+    ASSERT_EQ(Display().GetParts().at(0), part);
+    Choose(0);
+    EXPECT_EQ(DialogActionParts(record), (std::vector<std::string>{"23 line Wanderer", "14 Talk"}));
+  }
+}
+
 TEST_F(DialogTest, AClickWithoutAHoveredLineOrOnAnEmptyDialogDoesNothing) {
   build.DialogPart(talk, "line").SetBool(kDialogPartFieldAvailable, false, kSetModeQuiet);
   Control().StartDialog(talk);
