@@ -1,6 +1,7 @@
 #include "world/scale_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include <wx/log.h>
@@ -16,6 +17,10 @@ namespace {
 constexpr int16_t kFullSize = 100;
 constexpr float kSmallestPercent = 1;
 constexpr float kLargestPercent = 200;
+// The range of a percent that a single scaled way point gives every row: a
+// larger one from a damaged game would wrap in the 16-bit rows.
+constexpr int32_t kSmallestSinglePercent = 1;
+constexpr int32_t kLargestSinglePercent = INT16_MAX;
 
 int16_t ClampPercent(float value) {
   if (!(value >= kSmallestPercent)) {
@@ -97,7 +102,8 @@ void TScaleTable::Build(const TObjectList& wayPoints) {
     return;
   }
   if (percentOfRow.size() == 1) {
-    std::fill(m_rows.begin(), m_rows.end(), int16_t(percentOfRow.begin()->second));
+    const int32_t percent = std::clamp(percentOfRow.begin()->second, kSmallestSinglePercent, kLargestSinglePercent);
+    std::fill(m_rows.begin(), m_rows.end(), int16_t(percent));
     return;
   }
   std::vector<int64_t> y;

@@ -20,7 +20,7 @@ class TScaleTable {
   void Resize(int32_t rows);
   // Fills the rows from the way points' scale (Points field 145, -1 none) at
   // their rows (the y of field 146): one scaled way point gives its percent
-  // everywhere, unclamped; two or more are joined by straight segments
+  // everywhere, held to 1..32767; two or more are joined by straight segments
   // extended to the top and bottom rows, clamped to 1..200. Of way points on
   // one row the first counts.
   void Build(const TObjectList& wayPoints);

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -60,6 +61,11 @@ TEST(ScaleTable, FewWayPointsWithScale) {
   const TCase cases[] = {
       {"none scaled", {{100, -1}, {300, -1}}, {{0, 100}, {200, 100}, {399, 100}}},
       {"one, unclamped", {{100, -1}, {150, 250}}, {{0, 250}, {150, 250}, {399, 250}}},
+      // Damaged percents would wrap in the 16-bit rows: held to 1..32767.
+      {"one past 16 bits", {{150, 40000}}, {{0, 32767}, {399, 32767}}},
+      {"one at the largest int", {{150, INT32_MAX}}, {{0, 32767}, {399, 32767}}},
+      {"one at 0", {{150, 0}}, {{0, 1}, {399, 1}}},
+      {"one below 0", {{150, -40000}}, {{0, 1}, {399, 1}}},
       {"two on one row: the first", {{120, 60}, {120, 90}}, {{0, 60}, {120, 60}, {399, 60}}},
       {"three hold the second and third on their rows",
        {{100, 50}, {200, 80}, {300, 120}},
