@@ -179,9 +179,11 @@ void TMasterControl::Paint(bool beginAndEnd) {
 }
 
 void TMasterControl::PaintActionText(const TNarravelleObject& game, int32_t mode) {
-  m_fontManager->SelectFont(game.GetLinkedObject(kGameFieldActionTextFont));
+  // The console and the cursor choose fonts of their own, so the action
+  // text's font is chosen only after them.
   PaintConsole();
   PaintCursor();
+  m_fontManager->SelectFont(game.GetLinkedObject(kGameFieldActionTextFont));
   const wxString text = m_actionTextHook.empty() ? m_commandState.BuildActionText()
                                                  : CallLuaStringHook(m_actionTextHook, m_mousePosition);
   const TSize size = m_fontManager->GetTextSize(text);

@@ -11,6 +11,7 @@
 
 #include "app/cursor_control.h"
 #include "app/game_control.h"
+#include "graphics/font.h"
 #include "graphics/graphics_interface.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
@@ -51,7 +52,13 @@ class TLayerControl : public THGameControl {
     }
     return dialog;
   }
-  void PaintConsole() override { GetGraphicsInterface()->FillRect(TRect(0, 0, 1, 1), kConsoleColour, 1.0f); }
+  // As the real console does, an open console chooses a font of its own.
+  void PaintConsole() override {
+    GetGraphicsInterface()->FillRect(TRect(0, 0, 1, 1), kConsoleColour, 1.0f);
+    if (!consoleFont.IsEmpty()) {
+      GetFontManager()->SelectFont(consoleFont);
+    }
+  }
   // The game size and the overlays' screen, which loading a game sets.
   void SetGameSize(int32_t width, int32_t height) {
     m_gameWidth = width;
@@ -61,6 +68,7 @@ class TLayerControl : public THGameControl {
 
   bool blockingText = false;
   bool dialog = false;
+  TNarravelleObject consoleFont;
   std::vector<TPoint> paintedScroll;
 };
 
@@ -251,6 +259,22 @@ TEST_F(FramePaint, ActionTextStaysOnScreenAtTheCursorOrIsCentredOnItsRectangle) 
     Control().Paint(true);
     EXPECT_EQ(ActionTextAt(), c.at);
   }
+}
+
+TEST_F(FramePaint, TheActionTextKeepsItsFontWhileTheConsoleIsOpen) {
+  // The console's font draws "a" and "b" 6 pixels wide.
+  Control().consoleFont = build.BitmapFont("Console", "ab", 6, 8, 0xFFFF00);
+  game.LoadFonts();
+  Control().HandleMouseEvent(eEvtMouseMove, TPoint(10, 20));
+  Control().Paint(true);
+  std::vector<int32_t> glyphWidths;
+  for (const TRenderCall& call : game.Renderer().LastFrame()) {
+    if (call.kind == TRenderCall::eDrawPicture && call.destination.x >= 10 && call.destination.y == 20) {
+      glyphWidths.push_back(call.destination.width);
+    }
+  }
+  EXPECT_EQ(glyphWidths, (std::vector<int32_t>{4, 4}));
+  EXPECT_EQ(ActionTextAt(), TPoint(10, 20));
 }
 
 TEST_F(FramePaint, ShakeMovesTheSceneOnlyWhileItIsPainted) {
