@@ -106,8 +106,12 @@ void TGameControl::SaveGameToSlot(int32_t slot) {
   PrepareSaveState();
   TXMLStringWriter writer;
   if (m_game->WriteSaveGame(writer)) {
-    // A failed write has logged its warning; the game goes on either way.
-    target->SaveGame(writer);
+    // A failed write has logged its warning; the game goes on either way. A
+    // slot just made for an empty area starts hidden: once its file exists it
+    // shows its title and snapshot if its area is on the shown page.
+    if (target->SaveGame(writer) && slot == -1) {
+      m_scene->ShowSavegamePage();
+    }
   } else {
     wxLogWarning("SaveGame: the savegame document could not be written");
   }

@@ -325,3 +325,33 @@ TEST_F(SceneSavegames, TheShownPageIsDrawnInTheAreasAndGoesWithTheScene) {
   EXPECT_EQ(VisibleSlots(), (std::vector<int32_t>{0, 1, 2, 3}));
   EXPECT_TRUE(log.Errors().empty());
 }
+
+TEST_F(SceneSavegames, SavingIntoAnEmptyAreaShowsTheNewSlotThereAtOnce) {
+  struct Case {
+    std::vector<int32_t> files;
+    int32_t step;  // the page shown is the last one
+    size_t area;
+    std::vector<std::pair<int32_t, TRect>> painted;
+  };
+  const Case cases[] = {
+      {{3, 7}, 0, 2, {{3, kAreas[0]}, {7, kAreas[1]}, {8, kAreas[2]}}},
+      // Two areas past the last slot: the new slot follows the last one.
+      {{3, 7}, 0, 3, {{3, kAreas[0]}, {7, kAreas[1]}, {8, kAreas[2]}}},
+      {{}, 0, 1, {{0, kAreas[0]}}},
+      // Four files with a step of four: the player pages on to the empty page.
+      {{0, 1, 2, 3}, 4, 0, {{4, kAreas[0]}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.files.size() << " files, area " << c.area);
+    std::filesystem::remove_all(SavegameDir());
+    WriteSavegames(c.files);
+    ShowMenu(c.step);
+    if (c.step != 0) {
+      Scene().ScrollSavegames(false);
+    }
+    Scene().SelectSavegameAt(InArea(c.area));
+    game.Control().SaveGameToSlot(-1);
+    EXPECT_EQ(PaintedSlots(), c.painted);
+  }
+  EXPECT_TRUE(log.Errors().empty());
+}
