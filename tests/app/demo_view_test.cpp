@@ -29,7 +29,7 @@ namespace {
 // As the demo draws the Garden: the lit window in the workshop's back wall,
 // and the way point in front of the well on the far side of the lawn.
 const TPoint kWindow{390, 230};
-const TPoint kByTheWell{1085, 440};
+const TPoint kByTheWell{1085, 428};
 // A row of open sky, and the well's roof with the hill beside it.
 constexpr int32_t kSkyRow = 100;
 const TPoint kWellRoof{1085, 288};

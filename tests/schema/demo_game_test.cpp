@@ -182,6 +182,32 @@ void ExpectDockedBar(const TNarravelleGame& game) {
     TNarravelleObject scene;
     ASSERT_TRUE(game.GetObjectByName(c.scene, kTableScenes, scene));
     EXPECT_EQ(scene.GetRect(kSceneFieldScrollArea), c.scrollArea);
+    // A character on its way through the way points never stands behind
+    // the bar, whose top lies at the inventory's.
+    TObjectList waySystems;
+    scene.GetLinkedObjects(kSceneFieldWaySystems, kSortStored, waySystems);
+    ASSERT_FALSE(waySystems.empty());
+    for (const auto& waySystem : waySystems) {
+      TObjectList points;
+      waySystem->GetLinkedObjects(kWaySystemFieldPoints, kSortStored, points);
+      for (const auto& point : points) {
+        EXPECT_LT(point->GetPoint(kPointFieldPosition).y, 436) << point->GetName();
+      }
+    }
+  }
+}
+
+// The debug console draws its page counter ("Page 1/2"), its prompt and its
+// cursor in whichever of the game's fonts it uses.
+void ExpectEveryFontDrawsTheConsole(const TNarravelleGame& game) {
+  TObjectList fonts;
+  game.GetGameObject().GetLinkedObjects(kGameFieldFonts, kSortStored, fonts);
+  ASSERT_FALSE(fonts.empty());
+  for (const auto& font : fonts) {
+    const wxString alphabet = font->GetString(kFontFieldAlphabet);
+    for (const char* character : {"/", ">", "_"}) {
+      EXPECT_NE(alphabet.Find(character), wxNOT_FOUND) << font->GetName() << " lacks " << character;
+    }
   }
 }
 
@@ -315,6 +341,7 @@ TEST(DemoGame, PlainProjectLoadsWithEveryLinkResolved) {
   ExpectLoadedDemo(game);
   ExpectGarden(game);
   ExpectDockedBar(game);
+  ExpectEveryFontDrawsTheConsole(game);
   ExpectJournal(game);
   ExpectEverySpokenLineHasSpeech(game);
   ExpectChestOpenings(game);
@@ -338,6 +365,7 @@ TEST(DemoGame, PackedGameLoadsWithEveryLinkResolved) {
   ExpectLoadedDemo(game);
   ExpectGarden(game);
   ExpectDockedBar(game);
+  ExpectEveryFontDrawsTheConsole(game);
   ExpectJournal(game);
   ExpectEverySpokenLineHasSpeech(game);
   ExpectChestOpenings(game);

@@ -89,12 +89,14 @@ const TDemoColour kTreeShade{75, 85, 95};
 // The lawn with the flower bed's block cut out of it, and the way points on
 // it: from the door across the lawn to the front, and behind the bed.
 // The lawn runs on to the far side, where the well stands.
+// Every way point lies above the command bar docked at the bottom (its top
+// at y 436), so that a character walking through them is never behind it.
 const TPointList kLawnOutline = {{0, 345},   {1280, 345}, {1280, 480}, {0, 480},  kDividingPoint,
-                                 {440, 395}, {580, 395},  {580, 435},  {440, 435}};
+                                 {440, 392}, {580, 392},  {580, 424},  {440, 424}};
 const TDemoWayPoint kWayPoints[] = {
     {"By the door", {328, 362}, 78},
     {"Lawn", {250, 425}, 94},
-    {"Before the flower bed", {510, 462}, 100},
+    {"Before the flower bed", {510, 432}, 98},
     {"Behind the flower bed", {510, 375}, 82},
     {"By the well", kDemoFarLawnPoint, 96},
 };
@@ -122,10 +124,10 @@ void DrawGarden(TDemoCanvas& canvas) {
   canvas.FillEllipse(TRect(20, 120, 130, 130), kLeaves);
   canvas.FillEllipse(TRect(50, 100, 90, 90), {75, 140, 60});
   // The flower bed that the way system keeps the character out of.
-  canvas.FillEllipse(TRect(430, 388, 160, 54), kSoil);
+  canvas.FillEllipse(TRect(430, 386, 160, 44), kSoil);
   const TDemoColour flowers[] = {{220, 60, 70}, {240, 200, 60}, {230, 230, 240}};
   for (int32_t i = 0; i < 12; ++i) {
-    canvas.FillEllipse(TRect(452 + 10 * i, 398 + (i % 3) * 10, 8, 8), flowers[i % 3]);
+    canvas.FillEllipse(TRect(452 + 10 * i, 394 + (i % 3) * 9, 8, 8), flowers[i % 3]);
   }
   // The well on the far side: a stone ring under a little roof.
   const TRect& well = kDemoWellRect;

@@ -34,7 +34,7 @@ inline constexpr TSize kDemoGardenSize{1280, 480};
 // The well on the far side of the garden, out of view at first, and the way
 // point in front of it.
 inline constexpr TRect kDemoWellRect{1040, 280, 90, 80};
-inline constexpr TPoint kDemoFarLawnPoint{1085, 440};
+inline constexpr TPoint kDemoFarLawnPoint{1085, 428};
 
 // Where the door picture stands in the garden.
 inline constexpr TPoint kDemoDoorPosition{300, 236};
