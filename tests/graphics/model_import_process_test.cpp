@@ -41,9 +41,8 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A glTF file whose animation sampler asks for cubic-spline tangents its
-// output does not hold: the system's importer reads far past its buffer and
-// crashes.
+// A glTF file whose joint accessor has an unknown type: the system's
+// importer reads through a null pointer and crashes.
 const std::string kCrashingModel = std::string(NAR_TEST_DATA_DIR) + "/model_importer_crash.gltf";
 
 class ModelImportProcessTest : public ::testing::Test {

@@ -148,7 +148,7 @@ TEST_F(ModelAnimationTest, ModelThatCannotLoadLeavesAnAnimationWithoutPicture) {
 }
 
 TEST_F(ModelAnimationTest, ModelThatCrashesTheImporterLeavesTheOutfitItsFramePictures) {
-  // The importer reads past a buffer of this file and dies of it.
+  // The importer reads through a null pointer on this file and dies of it.
   const std::string crashing = std::string(NAR_TEST_DATA_DIR) + "/model_importer_crash.gltf";
   m_outfit.SetPath(kOutfitFieldModelFile, wxFileName(crashing), kSetModeQuiet);
   TProjectBuilder build(m_game.Game(), m_game.Directory().Path());
