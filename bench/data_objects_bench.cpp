@@ -22,12 +22,12 @@ constexpr int32_t kFieldPoint = 203;
 constexpr int32_t kFieldChildren = 204;
 
 TTableDescription& GameDescription() {
-  static TTableDescription description(116, -1, -1, -1);
+  static TTableDescription& description = MakeLastingTableDescription(116, -1, -1, -1);
   return description;
 }
 
 TTableDescription& RowDescription() {
-  static TTableDescription description(129, kTableId, -1, -1);
+  static TTableDescription& description = MakeLastingTableDescription(129, kTableId, -1, -1);
   return description;
 }
 

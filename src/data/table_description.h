@@ -19,6 +19,16 @@ using TReadCallback = void (*)(TNarravelleObject& object);
 using TDefaultNameCallback = bool (*)(const TNarravelleObject& object, wxString& name);
 using TDisplayNameCallback = wxString& (*)(wxString& name, const TNarravelleObject& object);
 
+// Table descriptions are process-wide and outlive every project and game
+// object: one held by a static of a program, or one that an exit() in the
+// middle of a game leaves alive, is destroyed at the process's exit and still
+// reads its description then. So a description is made once with this and
+// never destroyed:
+//   static TTableDescription& description = MakeLastingTableDescription(...);
+class TTableDescription;
+template <typename... TArgs>
+TTableDescription& MakeLastingTableDescription(TArgs... args);
+
 // Size of the process-wide field index: every field id is below it.
 constexpr int32_t kFieldIndexSize = 744;
 
@@ -146,3 +156,8 @@ class TTableDescription {
   TDisplayNameCallback m_displayNameCallback = nullptr;
   bool m_permuted = false;
 };
+
+template <typename... TArgs>
+TTableDescription& MakeLastingTableDescription(TArgs... args) {
+  return *new TTableDescription(args...);
+}

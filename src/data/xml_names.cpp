@@ -41,8 +41,10 @@ int CanonicalNameId(const char* begin, const char* end) {
   return id;
 }
 
+// Never destroyed, like the table descriptions: a project destroyed at the
+// process's exit may still name its tables and fields in a message.
 TXMLNameRegistry& Registry() {
-  static TXMLNameRegistry registry;
+  static TXMLNameRegistry& registry = *new TXMLNameRegistry;
   return registry;
 }
 

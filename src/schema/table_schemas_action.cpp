@@ -81,32 +81,37 @@ static_assert(AreRegistrableRows(kScriptVariableRows));
 }  // namespace
 
 TTableDescription& GetActionsTableDescription() {
-  static TTableDescription description(158, kTableActions, eStorageProject, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(158, kTableActions, eStorageProject, -1, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetActionPartsTableDescription() {
-  static TTableDescription description(178, kTableActionParts, eStorageProject, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(178, kTableActionParts, eStorageProject, -1, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetConditionsTableDescription() {
-  static TTableDescription description(192, kTableConditions, eStorageBoth, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(192, kTableConditions, eStorageBoth, -1, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetValuesTableDescription() {
-  static TTableDescription description(327, kTableValues, eStorageBoth, 24, -1, -1, -1);
+  static TTableDescription& description = MakeLastingTableDescription(327, kTableValues, eStorageBoth, 24, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetScriptsTableDescription() {
-  static TTableDescription description(650, kTableScripts, eStorageProject, 100, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(650, kTableScripts, eStorageProject, 100, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetActiveActionsTableDescription() {
-  static TTableDescription description(533, kTableActiveActions, eStorageSavegame, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(533, kTableActiveActions, eStorageSavegame, -1, -1, -1, -1);
   return description;
 }
 
@@ -114,7 +119,8 @@ TTableDescription& GetActiveActionsTableDescription() {
 // field index under table 30. Lookups on its rows still find them because
 // every lookup also checks the field id.
 TTableDescription& GetScriptVariablesTableDescription() {
-  static TTableDescription description(693, kTableScripts, eStorageSavegame, -1, -1, 133, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(693, kTableScripts, eStorageSavegame, -1, -1, 133, -1);
   return description;
 }
 

@@ -155,32 +155,38 @@ static_assert(AreRegistrableRows(kActiveAnimationRows));
 }  // namespace
 
 TTableDescription& GetCharactersTableDescription() {
-  static TTableDescription description(148, kTableCharacters, eStorageBoth, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(148, kTableCharacters, eStorageBoth, -1, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetOutfitsTableDescription() {
-  static TTableDescription description(266, kTableOutfits, eStorageBoth, 23, -1, 100, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(266, kTableOutfits, eStorageBoth, 23, -1, 100, -1);
   return description;
 }
 
 TTableDescription& GetAnimationsTableDescription() {
-  static TTableDescription description(182, kTableAnimations, eStorageProject, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(182, kTableAnimations, eStorageProject, -1, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetAnimationFramesTableDescription() {
-  static TTableDescription description(570, kTableAnimationFrames, eStorageProject, 54, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(570, kTableAnimationFrames, eStorageProject, 54, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetModelsTableDescription() {
-  static TTableDescription description(705, kTableModels, eStorageBoth, 140, 143, 140, 145);
+  static TTableDescription& description =
+      MakeLastingTableDescription(705, kTableModels, eStorageBoth, 140, 143, 140, 145);
   return description;
 }
 
 TTableDescription& GetActiveAnimationsTableDescription() {
-  static TTableDescription description(535, kTableActiveAnimations, eStorageSavegame, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(535, kTableActiveAnimations, eStorageSavegame, -1, -1, -1, -1);
   return description;
 }
 

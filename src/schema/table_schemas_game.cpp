@@ -146,12 +146,12 @@ static_assert(AreRegistrableRows(kSpareRows));
 }  // namespace
 
 TTableDescription& GetGameTableDescription() {
-  static TTableDescription description(116, kTableGame, eStorageBoth, -1, -1, -1, -1);
+  static TTableDescription& description = MakeLastingTableDescription(116, kTableGame, eStorageBoth, -1, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetSpareTableDescription() {
-  static TTableDescription description(37, -1, eStorageBoth, -1, -1, -1, -1);
+  static TTableDescription& description = MakeLastingTableDescription(37, -1, eStorageBoth, -1, -1, -1, -1);
   return description;
 }
 

@@ -168,77 +168,92 @@ static_assert(AreRegistrableRows(kActiveTextRows));
 }  // namespace
 
 TTableDescription& GetInterfacesTableDescription() {
-  static TTableDescription description(137, kTableInterfaces, eStorageBoth, 1, -1, 100, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(137, kTableInterfaces, eStorageBoth, 1, -1, 100, -1);
   return description;
 }
 
 TTableDescription& GetInterfaceClassesTableDescription() {
-  static TTableDescription description(658, kTableInterfaceClasses, eStorageProject, 114, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(658, kTableInterfaceClasses, eStorageProject, 114, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetButtonsTableDescription() {
-  static TTableDescription description(152, kTableButtons, eStorageProject, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(152, kTableButtons, eStorageProject, -1, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetDialogsTableDescription() {
-  static TTableDescription description(201, kTableDialogs, eStorageProject, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(201, kTableDialogs, eStorageProject, -1, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetDialogPartsTableDescription() {
-  static TTableDescription description(203, kTableDialogParts, eStorageBoth, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(203, kTableDialogParts, eStorageBoth, -1, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetTextsTableDescription() {
-  static TTableDescription description(209, kTableTexts, eStorageProject, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(209, kTableTexts, eStorageProject, -1, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetTextLanguagesTableDescription() {
-  static TTableDescription description(255, kTableTextLanguages, eStorageProject, 23, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(255, kTableTextLanguages, eStorageProject, 23, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetLanguagesTableDescription() {
-  static TTableDescription description(261, kTableLanguages, eStorageProject, 23, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(261, kTableLanguages, eStorageProject, 23, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetFontsTableDescription() {
-  static TTableDescription description(141, kTableFonts, eStorageProject, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(141, kTableFonts, eStorageProject, -1, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetCursorsTableDescription() {
-  static TTableDescription description(226, kTableCursors, eStorageProject, 15, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(226, kTableCursors, eStorageProject, 15, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetCommentSetsTableDescription() {
-  static TTableDescription description(263, kTableCommentSets, eStorageProject, 23, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(263, kTableCommentSets, eStorageProject, 23, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetCommentSetEntriesTableDescription() {
-  static TTableDescription description(558, kTableCommentSetEntries, eStorageProject, 48, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(558, kTableCommentSetEntries, eStorageProject, 48, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetLoadingsTableDescription() {
-  static TTableDescription description(352, kTableLoadings, eStorageProject, 26, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(352, kTableLoadings, eStorageProject, 26, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetSpritesTableDescription() {
-  static TTableDescription description(207, kTableSprites, eStorageProject, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(207, kTableSprites, eStorageProject, -1, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetActiveTextsTableDescription() {
-  static TTableDescription description(531, kTableActiveTexts, eStorageSavegame, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(531, kTableActiveTexts, eStorageSavegame, -1, -1, -1, -1);
   return description;
 }
 

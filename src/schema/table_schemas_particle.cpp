@@ -79,12 +79,14 @@ static_assert(AreRegistrableRows(kParticleContainerRows));
 }  // namespace
 
 TTableDescription& GetParticlesTableDescription() {
-  static TTableDescription description(391, kTableParticles, eStorageProject, 41, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(391, kTableParticles, eStorageProject, 41, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetParticleContainersTableDescription() {
-  static TTableDescription description(450, kTableParticleContainers, eStorageProject, 41, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(450, kTableParticleContainers, eStorageProject, 41, -1, -1, -1);
   return description;
 }
 

@@ -96,32 +96,36 @@ static_assert(AreRegistrableRows(kAreaActionRows));
 }  // namespace
 
 TTableDescription& GetScenesTableDescription() {
-  static TTableDescription description(129, kTableScenes, eStorageBoth, 1, -1, 43, -1);
+  static TTableDescription& description = MakeLastingTableDescription(129, kTableScenes, eStorageBoth, 1, -1, 43, -1);
   return description;
 }
 
 TTableDescription& GetObjectsTableDescription() {
-  static TTableDescription description(163, kTableObjects, eStorageBoth, 1, -1, 100, -1);
+  static TTableDescription& description = MakeLastingTableDescription(163, kTableObjects, eStorageBoth, 1, -1, 100, -1);
   return description;
 }
 
 TTableDescription& GetPointsTableDescription() {
-  static TTableDescription description(144, kTablePoints, eStorageProject, -1, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(144, kTablePoints, eStorageProject, -1, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetWaySystemsTableDescription() {
-  static TTableDescription description(637, kTableWaySystems, eStorageProject, 99, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(637, kTableWaySystems, eStorageProject, 99, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetActionAreasTableDescription() {
-  static TTableDescription description(673, kTableActionAreas, eStorageProject, 120, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(673, kTableActionAreas, eStorageProject, 120, -1, -1, -1);
   return description;
 }
 
 TTableDescription& GetAreaActionsTableDescription() {
-  static TTableDescription description(677, kTableAreaActions, eStorageProject, 120, -1, -1, -1);
+  static TTableDescription& description =
+      MakeLastingTableDescription(677, kTableAreaActions, eStorageProject, 120, -1, -1, -1);
   return description;
 }
 

@@ -13,8 +13,10 @@
 
 namespace {
 
+// Never destroyed: an exit() while actions run must not delete them, and
+// their rows with them, after the game's libraries have gone.
 std::vector<std::unique_ptr<THAction>>& RunningActions() {
-  static std::vector<std::unique_ptr<THAction>> actions;
+  static auto& actions = *new std::vector<std::unique_ptr<THAction>>;
   return actions;
 }
 

@@ -25,8 +25,10 @@ namespace {
 
 constexpr int32_t kQuiet = kSetModeQuiet;
 
+// Never destroyed: an exit() while animations run must not delete them, and
+// their rows with them, after the game's libraries have gone.
 std::vector<std::unique_ptr<TGAnimation>>& RunningAnimations() {
-  static std::vector<std::unique_ptr<TGAnimation>> animations;
+  static auto& animations = *new std::vector<std::unique_ptr<TGAnimation>>;
   return animations;
 }
 

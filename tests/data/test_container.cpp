@@ -79,27 +79,29 @@ void SetupNotes(int32_t fileVersion) { NotesDescription().Reset(fileVersion, kCu
 }  // namespace
 
 TTableDescription& GameDescription() {
-  static TTableDescription description(kGameRecord, -1, kOpen, kOpen);
+  static TTableDescription& description = MakeLastingTableDescription(kGameRecord, -1, kOpen, kOpen);
   return description;
 }
 
 TTableDescription& RoomsDescription() {
-  static TTableDescription description(kRoomRecord, kRoomsTable, kOpen, kOpen);
+  static TTableDescription& description = MakeLastingTableDescription(kRoomRecord, kRoomsTable, kOpen, kOpen);
   return description;
 }
 
 TTableDescription& ItemsDescription() {
-  static TTableDescription description(kItemRecord, kItemsTable, kOpen, kOpen);
+  static TTableDescription& description = MakeLastingTableDescription(kItemRecord, kItemsTable, kOpen, kOpen);
   return description;
 }
 
 TTableDescription& RunsDescription() {
-  static TTableDescription description(kRunRecord, kRunsTable, eStorageSavegame, kOpen, kOpen, kOpen, kOpen);
+  static TTableDescription& description =
+      MakeLastingTableDescription(kRunRecord, kRunsTable, eStorageSavegame, kOpen, kOpen, kOpen, kOpen);
   return description;
 }
 
 TTableDescription& NotesDescription() {
-  static TTableDescription description(kNoteRecord, kNotesTable, eStorageProject, kOpen, kOpen, kOpen, kOpen);
+  static TTableDescription& description =
+      MakeLastingTableDescription(kNoteRecord, kNotesTable, eStorageProject, kOpen, kOpen, kOpen, kOpen);
   return description;
 }
 

@@ -9,12 +9,13 @@ namespace {
 constexpr int32_t kOpen = -1;
 
 TTableDescription& LoadingsDescription() {
-  static TTableDescription description(kLoadingRecord, kLoadingsTable, kOpen, kOpen);
+  static TTableDescription& description = MakeLastingTableDescription(kLoadingRecord, kLoadingsTable, kOpen, kOpen);
   return description;
 }
 
 TTableDescription& TextsDescription() {
-  static TTableDescription description(kTextRecord, kTextsTable, eStorageSavegame, kOpen, kOpen, kOpen, kOpen);
+  static TTableDescription& description =
+      MakeLastingTableDescription(kTextRecord, kTextsTable, eStorageSavegame, kOpen, kOpen, kOpen, kOpen);
   return description;
 }
 

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -136,4 +137,20 @@ TEST(NarravelleGame, ScriptVariableRowsFindTheirFields) {
   EXPECT_TRUE(variable.SetString(kScriptVariableFieldValue, "42", 1));
   EXPECT_EQ(variable.GetString(kScriptVariableFieldValue), "42");
   EXPECT_TRUE(log.Warnings().empty());
+}
+
+// A program's static that holds games is made before the first game makes
+// the table descriptions, so it is destroyed after them at the exit: the
+// games it destroys then still read their descriptions.
+TEST(NarravelleGameLifetime, GamesDestroyedAtTheExitAfterTheDescriptionsEndCleanly) {
+  // A new process, so that no description exists before the static.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static std::vector<std::unique_ptr<TNarravelleGame>> games;
+        games.push_back(std::make_unique<TNarravelleGame>());
+        games.back()->CreateObject(kTableScenes, games.back()->GetGameObject(), kGameFieldScenes);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
