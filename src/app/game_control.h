@@ -173,8 +173,7 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // position is clamped again. A given interface that is not shown changes
   // nothing.
   void UpdateInterfaceLayout(bool followMouse, TGInterface* interface) override;
-  void ChangeCharacter(const TNarravelleObject& character, bool sceneChange,
-                       const TNarravelleObject& scene) override;
+  void ChangeCharacter(const TNarravelleObject& character, bool sceneChange, const TNarravelleObject& scene) override;
   TGCharacter* GetFollowedCharacter() const { return m_followedCharacter; }
 
   // ---- Scrolling ----
@@ -221,8 +220,9 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   const std::vector<TKeyAction>& GetKeyActions() const { return m_keyActions; }
   void SetKeyActions(std::vector<TKeyAction> keyActions) { m_keyActions = std::move(keyActions); }
 
-  // Finds the game file (relative names next to the executable; a packed game
-  // is opened with its password and its last entry becomes the game file),
+  // Finds the game file (a relative name in the working directory, else next
+  // to the executable; a packed game is opened with its password and its
+  // last entry becomes the game file),
   // makes its directory the working directory, reads the game record and
   // registers the savegame directory (per user for a game whose string 701
   // is set, else next to the game) and the side containers. The password
@@ -396,9 +396,11 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   bool IsBlockingTextActive() const;
   // The characters leave the scene's list and go.
   void DeleteCharacters();
-  // The links of a savegame's game record that the restore starts from
-  // name rows of this game; else false with the reason.
-  bool CheckSavegameLinks(const TNarravelleObject& savedGame, wxString& reason) const;
+  // Every link of a savegame (read into saved, which keeps the rows of
+  // project tables) that the restore follows names a row of the table the
+  // field is for: a row of this game, or of the savegame's own run-time
+  // rows. Else false with the reason.
+  bool CheckSavegameLinks(const TNarravelleGame& saved, wxString& reason) const;
   // Interfaces take the mouse unless they are hidden (479), or the game
   // hides them on menu scenes (628) and a menu scene is shown.
   bool AreInterfacesHovered() const;

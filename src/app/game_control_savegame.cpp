@@ -2,6 +2,8 @@
 // back: the run-time objects write what only they know into their rows
 // before the project writes its savegame document, and rebuild themselves
 // from the rows after the document was read.
+#include <bit>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "data/composed_file_manager.h"
 #include "data/player_settings.h"
 #include "data/stopwatch.h"
+#include "data/table.h"
+#include "data/table_description.h"
 #include "data/value.h"
 #include "data/xml_writer.h"
 #include "schema/field_ids.h"
@@ -75,15 +79,12 @@ class TSavegameReadLog : public wxLog {
   bool m_finished = false;
 };
 
-// The target of a link field of the game record as stored, whether or not
-// the project holds that row.
-TObjectId StoredLinkTarget(const TNarravelleObject& game, int32_t fieldId) {
-  void* slot = game.GetValue(fieldId, eValueLink);
-  if (slot == nullptr) {
-    return TObjectId();
+constexpr uint64_t TableBits(std::initializer_list<int32_t> tableIds) {
+  uint64_t bits = 0;
+  for (const int32_t tableId : tableIds) {
+    bits |= uint64_t(1) << tableId;
   }
-  const TLink& link = GetLinkValue(slot);
-  return link.IsAny() ? TObjectId(-2, -2) : link.GetTarget();
+  return bits;
 }
 
 }  // namespace
@@ -185,8 +186,9 @@ bool TGameControl::LoadSavegame(const TMSavegame& savegame) {
   wxString reason;
   if (readable) {
     TNarravelleGame scratch(TNarravelleGame::TInstance::kScratch);
+    scratch.SetKeepsForeignSavegameRows(true);
     readable = scratch.LoadSavegame(wxFileName(kSavegameDocument), kDefaultSavegamePassword) &&
-               CheckSavegameLinks(scratch.GetGameObject(), reason);
+               CheckSavegameLinks(scratch, reason);
   }
   if (!readable) {
     readLog.Finish(&path, reason);
@@ -206,27 +208,94 @@ bool TGameControl::LoadSavegame(const TMSavegame& savegame) {
   return loaded;
 }
 
-bool TGameControl::CheckSavegameLinks(const TNarravelleObject& savedGame, wxString& reason) const {
+bool TGameControl::CheckSavegameLinks(const TNarravelleGame& saved, wxString& reason) const {
+  // A link field of a table that the restore follows, with the tables its
+  // target may lie in.
   struct TLinkRule {
-    int32_t fieldId;
     int32_t tableId;
-    bool required;
+    int32_t fieldId;
+    uint64_t targetTables;  // a bit per table id
+    bool required = false;
+    // The restore drops the row when its target is gone (a running action
+    // of an action the game copied at run time, which no savegame holds).
+    bool mayBeGone = false;
   };
-  // The links the restore starts from.
+  // An element that a text or a command belongs to: a scene object or item,
+  // a character or an interface's button.
+  static constexpr uint64_t kElements = TableBits({kTableObjects, kTableCharacters, kTableButtons});
   static const TLinkRule kRules[] = {
-      {kGameFieldCurrentScene, kTableScenes, true},           {kGameFieldCurrentCharacter, kTableCharacters, false},
-      {kGameFieldFollowedCharacter, kTableCharacters, false}, {kGameFieldLanguage, kTableLanguages, false},
-      {kGameFieldShownDialog, kTableDialogs, false},
+      {kTableGame, kGameFieldCurrentScene, TableBits({kTableScenes}), true},
+      {kTableGame, kGameFieldCurrentCharacter, TableBits({kTableCharacters})},
+      {kTableGame, kGameFieldFollowedCharacter, TableBits({kTableCharacters})},
+      {kTableGame, kGameFieldLanguage, TableBits({kTableLanguages})},
+      {kTableGame, kGameFieldShownDialog, TableBits({kTableDialogs})},
+      {kTableGame, kGameFieldBlockingText, TableBits({kTableActiveTexts})},
+      {kTableGame, kGameFieldTargetObject, kElements},
+      {kTableCharacters, kCharacterFieldOutfit, TableBits({kTableOutfits})},
+      {kTableCharacters, kCharacterFieldCommentSet, TableBits({kTableCommentSets})},
+      {kTableCharacters, kCharacterFieldScene, TableBits({kTableScenes})},
+      {kTableCharacters, kCharacterFieldFollowedCharacter, TableBits({kTableCharacters})},
+      {kTableCharacters, kCharacterFieldItems, TableBits({kTableObjects})},
+      {kTableInterfaces, kInterfaceFieldActiveCommand, TableBits({kTableButtons})},
+      {kTableScenes, kSceneFieldWaySystem, TableBits({kTableWaySystems})},
+      {kTableActiveTexts, kActiveTextFieldText, TableBits({kTableTexts})},
+      {kTableActiveTexts, kActiveTextFieldFont, TableBits({kTableFonts})},
+      {kTableActiveTexts, kActiveTextFieldOwner, kElements},
+      {kTableActiveActions, kActiveActionFieldAction, TableBits({kTableActions}), false, true},
+      {kTableActiveAnimations, kActiveAnimationFieldAnimation, TableBits({kTableAnimations}), false, true},
+      {kTableScriptVariables, kScriptVariableFieldChildren, TableBits({kTableScriptVariables})},
+  };
+  // The savegame's own rows replace the running game's in the run-time
+  // tables; the other rows must be the running game's.
+  const auto isRuntimeTable = [this](int32_t tableId) {
+    TTable* table = nullptr;
+    return m_game->GetTable(tableId, table) && table->IsRuntimeTable();
+  };
+  const auto targetExists = [&](const TObjectId& target) {
+    return isRuntimeTable(target.tableId) ? saved.FindObject(target) != nullptr : m_game->FindObject(target) != nullptr;
   };
   for (const TLinkRule& rule : kRules) {
-    const TObjectId target = StoredLinkTarget(savedGame, rule.fieldId);
-    if (target.IsNone() && !rule.required) {
-      continue;
+    TObjectList rows;
+    if (rule.tableId == kTableGame) {
+      rows.Append(saved.GetGameObject());
+    } else {
+      saved.GetObjects(rule.tableId, rows, false);
     }
-    if (target.tableId != rule.tableId || m_game->FindObject(target) == nullptr) {
-      reason = wxString::Format("game field %d names no %s of this game", rule.fieldId,
-                                m_game->GetTableSingularName(rule.tableId, false));
-      return false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const TNarravelleObject& row = rows[i];
+      // A row the running game lacks is passed over by the load.
+      if (rule.tableId != kTableGame && !isRuntimeTable(rule.tableId) && m_game->FindObject(row.GetId()) == nullptr) {
+        continue;
+      }
+      std::vector<TLink> links;
+      const int32_t type = row.GetDataGroup()->GetTableDescription()->GetFieldType(rule.fieldId);
+      if (void* slot = row.GetValue(rule.fieldId, type)) {
+        if (type == eValueLink) {
+          links.push_back(GetLinkValue(slot));
+        } else if (type == eValueLinkList) {
+          links = GetLinkListValue(slot);
+        }
+      }
+      if (links.empty() && rule.required) {
+        links.emplace_back();
+      }
+      for (const TLink& link : links) {
+        const TObjectId target = link.IsAny() ? TObjectId(-2, -2) : link.GetTarget();
+        if (target.IsNone() && !rule.required) {
+          continue;
+        }
+        const bool inTable =
+            target.tableId >= 0 && target.tableId < 64 && (rule.targetTables >> target.tableId & 1) != 0;
+        if (!inTable || (!rule.mayBeGone && !targetExists(target))) {
+          const wxString holder =
+              rule.tableId == kTableGame
+                  ? wxString("game")
+                  : wxString::Format("%s %d", m_game->GetTableSingularName(rule.tableId, false), row.GetId().objectId);
+          reason = wxString::Format("field %d of %s names no %s of this game", rule.fieldId, holder,
+                                    m_game->GetTableSingularName(std::countr_zero(rule.targetTables), false));
+          return false;
+        }
+      }
     }
   }
   return true;

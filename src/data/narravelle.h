@@ -124,6 +124,12 @@ class TNarravelle {
 
   void SetModified(bool modified) { m_modified = modified; }
   bool IsModified() const { return m_modified; }
+  // A savegame read updates only the rows of project tables that the
+  // container has and passes over the others. A container that only checks
+  // a savegame (an empty project beside the running game) keeps them
+  // instead, as rows holding just the savegame's values.
+  void SetKeepsForeignSavegameRows(bool keep) { m_keepsForeignSavegameRows = keep; }
+  bool KeepsForeignSavegameRows() const { return m_keepsForeignSavegameRows; }
   // While the container is cleared or destroyed, dying objects leave the
   // link records alone: they are dropped as a whole.
   bool IsClearing() const { return m_clearing; }
@@ -247,6 +253,7 @@ class TNarravelle {
   int32_t m_sortedLinkCount = -1;
   uint64_t m_sortGeneration = 0;
   bool m_modified = false;
+  bool m_keepsForeignSavegameRows = false;
   bool m_clearing = false;
   std::vector<std::unique_ptr<TTable>> m_tables;
   std::vector<TTable*> m_orderedTables;

@@ -350,15 +350,17 @@ void TProjectParseState::StartRecord(int32_t id, const char* name) {
     objectName =
         ParseXMLText(m_xmlAttributes->GetValueBegin(nameAttribute), m_xmlAttributes->GetValueEnd(nameAttribute));
   }
-  if (!m_savegame || m_table->IsRuntimeTable()) {
+  // A savegame only updates what the project has; a record of an object the
+  // project does not have is passed over, unless the container keeps it.
+  m_object = nullptr;
+  if (m_savegame && !m_table->IsRuntimeTable()) {
+    m_object = m_table->FindObject(objectId);
+  }
+  if (m_object == nullptr && (!m_savegame || m_table->IsRuntimeTable() || m_container.KeepsForeignSavegameRows())) {
     m_object = m_table->AddReadObject(objectId);
     if (m_object != nullptr) {
       m_object->GetDataGroup()->SetIdentity(objectId, sortIndex, stored, std::move(objectName));
     }
-  } else {
-    // A savegame only updates what the project has; a record of an object
-    // the project does not have is passed over.
-    m_object = m_table->FindObject(objectId);
   }
   ReadFieldAttributes(true);
   m_state = eStateInRecord;

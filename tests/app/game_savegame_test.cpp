@@ -285,11 +285,31 @@ TEST_F(GameSavegame, DamagedAndForeignFilesChangeNothingAndLogOneError) {
   const std::string text = "<?xml version=\"1.0\"?><T33 T34=\"154\"><T0 T2=\"x\"><unclosed";
   garbage.Append(text.data(), uint32_t(text.size()));
   const TBytes garbageXml = containerOf(garbage, kDefaultSavegamePassword);
-  GameRecord().SetLink(kGameFieldCurrentScene, wandererRow, false);
-  TXMLStringWriter foreign;
-  ASSERT_TRUE(game.Game().WriteSaveGame(foreign));
-  const TBytes sceneIsACharacter = containerOf(foreign.GetBuffer(), kDefaultSavegamePassword);
-  GameRecord().SetLink(kGameFieldCurrentScene, garden, false);
+  // The running game's savegame with one link of a row bent to a row of
+  // another table, or to a row that the game does not have.
+  const auto bentLink = [&](TNarravelleObject row, int32_t field, const TNarravelleObject& target) {
+    const TNarravelleObject kept = row.GetLinkedObject(field);
+    row.SetLink(field, target, false);
+    TXMLStringWriter bent;
+    EXPECT_TRUE(game.Game().WriteSaveGame(bent));
+    if (kept.IsEmpty()) {
+      row.ClearLink(field, false);
+    } else {
+      row.SetLink(field, kept, false);
+    }
+    return containerOf(bent.GetBuffer(), kDefaultSavegamePassword);
+  };
+  TNarravelleObject gate;
+  ASSERT_TRUE(garden.FindLinkedObject("Gate", kSceneFieldObjects, gate));
+  const TBytes sceneIsACharacter = bentLink(GameRecord(), kGameFieldCurrentScene, wandererRow);
+  const TBytes charactersSceneIsAnObject = bentLink(wandererRow, kCharacterFieldScene, gate);
+  const TBytes followedIsAScene = bentLink(wandererRow, kCharacterFieldFollowedCharacter, hall);
+  const TBytes blockingTextIsACharacter = bentLink(GameRecord(), kGameFieldBlockingText, wandererRow);
+  const TBytes waySystemIsAnObject = bentLink(garden, kSceneFieldWaySystem, gate);
+  // A row made for the file only: the running game does not have it.
+  TNarravelleObject gone = build.Scene("Gone");
+  const TBytes charactersSceneIsGone = bentLink(wandererRow, kCharacterFieldScene, gone);
+  ASSERT_TRUE(game.Game().DeleteObject(gone));
 
   Control().GetScene().SetScrollX(12);
   Run("kept = 'running'");
@@ -304,6 +324,11 @@ TEST_F(GameSavegame, DamagedAndForeignFilesChangeNothingAndLogOneError) {
       {"wrong password", &wrongPassword},
       {"garbage XML", &garbageXml},
       {"scene link names a character", &sceneIsACharacter},
+      {"a character's scene names an object", &charactersSceneIsAnObject},
+      {"a character's scene is no row of the game", &charactersSceneIsGone},
+      {"a followed character names a scene", &followedIsAScene},
+      {"the blocking text names a character", &blockingTextIsACharacter},
+      {"a scene's way system names an object", &waySystemIsAnObject},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
