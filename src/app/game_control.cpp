@@ -845,7 +845,15 @@ bool TGameControl::PreLoad(wxString& gameFile, wxString& password, bool useLocal
   }
   m_gameFile = wxFileName(gameFile);
   if (!m_gameFile.IsAbsolute()) {
-    m_gameFile.MakeAbsolute(wxString::FromUTF8(GetExecutableDirectory().c_str()));
+    // A relative name is the user's, typed in the working directory; a game
+    // started from elsewhere without a path lies beside the player.
+    wxFileName inWorkingDirectory(gameFile);
+    inWorkingDirectory.MakeAbsolute();
+    if (inWorkingDirectory.FileExists()) {
+      m_gameFile = inWorkingDirectory;
+    } else {
+      m_gameFile.MakeAbsolute(wxString::FromUTF8(GetExecutableDirectory().c_str()));
+    }
   }
   password.clear();
   if (IsPackedGameFile(m_gameFile)) {

@@ -144,6 +144,47 @@ TEST_F(GameLoading, PlainProjectIsReadUnderItsFullNameWhateverItsExtension) {
   std::filesystem::remove_all(exeDir + sub);
 }
 
+TEST_F(GameLoading, RelativeNamesAreLookedUpInTheWorkingDirectoryFirst) {
+  const std::string exeDir = GetExecutableDirectory();
+  ASSERT_FALSE(exeDir.empty());
+  const std::string sub = "game_loading_" + std::to_string(::getpid());
+  TTempDir working;
+  struct TCase {
+    const char* name;
+    bool inWorkingDirectory;
+    bool nextToPlayer;
+    const char* expectedIn;  // "working", "player" or "" (no game)
+  };
+  const TCase cases[] = {
+      {"only_here.ned", true, false, "working"},
+      {"both.ned", true, true, "working"},
+      {"only_there.ned", false, true, "player"},
+      {"nowhere.ned", false, false, ""},
+  };
+  std::filesystem::create_directory(exeDir + sub);
+  std::filesystem::create_directory(working.File(sub));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.inWorkingDirectory) {
+      WriteProject(working.File(sub + "/" + c.name));
+    }
+    if (c.nextToPlayer) {
+      WriteProject(exeDir + sub + "/" + c.name);
+    }
+    wxSetWorkingDirectory(Wx(working.Path()));
+    THGameControl control;
+    wxString gameFile = Wx(sub + "/" + c.name);
+    wxString password;
+    const std::string expected =
+        std::string(c.expectedIn) == "working" ? working.File(sub + "/" + c.name) : exeDir + sub + "/" + c.name;
+    EXPECT_EQ(control.PreLoad(gameFile, password, true), c.expectedIn[0] != '\0');
+    if (c.expectedIn[0] != '\0') {
+      EXPECT_EQ(control.GetGameFile().GetFullPath(), Wx(expected));
+    }
+  }
+  std::filesystem::remove_all(exeDir + sub);
+}
+
 TEST_F(GameLoading, PackedGameIsReadFromItsLastEntryInAnyLetterCase) {
   TScriptSystem scripts;
   TTempDir dir;
@@ -265,8 +306,8 @@ TEST_F(GameLoading, DemoWheelTurnsTheMusicWithinItsRange) {
     int32_t code;
     int32_t after;
   } cases[] = {
-      {50, eEvtMouseWheelUp, 60},  {100, eEvtMouseWheelUp, 100}, {95, eEvtMouseWheelUp, 100},
-      {50, eEvtMouseWheelDown, 40}, {0, eEvtMouseWheelDown, 0},  {50, eEvtMouseMiddleButtonUp, 50},
+      {50, eEvtMouseWheelUp, 60},   {100, eEvtMouseWheelUp, 100}, {95, eEvtMouseWheelUp, 100},
+      {50, eEvtMouseWheelDown, 40}, {0, eEvtMouseWheelDown, 0},   {50, eEvtMouseMiddleButtonUp, 50},
   };
   for (const TCase& c : cases) {
     sound->SetVolumes(c.before, 70, 80);
