@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -20,6 +21,22 @@ namespace {
 // Copies and plain pastes move the data in steps of this many bytes; a
 // multiple of 16, so a run scrambled step by step matches one scramble.
 constexpr size_t kCopyStep = 512 * 1024;
+
+// The rename of a committed file lasts through a power loss only once the
+// directory that holds the new name is on the disk too. The file itself is
+// in place either way, so a failure here is only a warning.
+void SyncDirectoryOf(const wxString& path) {
+  const wxString directory = wxFileName(path).GetPath();
+  const int fd =
+      open(directory.empty() ? "." : static_cast<const char*>(directory.fn_str()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0) {
+    wxLogWarning("The directory of '%s' could not be written to the disk: %s", path,
+                 wxString::FromUTF8(strerror(errno)));
+  }
+  if (fd >= 0) {
+    close(fd);
+  }
+}
 
 wxFileName MakeAbsolute(const wxFileName& name) {
   wxFileName absolute = name;
@@ -163,6 +180,8 @@ bool TFile::CommitTo(const wxFileName& target) {
     if (rename(path.fn_str(), targetPath.fn_str()) != 0) {
       wxLogSysError("can't replace file '%s'", targetPath);
       ok = false;
+    } else {
+      SyncDirectoryOf(targetPath);
     }
   }
   if (!ok) {

@@ -1,7 +1,12 @@
 #include "world/savegame_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -119,6 +124,71 @@ void SetSavegameDirNextToGame(const wxFileName& gameFile) {
 }
 
 const wxString& GetSavegameDirectory() { return g_savegameDirectory; }
+
+bool IsSavegameCopyName(const wxString& name) {
+  const std::string text(name.utf8_str());
+  size_t at = 0;
+  auto take = [&text, &at](const char* part) {
+    const size_t length = strlen(part);
+    if (text.compare(at, length, part) != 0) {
+      return false;
+    }
+    at += length;
+    return true;
+  };
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!take(".") || !(take("savegame") || take("bookmark"))) {
+    return false;
+  }
+  // The slot as GetFileName writes it: "00" to "09", or 10 and up.
+  const size_t digitsStart = at;
+  while (at < text.size() && isDigit(text[at])) {
+    ++at;
+  }
+  const size_t digits = at - digitsStart;
+  if (digits < 2 || (digits > 2 && text[digitsStart] == '0')) {
+    return false;
+  }
+  if (!take(".dat.") || text.size() - at != 8) {
+    return false;
+  }
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (!isDigit(c) && !(c >= 'a' && c <= 'f')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void RemoveStaleSavegameCopies() {
+  if (g_savegameDirectory.empty()) {
+    return;
+  }
+  const std::string directory(g_savegameDirectory.fn_str());
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) {
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    struct stat info;
+    if (IsSavegameCopyName(wxString::FromUTF8(name.c_str())) && lstat((directory + "/" + name).c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode)) {
+      stale.push_back(name);
+    }
+  }
+  closedir(dir);
+  for (const std::string& name : stale) {
+    const wxString path = wxString::FromUTF8((directory + "/" + name).c_str());
+    if (unlink((directory + "/" + name).c_str()) == 0) {
+      wxLogWarning("Removed the unfinished savegame copy '%s' of an earlier run.", path);
+    } else {
+      wxLogWarning("The unfinished savegame copy '%s' of an earlier run could not be removed.", path);
+    }
+  }
+}
 
 bool ListSavegames(std::vector<int32_t>& numbers) {
   numbers.clear();

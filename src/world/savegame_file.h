@@ -41,6 +41,17 @@ bool ListSavegames(std::vector<int32_t>& numbers);
 // name matches "savegame*.*", a number or not.
 bool AnySavegameExists();
 
+// A savegame or bookmark is written to a hidden copy beside its file that a
+// rename then puts in its place; a process killed between the two leaves the
+// copy behind. Whether name is such a copy, exactly as the player names them:
+// "." + "savegame" or "bookmark" + the slot as the file name writes it +
+// ".dat." + eight lower-case hexadecimal digits (".bookmark01.dat.0badf00d").
+bool IsSavegameCopyName(const wxString& name);
+// Removes the plain files of the directory whose names are such copies, and
+// nothing else; each removal is logged. Only while no other copy of the
+// player runs: another one might be writing its copy.
+void RemoveStaleSavegameCopies();
+
 // The local time that savegame titles are stamped with; false when it cannot
 // be read. Tests install a clock of their own; null restores the system's.
 using TLocalTimeSource = bool (*)(std::tm& now);

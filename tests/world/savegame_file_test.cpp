@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -187,6 +188,49 @@ TEST_F(SavegameFile, ListingReadsSlotsFromDigitsOnly) {
   EXPECT_FALSE(ListSavegames(numbers));
   EXPECT_FALSE(AnySavegameExists());
   EXPECT_TRUE(m_log.GetEntries().empty());
+}
+
+TEST_F(SavegameFile, StaleCopiesOfAnEarlierRunAreRemovedAndNothingElse) {
+  std::filesystem::create_directories(SavegameDir());
+  struct TCase {
+    const char* name;
+    bool stale;
+  };
+  const TCase cases[] = {
+      {".bookmark01.dat.0badf00d", true},   {".savegame05.dat.1a2b3c4d", true},  {".savegame123.dat.00000000", true},
+      {".bookmark10.dat.ffffffff", true},   {"bookmark01.dat", false},           {"savegame05.dat", false},
+      {".bookmark01.dat", false},           {".bookmark1.dat.0badf00d", false},  {".bookmark001.dat.0badf00d", false},
+      {".bookmark01.dat.0BADF00D", false},  {".bookmark01.dat.0badf00", false},  {".bookmark01.dat.0badf00d1", false},
+      {".bookmark01.dat.0badf00g", false},  {".Bookmark01.dat.0badf00d", false}, {".bookmark01.sav.0badf00d", false},
+      {"x.bookmark01.dat.0badf00d", false}, {".bookmark-1.dat.0badf00d", false}, {".config.ini.0badf00d", false},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(IsSavegameCopyName(c.name), c.stale) << c.name;
+    WriteFileBytes(SavegameDir() + "/" + c.name, {1, 2, 3});
+  }
+  // Only plain files go: a directory or a link of such a name is the user's.
+  std::filesystem::create_directory(SavegameDir() + "/.savegame07.dat.abcdef01");
+  std::filesystem::create_symlink(SavegameDir() + "/savegame05.dat", SavegameDir() + "/.savegame08.dat.abcdef02");
+
+  RemoveStaleSavegameCopies();
+  for (const TCase& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(SavegameDir() + "/" + c.name), !c.stale) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(SavegameDir() + "/.savegame07.dat.abcdef01"));
+  EXPECT_TRUE(std::filesystem::is_symlink(SavegameDir() + "/.savegame08.dat.abcdef02"));
+  // Each removal is told with the copy's name.
+  for (const TCase& c : cases) {
+    const std::vector<std::string> warnings = m_log.Warnings();
+    const bool told = std::any_of(warnings.begin(), warnings.end(), [&c](const std::string& warning) {
+      return warning.find("Removed the unfinished savegame copy") != std::string::npos &&
+             warning.find(std::string("/") + c.name + "'") != std::string::npos;
+    });
+    EXPECT_EQ(told, c.stale) << c.name;
+  }
+
+  // Without the directory there is nothing to do.
+  SetSavegameDirNextToGame(wxFileName(Wx(m_gameDir.File("nowhere/game.ned"))));
+  RemoveStaleSavegameCopies();
 }
 
 TEST_F(SavegameFile, TitleIsTheSceneNameWithTheLocalTime) {
