@@ -32,6 +32,9 @@ pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
 pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)
+# Xlib, whose connection SDL opens: the player ends cleanly when the display
+# goes away.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 # 3D models: Assimp imports them (its C interface), glm places them.
 pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)

@@ -9,7 +9,7 @@ NAR_PACKAGES=(
   libxml2-dev zlib1g-dev libpng-dev libjpeg-dev libgif-dev
   liblua5.1-0-dev libglew-dev libassimp-dev libsquish-dev libglm-dev
   libsdl1.2-dev
-  libx11-dev                  # the player's tests close its window as a window manager does
+  libx11-dev                  # the player notices a lost display; its tests close its window
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libopenal-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -26,6 +26,7 @@
 #include "graphics/graphics_ogl.h"
 #include "mmedialib/sound_interface.h"
 #include "platform/crash_handler.h"
+#include "platform/display_loss.h"
 #include "platform/instance_lock.h"
 #include "platform/user_directory.h"
 #include "platform/user_environment.h"
@@ -34,6 +35,7 @@
 #include "script/command.h"
 #include "script/lua_glue.h"
 #include "script/player_commands.h"
+#include "world/savegame_file.h"
 
 #include <SDL.h>
 #include <libxml/parser.h>
@@ -58,8 +60,12 @@ constexpr int32_t kMaxGameSide = 16384;
 Uint32 g_videoFlags = kVideoFlags;
 TSwapFunction g_swap = nullptr;
 SDL_Surface* g_screen = nullptr;
-std::unique_ptr<THGameControl> g_control;
-std::unique_ptr<FILE, TFileCloser> g_logFile;
+// The game control and the log file end at shut-down and never at the exit
+// of the process: a library that calls exit() while the game runs (Xlib's
+// default handler of a failed request) would otherwise destroy
+// the game after the libraries it uses and the logging have gone.
+std::unique_ptr<THGameControl>& g_control = *new std::unique_ptr<THGameControl>;
+std::unique_ptr<FILE, TFileCloser>& g_logFile = *new std::unique_ptr<FILE, TFileCloser>;
 
 // Writes each message as one line to the standard error stream until the log
 // file is open, then to the log file.
@@ -298,6 +304,9 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   InstallLogFile();
   wxLogMessage("%s", GetVersionLine());
   wxLogMessage("Time needed for preloading game: %d msec", preloadTime);
+  // This copy is the only one of the user's (the instance guard): a hidden
+  // savegame copy now is what a save killed before its rename left.
+  RemoveStaleSavegameCopies();
   if (!configRead || (!settings.GetString(kGameFieldSavegameDirectoryFirst).empty() &&
                       !settings.GetString(kGameFieldSavegameDirectorySecond).empty())) {
     ReadUserConfig(options, commandLine);
@@ -347,7 +356,18 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
     }
   }
   windowSize = ChooseWindowSize(options, gameSize, desktopSize);
-  if (!CreateGameWindow(windowSize, gameSize)) {
+  // A size the window system cannot give (a Resolution the screen or the
+  // driver does not have) falls back to the game's own.
+  bool windowOpen = false;
+  if (!(windowSize == gameSize)) {
+    windowOpen = CreateGameWindow(windowSize, gameSize, wxLOG_Warning);
+    if (!windowOpen) {
+      wxLogWarning("The window size %dx%d could not be opened; the game's size %dx%d is used.", windowSize.width,
+                   windowSize.height, gameSize.width, gameSize.height);
+      windowSize = gameSize;
+    }
+  }
+  if (!windowOpen && !CreateGameWindow(windowSize, gameSize)) {
     wxLogError("Unable to open screen surface.");
     return false;
   }
@@ -372,7 +392,7 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   return true;
 }
 
-bool CreateGameWindow(const TSize& windowSize, const TSize& gameSize) {
+bool CreateGameWindow(const TSize& windowSize, const TSize& gameSize, wxLogLevel failureLevel) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -385,8 +405,8 @@ bool CreateGameWindow(const TSize& windowSize, const TSize& gameSize) {
   setenv("SDL_VIDEO_CENTERED", "1", 1);
   g_screen = SDL_SetVideoMode(windowSize.width, windowSize.height, 32, g_videoFlags);
   if (g_screen == nullptr) {
-    wxLogError("problem with SDL_SetVideoMode (%d, %d): %s", windowSize.width, windowSize.height,
-               wxString::FromUTF8(SDL_GetError()));
+    wxLogGeneric(failureLevel, "problem with SDL_SetVideoMode (%d, %d): %s", windowSize.width, windowSize.height,
+                 wxString::FromUTF8(SDL_GetError()));
     return false;
   }
   // The values the window got, which only an open context can tell.
@@ -403,9 +423,11 @@ bool CreateGameWindow(const TSize& windowSize, const TSize& gameSize) {
     SDL_FillRect(g_screen, nullptr, 0);
   }
   if (g_Graphics == nullptr || !g_Graphics->Initialize(windowSize, gameSize, GameViewport)) {
-    wxLogError("problem with initialization of graphics interface: %s", wxString::FromUTF8(SDL_GetError()));
+    wxLogGeneric(failureLevel, "problem with initialization of graphics interface: %s",
+                 wxString::FromUTF8(SDL_GetError()));
     if (!(windowSize == gameSize)) {
-      wxLogError(
+      wxLogGeneric(
+          failureLevel,
           "Make sure graphics driver is up-to-date. If this does not work disabling wide-screen support could help.");
     }
     return false;
@@ -473,9 +495,14 @@ int RunPlayer(int argc, char** argv) {
   }
   TInstanceLock guard;
   if (AcquireInstanceGuard(guard, TUserEnvironment::FromProcess()) == TInstanceLock::TResult::kHeldElsewhere) {
+    // Nothing else starts, the log file of the running copy included: the
+    // log is the standard error stream until then.
+    wxLogError("The game is already running for this user; this copy ends.");
     return -1;
   }
   g_screen = nullptr;
+  // Before SDL opens the display, which chains its own handler in front.
+  InstallDisplayLossHandler();
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) {
     wxLogError("Unable to open SDL: %s", wxString::FromUTF8(SDL_GetError()));
     return 1;

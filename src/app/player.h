@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <wx/log.h>
 #include <wx/string.h>
 
 #include "app/input_translator.h"
@@ -56,7 +57,9 @@ wxString GetWindowCaption();
 // and the window, loads the game and starts a new game. windowSize comes in
 // as the default and goes out as the window's size. False after logging why.
 bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv);
-bool CreateGameWindow(const TSize& windowSize, const TSize& gameSize);
+// Its failures are logged at failureLevel: a warning where a smaller
+// window is tried next.
+bool CreateGameWindow(const TSize& windowSize, const TSize& gameSize, wxLogLevel failureLevel = wxLOG_Error);
 // Undoes what InitPlayer did, in reverse order, after a full or a partial
 // start-up; writes the volumes into "config.ini".
 void ShutdownPlayer();

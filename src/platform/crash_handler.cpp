@@ -221,3 +221,14 @@ void SetDumpDirectory(const char* directory) {
 }
 
 void SetCrashLogDescriptor(int fd) { g_logFd.store(fd); }
+
+void WriteEmergencyLine(const char* text) {
+  const size_t length = strlen(text);
+  const int logFd = g_logFd.load();
+  WriteAll(logFd, text, length);
+  WriteAll(logFd, "\n", 1);
+  if (logFd != STDERR_FILENO) {
+    WriteAll(STDERR_FILENO, text, length);
+    WriteAll(STDERR_FILENO, "\n", 1);
+  }
+}

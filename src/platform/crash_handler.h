@@ -23,3 +23,9 @@ void SetDumpDirectory(const char* directory);
 // Where the two log lines go at a crash: the open log file's descriptor once
 // there is one; the standard error stream before.
 void SetCrashLogDescriptor(int fd);
+
+// Writes the text and a line end to the log descriptor and, when that is not
+// the standard error stream, to the standard error stream as well. Uses only
+// async-signal-safe calls: for ends of the process that may run no
+// destructor and take no lock.
+void WriteEmergencyLine(const char* text);

@@ -138,6 +138,28 @@ TEST(NrPlayer, TerminationShutsDownAndWritesTheVolumes) {
             "Intro = No\nMusicVolume = 40\nSoundVolume = 100\nSpeechVolume = 100\n");
 }
 
+// A window size in "config.ini" that the X server cannot give: the player
+// warns and opens the game's size instead.
+TEST(NrPlayer, AWindowSizeThatCannotBeOpenedFallsBackToTheGameSize) {
+  TTempDir dir;
+  const std::map<std::string, std::string> env = UserEnvironment(dir, "user");
+  const std::string userDirectory = env.at("XDG_DATA_HOME") + "/Narravelle/Lamplight/";
+  std::filesystem::create_directories(userDirectory);
+  {
+    std::ofstream config(userDirectory + "config.ini");
+    config << "Resolution = 30000x30000\nIntro = No\n";
+  }
+  TPlayerProcess player({"-w", "-ll", "info", DemoGame()}, env, dir.File("log.fifo"));
+  ASSERT_TRUE(player.WaitForLogLine(kReady)) << player.Log() << player.Stderr();
+  EXPECT_NE(player.Log().find("The window size 30000x30000 could not be opened; the game's size 640x480 is used."),
+            std::string::npos)
+      << player.Log();
+  EXPECT_NE(player.Log().find("Surface size: 640x480"), std::string::npos) << player.Log();
+  EXPECT_EQ(player.Log().find("Error:"), std::string::npos) << player.Log();
+  player.Signal(SIGTERM);
+  EXPECT_EQ(player.WaitForExit(), 0) << player.Stderr();
+}
+
 // The packed demo played as it starts, intro and arrival included, until the
 // game saves bookmark 1 on F5 (the game takes keys once the intro is over
 // and no line holds them back); SIGTERM then ends it cleanly.
@@ -165,6 +187,31 @@ TEST(NrPlayer, PlaysTheDemoUntilTerminatedWithoutAnError) {
   EXPECT_EQ(player.Log().find("Error:"), std::string::npos) << player.Log();
 }
 
+// The X server goes (the session ends) under a running player: it ends at
+// once with its message, neither dying of a signal nor leaving a crash
+// report.
+TEST(NrPlayer, LosingTheDisplayEndsThePlayerCleanly) {
+  TPrivateXServer server;
+  ASSERT_FALSE(server.Display().empty());
+  TTempDir dir;
+  std::map<std::string, std::string> env = UserEnvironment(dir, "user");
+  env["DISPLAY"] = server.Display();
+  TPlayerProcess player({"-w", "-ll", "info", DemoGame()}, env, dir.File("log.fifo"));
+  ASSERT_TRUE(player.WaitForLogLine(kReady)) << player.Log() << player.Stderr();
+  server.Stop();
+  EXPECT_EQ(player.WaitForExit(), 1) << player.Stderr();
+  const std::string message = "The connection to the display was lost; the player ends.";
+  EXPECT_NE(player.Stderr().find(message), std::string::npos) << player.Stderr();
+  EXPECT_NE(player.Log().find(message), std::string::npos) << player.Log();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(env.at("HOME"))) {
+    EXPECT_NE(entry.path().extension(), ".dmp") << entry.path();
+  }
+  for (const char* crash : {"Abnormal program termination", "Sanitizer"}) {
+    EXPECT_EQ(player.Stderr().find(crash), std::string::npos) << player.Stderr();
+    EXPECT_EQ(player.Log().find(crash), std::string::npos) << player.Log();
+  }
+}
+
 TEST(NrPlayer, ClosingTheWindowQuits) {
   TTempDir dir;
   TPlayerProcess player({"-w", "-ll", "info", DemoGame()}, UserEnvironment(dir, "user"), dir.File("log.fifo"));
@@ -182,6 +229,8 @@ TEST(NrPlayer, OneCopyPerUser) {
   TPlayerProcess second({"-w", "-ll", "info", DemoGame()}, alice, dir.File("second.fifo"));
   EXPECT_EQ(second.WaitForExit(), 255);
   EXPECT_EQ(second.Log(), "");
+  EXPECT_NE(second.Stderr().find("The game is already running for this user; this copy ends."), std::string::npos)
+      << second.Stderr();
 
   TPlayerProcess other({"-w", "-ll", "info", DemoGame()}, UserEnvironment(dir, "bob"), dir.File("other.fifo"));
   EXPECT_TRUE(other.WaitForLogLine(kReady)) << other.Log() << other.Stderr();

@@ -144,6 +144,54 @@ std::string TPlayerProcess::Stderr() const {
   return text.str();
 }
 
+TPrivateXServer::TPrivateXServer() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  m_pid = fork();
+  if (m_pid == 0) {
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    // The display number comes back on descriptor 3.
+    dup2(fds[1], 3);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  if (m_pid < 0) {
+    close(fds[0]);
+    return;
+  }
+  std::string number;
+  const int64_t end = NowMs() + 30000;
+  char buffer[32];
+  while (number.find('\n') == std::string::npos) {
+    const int64_t left = end - NowMs();
+    pollfd fd = {fds[0], POLLIN, 0};
+    if (left <= 0 || poll(&fd, 1, int(left)) <= 0) break;
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    number.append(buffer, size_t(n));
+  }
+  close(fds[0]);
+  if (number.find('\n') != std::string::npos) {
+    m_display = ":" + number.substr(0, number.find('\n'));
+  } else {
+    Stop();
+  }
+}
+
+TPrivateXServer::~TPrivateXServer() { Stop(); }
+
+void TPrivateXServer::Stop() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
+}
+
 namespace {
 
 // The process that made a window, from the _NET_WM_PID property SDL sets;

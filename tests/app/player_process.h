@@ -41,6 +41,25 @@ class TPlayerProcess {
   std::string m_stderrPath;
 };
 
+// An X server of the test's own (Xvfb on a display number it picks itself),
+// which the test can stop under a running player. Every wait is bounded.
+class TPrivateXServer {
+ public:
+  TPrivateXServer();
+  ~TPrivateXServer();
+  TPrivateXServer(const TPrivateXServer&) = delete;
+  TPrivateXServer& operator=(const TPrivateXServer&) = delete;
+
+  // ":N", or empty when the server did not start.
+  const std::string& Display() const { return m_display; }
+  // Ends the server and waits for it.
+  void Stop();
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_display;
+};
+
 // Asks the X window of process pid whose name is caption to close, as a
 // window manager's close button does; false when no such window exists.
 bool CloseWindowByCaption(const std::string& caption, pid_t pid);

@@ -1,0 +1,18 @@
+#include "platform/display_loss.h"
+
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+
+#include "platform/crash_handler.h"
+
+namespace {
+
+int OnDisplayLost(Display*) {
+  WriteEmergencyLine(kDisplayLostMessage);
+  _exit(kDisplayLostExitCode);
+}
+
+}  // namespace
+
+void InstallDisplayLossHandler() { XSetIOErrorHandler(OnDisplayLost); }
