@@ -145,6 +145,21 @@ std::string TPlayerProcess::Stderr() const {
 }
 
 TPrivateXServer::TPrivateXServer() {
+  // A server that announced its display but takes no connection (a display
+  // number that another server's leftovers hold) is replaced by a new one.
+  for (int attempt = 0; attempt < 3 && m_display.empty(); ++attempt) {
+    Start();
+    if (m_display.empty()) continue;
+    ::Display* display = XOpenDisplay(m_display.c_str());
+    if (display != nullptr) {
+      XCloseDisplay(display);
+    } else {
+      Stop();
+    }
+  }
+}
+
+void TPrivateXServer::Start() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
   m_pid = fork();
@@ -155,7 +170,7 @@ TPrivateXServer::TPrivateXServer() {
     dup2(devNull, STDERR_FILENO);
     // The display number comes back on descriptor 3.
     dup2(fds[1], 3);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset", nullptr);
     _exit(127);
   }
   close(fds[1]);
@@ -190,6 +205,7 @@ void TPrivateXServer::Stop() {
     waitpid(m_pid, nullptr, 0);
     m_pid = -1;
   }
+  m_display.clear();
 }
 
 namespace {

@@ -56,6 +56,8 @@ class TPrivateXServer {
   void Stop();
 
  private:
+  void Start();
+
   pid_t m_pid = -1;
   std::string m_display;
 };
