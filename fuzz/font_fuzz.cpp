@@ -103,9 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const wxString& line : lines) {
     widths.push_back(font.GetTextSize(line).width);
   }
+  // The width's negative, wrapping as the two's complement does, so that
+  // INT32_MIN stays a position instead of an overflow in the harness.
+  const int32_t mirrored = int32_t(0u - uint32_t(maxWidth));
   for (int32_t alignment = -1; alignment <= 6; ++alignment) {
     font.DrawText(text, alignment, TPoint(maxWidth, maxWidth), 1.0f);
-    font.DrawLines(lines, widths, alignment, TPoint(maxWidth, -maxWidth), 1.0f);
+    font.DrawLines(lines, widths, alignment, TPoint(maxWidth, mirrored), 1.0f);
   }
 
   TFontManager manager;

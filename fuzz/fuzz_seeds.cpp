@@ -6,9 +6,15 @@
 #include "data/file.h"
 #include "data/memory_buffer.h"
 #include "data/xml_names.h"
+#include "data/player_settings.h"
+#include "data/sprite.h"
+#include "data/xml_writer.h"
 #include "graphics/model_scene.h"
 #include "graphics/model_scene_stream.h"
+#include "harness/project_builder.h"
+#include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
 #include "common/audio_encoder.h"
 #include "common/gltf_writer.h"
 
@@ -361,17 +367,110 @@ void MakePictureSeeds(const std::vector<fs::path>& pictures, const fs::path& out
   WriteBytes(out / "pcx_fuzz" / "rgb.pcx", MakePCX(false));
 }
 
-// The demo game packed (control byte 0) and plain (control byte 1).
-void MakeGameStartSeeds(const fs::path& demo, const fs::path& out) {
-  fs::create_directories(out);
-  const std::pair<const char*, uint8_t> games[] = {{"demo.nar", 0}, {"demo.ned", 1}};
-  for (const auto& [name, control] : games) {
-    TBytes bytes = ReadBytes(demo / name);
-    bytes.insert(bytes.begin(), control);
-    if (bytes.size() <= kMaxGameStartInput) {
-      WriteBytes(out / name, bytes);
+// A small game for the game-start target, under its input cap: two scenes
+// (the first with a background and an object the character starts at), a
+// character, a bitmap font for the action text, a loading screen with a bar,
+// a key action and a start action. Packed (control byte 0), its pictures are
+// entries of the container before the project, named by their path codes;
+// plain (control byte 1), by their file names beside the game.
+// Runs in the scratch directory, so that the entries keep the pictures'
+// plain names in their path codes.
+TBytes MakeStartGame(const fs::path& scratch, bool packed) {
+  TNarravelleGame game;
+  game.InitNewProject();
+  TProjectBuilder build(game, scratch.string());
+  TComposedFile container;
+  container.Init(-1, kContainerMain, true);
+  const auto picture = [&](const char* name, int32_t width, int32_t height, uint32_t colour) {
+    build.Picture(name, width, height, colour);
+    wxFileName code(wxString(name) + ".png");
+    if (packed) {
+      container.AddFile(wxFileName(code), code, kEntryFlagScrambledPNGSize, false);
+    }
+    return TSprite(code);
+  };
+  TNarravelleObject record = build.GameRecord();
+  record.SetPoint(kGameFieldResolution, TPoint(320, 200), kSetModeQuiet);
+  TNarravelleObject hall = build.Scene("Hall");
+  hall.SetSprite(kSceneFieldBackground, picture("hall", 32, 20, 0x808080), kSetModeQuiet);
+  build.Scene("Yard");
+  TNarravelleObject door = build.Object(hall, "Door");
+  door.SetPoint(kObjectFieldPosition, TPoint(10, 15), kSetModeQuiet);
+  TNarravelleObject wanderer = build.Character("Wanderer");
+  wanderer.SetLink(kCharacterFieldStartObject, door, false);
+  record.SetLink(kGameFieldFirstCharacter, wanderer, false);
+  record.SetLink(kGameFieldStartScene, hall, false);
+  TNarravelleObject font = build.Font("Small");
+  font.SetString(kFontFieldAlphabet, "ab", kSetModeQuiet);
+  font.SetRectList(kFontFieldRects, {TRect(0, 0, 4, 6), TRect(5, 0, 4, 6)}, kSetModeQuiet);
+  font.SetSprite(kFontFieldPicture, picture("small", 9, 6, 0xFFFFFF), kSetModeQuiet);
+  record.SetLink(kGameFieldActionTextFont, font, false);
+  TNarravelleObject loading = record.GetLinkedObject(kGameFieldLoading);
+  loading.SetSprite(kLoadingFieldBackground, picture("loading", 32, 20, 0x603020), kSetModeQuiet);
+  TSprite bar = picture("bar", 20, 2, 0x40B0FF);
+  bar.SetPosition(TPoint(6, 16));
+  loading.SetSprite(kLoadingFieldBar, bar, kSetModeQuiet);
+  build.Part(build.Action(record, "Skip", 32), 107);
+  const TNarravelleObject start = build.Action(record, "Start");
+  build.Part(start, 20);
+  build.SetStartAction(start);
+  TXMLStringWriter writer;
+  if (!game.Save(false, writer, nullptr) || !writer.Finish()) {
+    return {};
+  }
+  const TMemoryBuffer& document = writer.GetBuffer();
+  TBytes bytes{packed ? uint8_t(0) : uint8_t(1)};
+  if (!packed) {
+    bytes.insert(bytes.end(), document.GetData(), document.GetData() + document.GetLength());
+    return bytes;
+  }
+  const fs::path project = scratch / "game.ned";
+  const fs::path packedGame = scratch / "game.nar";
+  wxFileName code;
+  if (!WriteBytes(project, TBytes(document.GetData(), document.GetData() + document.GetLength())) ||
+      !container.AddFile(wxFileName(project.string()), code, kEntryFlagChunked | kEntryFlagScrambled, false) ||
+      !container.Write(wxFileName(packedGame.string()), kDefaultPackedGamePassword)) {
+    return {};
+  }
+  const TBytes file = ReadBytes(packedGame);
+  bytes.insert(bytes.end(), file.begin(), file.end());
+  return bytes;
+}
+
+void MakeGameStartSeeds(const fs::path& directory) {
+  const fs::path out = fs::absolute(directory);
+  const fs::path scratch = fs::absolute(out / "scratch");
+  fs::create_directories(scratch);
+  const fs::path previous = fs::current_path();
+  fs::current_path(scratch);
+  for (const bool packed : {true, false}) {
+    const TBytes seed = MakeStartGame(scratch, packed);
+    if (seed.size() > 1 && seed.size() <= kMaxGameStartInput) {
+      WriteBytes(out / (packed ? "small.nar" : "small.ned"), seed);
+    } else {
+      std::fprintf(stderr, "fuzz_seeds: the small %s game does not fit the game-start target\n",
+                   packed ? "packed" : "plain");
     }
   }
+  fs::current_path(previous);
+  fs::remove_all(scratch);
+}
+
+// Fonts of one glyph rectangle, one with the widest negative maximum line
+// width, which the target also uses as a drawing position and its negative.
+void MakeFontSeeds(const fs::path& out) {
+  const auto font = [](uint32_t maxWidth) {
+    TBytes bytes{1};
+    for (const uint32_t value : {0u, 0u, 8u, 12u, 1u, 2u, 4u, maxWidth}) {
+      for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(value >> shift));
+    }
+    bytes.push_back(1);
+    const std::string texts = std::string("a") + '\0' + "aa-1" + '\0' + "a aa aaa";
+    bytes.insert(bytes.end(), texts.begin(), texts.end());
+    return bytes;
+  };
+  WriteBytes(out / "narrow", font(20));
+  WriteBytes(out / "lowest_width", font(0x80000000u));
 }
 
 // config.ini as players and game folders write it: plain, with a byte-order
@@ -482,8 +581,9 @@ int main(int argc, char** argv) {
   for (const auto& entry : fs::directory_iterator(demo / "pictures")) pictures.push_back(entry.path());
   std::sort(pictures.begin(), pictures.end());
 
-  for (const char* target : {"project_file_reader_fuzz", "composed_file_fuzz", "path_code_fuzz", "config_file_fuzz",
-                             "audio_decoder_fuzz", "script_fuzz", "model_import_fuzz", "model_scene_stream_fuzz"}) {
+  for (const char* target :
+       {"project_file_reader_fuzz", "composed_file_fuzz", "path_code_fuzz", "config_file_fuzz", "audio_decoder_fuzz",
+        "script_fuzz", "model_import_fuzz", "model_scene_stream_fuzz", "font_fuzz"}) {
     fs::create_directories(out / target);
   }
   MakeReaderSeeds({demo / "demo.ned", testData / "test_container_project.ned"},
@@ -493,8 +593,9 @@ int main(int argc, char** argv) {
   MakeContainerSeeds(demo, pictures, out / "composed_file_fuzz", pathCodes);
   MakePathCodeSeeds(pathCodes, out / "path_code_fuzz");
   MakePictureSeeds(pictures, out);
-  MakeGameStartSeeds(demo, out / "game_start_fuzz");
+  MakeGameStartSeeds(out / "game_start_fuzz");
   MakeConfigSeeds(out / "config_file_fuzz");
+  MakeFontSeeds(out / "font_fuzz");
   MakeAudioSeeds(out / "audio_decoder_fuzz");
   MakeScriptSeeds(out / "script_fuzz");
   MakeModelSeeds(demo, out / "model_import_fuzz");
