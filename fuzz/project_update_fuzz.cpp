@@ -56,7 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const wxFileName file(g_input->path);
-  TNarravelleGame game;
+  // One game for every run, made new as the player makes a new project:
+  // constructing the game and its tables for each input took most of the
+  // time.
+  static TNarravelleGame game;
+  game.Reset();
+  game.InitNewProject();
   if ((data[0] & 1) == 0) {
     game.LoadProject(file, "", kLoadFull, true, nullptr, nullptr);
   } else if (game.Load(file, "", false, kLoadQuick, nullptr, nullptr, nullptr)) {

@@ -172,5 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the title font's sheet stays cached and drawn.
     g_game->Renderer().ReleaseCachedSprite(slot.GetFile().GetSnapshot().GetCacheKey());
   }
+  // The recorded drawing calls would otherwise pile up over the run.
+  g_game->Renderer().ClearCalls();
   return 0;
 }

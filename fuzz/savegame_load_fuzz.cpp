@@ -177,5 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   control.SaveGameToSlot(2);
   control.LoadSavegameFromSlot(2);
+  // The recorded drawing calls would otherwise pile up over the run.
+  g_game->Renderer().ClearCalls();
   return 0;
 }
