@@ -110,6 +110,11 @@ int InitLuaProtected(lua_State* L) {
 }
 
 void AddBuiltInGlobal(const char* name, size_t length) {
+  // The globals are recorded again after each step that adds some, so most
+  // names are known already: looked up first, they cost no new string.
+  if (g_builtInGlobals.count(std::string_view(name, length)) > 0) {
+    return;
+  }
   try {
     g_builtInGlobals.emplace(name, length);
   } catch (...) {
