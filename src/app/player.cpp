@@ -290,7 +290,7 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
     wxLogError("%s", "Error loading game from file '" + givenGameFile + "'!");
     return false;
   }
-  const int32_t preloadTime = watch.GetElapsed();
+  const int64_t preloadTime = watch.GetElapsed();
   watch.Restart();
 
   TNarravelleGame& game = *g_control->GetGame();
@@ -303,7 +303,7 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   }
   InstallLogFile();
   wxLogMessage("%s", GetVersionLine());
-  wxLogMessage("Time needed for preloading game: %d msec", preloadTime);
+  wxLogMessage("Time needed for preloading game: %lld msec", static_cast<long long>(preloadTime));
   // This copy is the only one of the user's (the instance guard): a hidden
   // savegame copy now is what a save killed before its rename left.
   RemoveStaleSavegameCopies();
@@ -377,7 +377,7 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   if (!g_control->LoadGame(options.gameFile, options.password, options.language)) {
     return false;
   }
-  wxLogMessage("Time needed for loading game: %d msec", watch.GetElapsed());
+  wxLogMessage("Time needed for loading game: %lld msec", static_cast<long long>(watch.GetElapsed()));
   // Only now: the changes made while the game was built must reach no
   // handler.
   g_control->RegisterFieldHandler();
@@ -483,7 +483,7 @@ TFrameEnd RunFrame(TMainLoop& loop, int32_t& sleepMs) {
   if (GetGameControl()->IsQuitRequested()) {
     return TFrameEnd::kLeave;
   }
-  sleepMs = loop.input.HasInputFocus() ? std::max(0, 5 - loop.frameWatch.GetElapsed()) : 50;
+  sleepMs = loop.input.HasInputFocus() ? int32_t(std::clamp<int64_t>(5 - loop.frameWatch.GetElapsed(), 0, 5)) : 50;
   return TFrameEnd::kSleep;
 }
 

@@ -685,13 +685,13 @@ bool TNarravelle::FinishLoad(bool readSucceeded, const wxFileName& fileName) {
     wxLogError("Failed to load ned file %s", fileName.GetFullPath());
     return false;
   }
-  wxLogMessage("Serialization finished. Needed time: %d ms", m_loadStopwatch.GetElapsed());
+  wxLogMessage("Serialization finished. Needed time: %lld ms", static_cast<long long>(m_loadStopwatch.GetElapsed()));
   m_loadStopwatch.Restart();
   SetupParents();
-  wxLogMessage("SetupParents finished. Needed time: %d ms", m_loadStopwatch.GetElapsed());
+  wxLogMessage("SetupParents finished. Needed time: %lld ms", static_cast<long long>(m_loadStopwatch.GetElapsed()));
   m_loadStopwatch.Restart();
   SortLinks();
-  wxLogMessage("SortLinks finished. Needed time: %d ms", m_loadStopwatch.GetElapsed());
+  wxLogMessage("SortLinks finished. Needed time: %lld ms", static_cast<long long>(m_loadStopwatch.GetElapsed()));
   return true;
 }
 

@@ -25,9 +25,9 @@ int64_t TStopwatch::Restart() {
   return m_start;
 }
 
-void TStopwatch::ShiftStart(int32_t n) { m_start += int64_t(n); }
+void TStopwatch::ShiftStart(int64_t n) { m_start += n; }
 
-int32_t TStopwatch::GetElapsed() const { return static_cast<int32_t>(static_cast<uint32_t>(Now() - m_start)); }
+int64_t TStopwatch::GetElapsed() const { return Now() - m_start; }
 
 TStopwatch& GetGameStopwatch() {
   static TStopwatch stopwatch;

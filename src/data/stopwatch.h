@@ -12,9 +12,10 @@ class TStopwatch {
   // Starts again from now and returns the new start in milliseconds.
   int64_t Restart();
   // Moves the start by n ms: a positive n makes the elapsed time smaller.
-  void ShiftStart(int32_t n);
-  // Milliseconds since the start, truncated to 32 bits.
-  int32_t GetElapsed() const;
+  void ShiftStart(int64_t n);
+  // Milliseconds since the start, in 64 bits: a process may run for longer
+  // than 32 bits of milliseconds (24.8 days) hold.
+  int64_t GetElapsed() const;
 
   // The current time in milliseconds of the stopwatch clock.
   static int64_t Now();

@@ -1,5 +1,6 @@
 #include "script/object_commands.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "data/stopwatch.h"
@@ -52,11 +53,17 @@ bool CmdGetTime::DoExecute() {
   if (timer == nullptr) {
     timer = std::make_unique<TStopwatch>();
   }
-  const int32_t elapsed = timer->GetElapsed();
+  const int64_t elapsed = timer->GetElapsed();
   if (m_reset) {
     timer->Restart();
   }
-  GetCommandResult().SetInt(elapsed);
+  // Past 32 bits (a process that has run for weeks) the time is still a
+  // whole Lua number.
+  if (elapsed >= INT32_MIN && elapsed <= INT32_MAX) {
+    GetCommandResult().SetInt(int32_t(elapsed));
+  } else {
+    GetCommandResult().SetFloat(double(elapsed));
+  }
   PushResult();
   return true;
 }

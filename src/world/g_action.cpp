@@ -70,7 +70,8 @@ void TGAction::PrepareForSave() {
     if (m_suspended) {
       wait.ShiftStart(MenuStopwatch().GetElapsed());
     }
-    SetInt(kActiveActionFieldElapsed, wait.GetElapsed(), kSetModeChanged);
+    SetInt(kActiveActionFieldElapsed, int32_t(std::clamp<int64_t>(wait.GetElapsed(), INT32_MIN, INT32_MAX)),
+           kSetModeChanged);
   }
   SetExcludedFromSave(false);
 }

@@ -555,7 +555,8 @@ void TGAnimation::PrepareForSave() {
   if (m_suspended) {
     elapsed.ShiftStart(MenuStopwatch().GetElapsed());
   }
-  SetInt(kActiveAnimationFieldElapsed, elapsed.GetElapsed(), kSetModeChanged);
+  SetInt(kActiveAnimationFieldElapsed, int32_t(std::clamp<int64_t>(elapsed.GetElapsed(), INT32_MIN, INT32_MAX)),
+         kSetModeChanged);
   SetExcludedFromSave(false);
 }
 

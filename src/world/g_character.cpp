@@ -207,7 +207,7 @@ void TGCharacter::SetWaySystem(const TNarravelleObject& waySystem, bool rebuildS
 }
 
 void TGCharacter::ResumeAfterPause() {
-  const int32_t menuTime = MenuStopwatch().GetElapsed();
+  const int64_t menuTime = MenuStopwatch().GetElapsed();
   for (TStopwatch* stopwatch : {&m_stepStopwatch, &m_fadeStopwatch}) {
     stopwatch->ShiftStart(menuTime);
     if (stopwatch->GetElapsed() < 0) {

@@ -268,7 +268,7 @@ void TGInterface::UpdateFade() {
   if (m_alpha == m_fadeTarget) {
     return;
   }
-  const int32_t elapsed = m_fadeStopwatch.GetElapsed();
+  const int64_t elapsed = m_fadeStopwatch.GetElapsed();
   if (elapsed < m_fadeTime) {
     m_alpha = m_fadeStart + float(elapsed) / float(m_fadeTime) * (m_fadeTarget - m_fadeStart);
   } else {

@@ -204,7 +204,7 @@ bool TGScene::LoadBrightnessMap() {
 }
 
 void TGScene::StartEffectFade(bool fadeIn, int32_t ms) {
-  const int32_t elapsed = m_effectFadeStopwatch.GetElapsed();
+  const int64_t elapsed = m_effectFadeStopwatch.GetElapsed();
   if (fadeIn) {
     if (m_effectFadeState != 0 && m_effectFadeState != 3) {
       return;
@@ -243,7 +243,7 @@ void TGScene::StartEffectFade(bool fadeIn, int32_t ms) {
 
 void TGScene::UpdateEffectFade() {
   if (m_effectFadeValue != m_effectFadeTarget) {
-    const int32_t elapsed = m_effectFadeStopwatch.GetElapsed();
+    const int64_t elapsed = m_effectFadeStopwatch.GetElapsed();
     if (m_effectFadeTime != 0 && elapsed < m_effectFadeTime) {
       m_effectFadeValue = m_effectFadeStart + static_cast<float>(elapsed) / static_cast<float>(m_effectFadeTime) *
                                                   (m_effectFadeTarget - m_effectFadeStart);

@@ -331,7 +331,7 @@ void TGText::SuspendRunningTexts() {
 }
 
 void TGText::ResumeRunningTexts() {
-  const int32_t menuTime = TextMenuStopwatch().GetElapsed();
+  const int64_t menuTime = TextMenuStopwatch().GetElapsed();
   for (TGText* text : std::vector<TGText*>(ShownTexts())) {
     if (!text->m_suspended) {
       continue;

@@ -42,12 +42,12 @@ TPoint GetSceneScroll() { return g_GameControl != nullptr ? g_GameControl->GetSc
 }  // namespace
 
 void StepParticles(TGParticleSystem& particles, TStopwatch& stopwatch) {
-  const int32_t elapsed = stopwatch.GetElapsed();
+  const int64_t elapsed = stopwatch.GetElapsed();
   if (elapsed < kParticleStepMs) {
     return;
   }
   particles.Update();
-  int32_t rest = elapsed - kParticleStepMs;
+  int64_t rest = elapsed - kParticleStepMs;
   while (rest > kParticleStepMs) {
     particles.Update();
     rest -= kParticleStepMs;

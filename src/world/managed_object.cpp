@@ -238,7 +238,7 @@ void TManagedObject::UpdateFade() {
   if (m_alpha == m_fadeTarget) {
     return;
   }
-  const int32_t elapsed = m_fadeStopwatch.GetElapsed();
+  const int64_t elapsed = m_fadeStopwatch.GetElapsed();
   if (elapsed < m_fadeTime) {
     m_alpha = m_fadeStart + float(elapsed) / float(m_fadeTime) * (m_fadeTarget - m_fadeStart);
   } else {

@@ -72,15 +72,26 @@ TEST(Stopwatch, MeasuresManualClockTime) {
   watch.ShiftStart(200);
   EXPECT_EQ(watch.GetElapsed(), 300);
 
-  // Elapsed time is a 32-bit value.
-  clock.Advance(int64_t(1) << 32);
-  EXPECT_EQ(watch.GetElapsed(), 300);
+  // A process may run for longer than 32 bits of milliseconds hold.
+  struct TCase {
+    int64_t advance;
+    int64_t elapsed;
+  };
+  const TCase cases[] = {
+      {int64_t(INT32_MAX) - 300, int64_t(INT32_MAX)},
+      {1, int64_t(INT32_MAX) + 1},
+      {int64_t(1) << 32, (int64_t(1) << 32) + int64_t(INT32_MAX) + 1},
+  };
+  for (const TCase& c : cases) {
+    clock.Advance(c.advance);
+    EXPECT_EQ(watch.GetElapsed(), c.elapsed) << c.advance;
+  }
 }
 
 TEST(Stopwatch, RealClockIsMonotonic) {
   TStopwatch watch;
-  int32_t first = watch.GetElapsed();
-  int32_t second = watch.GetElapsed();
+  const int64_t first = watch.GetElapsed();
+  const int64_t second = watch.GetElapsed();
   EXPECT_GE(first, 0);
   EXPECT_GE(second, first);
 }

@@ -74,6 +74,10 @@ TEST_F(TObjectCommands, GetTimeCountsFromItsFirstCallOrLastReset) {
   clock.Advance(5);
   EXPECT_EQ(Eval("getTime()"), "5");
 
+  // After 25 days of one process.
+  clock.Advance(int64_t(25) * 24 * 3600 * 1000);
+  EXPECT_EQ(Eval("getTime()"), "2160000005");
+
   m_log.Clear();
   EXPECT_THAT(Eval("getTime({reset = true})"), EndsWith(":1: Invalid syntax for command getTime"));
   EXPECT_THAT(m_log.Errors(), ElementsAreArray({"Command has more arguments than defined in command syntax."}));
