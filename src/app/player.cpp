@@ -307,8 +307,9 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   // This copy is the only one of the user's (the instance guard): a hidden
   // savegame copy now is what a save killed before its rename left.
   RemoveStaleSavegameCopies();
-  if (!configRead || (!settings.GetString(kGameFieldSavegameDirectoryFirst).empty() &&
-                      !settings.GetString(kGameFieldSavegameDirectorySecond).empty())) {
+  // The per-user "config.ini" is read whenever that directory is in use:
+  // shut-down writes the volumes there, for a game with only a title too.
+  if (!configRead || UserDirectory != StartDirectory) {
     ReadUserConfig(options, commandLine);
   }
   if (!options.fullScreen && commandLine.resolutionGiven && options.resolutionMode != 3) {

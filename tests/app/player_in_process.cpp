@@ -34,8 +34,10 @@ bool TPlayerInProcess::Start(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  m_started = InitPlayer(m_window, m_game, int(args.size()), argv.data());
-  return m_started;
+  // Shut down after a failed start too, as the player's main function does.
+  const bool started = InitPlayer(m_window, m_game, int(args.size()), argv.data());
+  m_started = true;
+  return started;
 }
 
 bool TPlayerInProcess::StartDemo(const std::vector<std::string>& options) {

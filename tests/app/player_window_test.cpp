@@ -1,6 +1,7 @@
 // Start-up, frames and shut-down of the player in this process, in a real
 // OpenGL window under the X server of the tests, on a small game.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 
 #include "app/game_control.h"
 #include "app/player.h"
@@ -16,6 +18,7 @@
 #include "app/startup_options.h"
 #include "data/narravelle_object.h"
 #include "graphics/graphics_ogl.h"
+#include "mmedialib/sound_interface.h"
 #include "platform/game_path.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
@@ -33,9 +36,9 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-// A 320 x 200 game of the company "Tinyworks" titled "Tiny", with a character
-// to start with.
-void WriteTinyGame(const std::string& path) {
+// A 320 x 200 game of the company (by default "Tinyworks") titled "Tiny", with
+// a character to start with.
+void WriteTinyGame(const std::string& path, const char* company = "Tinyworks") {
   TNarravelleGame game;
   game.InitNewProject();
   TNarravelleObject settings = game.GetGameObject();
@@ -43,7 +46,7 @@ void WriteTinyGame(const std::string& path) {
                    false);
   settings.SetPoint(kGameFieldResolution, TPoint(320, 200), 2);
   settings.SetInt(kGameFieldHoldTime, 400, 2);
-  settings.SetString(kGameFieldSavegameDirectoryFirst, "Tinyworks", 2);
+  settings.SetString(kGameFieldSavegameDirectoryFirst, company, 2);
   settings.SetString(kGameFieldSavegameDirectorySecond, "Tiny", 2);
   WriteDocument(path, SaveDocument(game, false));
 }
@@ -154,6 +157,44 @@ TEST_P(PlayerWindow, StartsInItsWindowRunsFramesAndShutsDown) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayerWindow, testing::ValuesIn(kWindowCases),
                          [](const testing::TestParamInfo<TWindowCase>& info) { return info.param.name; });
+
+// Started without a game file, the player reads it from "config.ini" in the
+// working directory; the per-user "config.ini", where shut-down keeps the
+// volumes, is read as well, with or without a company. One start each, as
+// above.
+struct TUserConfigCase {
+  const char* name;
+  const char* company;
+  const char* userDirectory;
+};
+
+class PlayerUserConfig : public testing::TestWithParam<TUserConfigCase> {};
+
+TEST_P(PlayerUserConfig, VolumesOfThePerUserConfigAreRead) {
+  const TUserConfigCase& c = GetParam();
+  ASSERT_TRUE(PlayerWindowAvailable());
+  TPlayerInProcess player;
+  WriteTinyGame(player.Dir().File("tiny.ned"), c.company);
+  std::filesystem::create_directories(player.Dir().File(c.userDirectory));
+  std::ofstream(player.Dir().File("config.ini"))
+      << "File = \"" << player.Dir().File("tiny.ned") << "\"\nMusicVolume = 70\n";
+  std::ofstream(player.Dir().File(c.userDirectory) + "config.ini") << "MusicVolume = 40\nSpeechVolume = 30\n";
+  ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(player.Dir().Path().c_str())));
+  ASSERT_TRUE(player.Start({"-w", "-ns"}));
+  EXPECT_EQ(UserDirectory, wxString::FromUTF8(player.Dir().File(c.userDirectory).c_str()));
+  TSoundInterface* sound = GetGameControl()->GetSoundInterface();
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->GetMusicVolume(), 40);
+  EXPECT_EQ(sound->GetSpeechVolume(), 30);
+}
+
+const TUserConfigCase kUserConfigCases[] = {
+    {"CompanyAndTitle", "Tinyworks", "data/Tinyworks/Tiny/"},
+    {"TitleOnly", "", "data/Tiny/"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerUserConfig, testing::ValuesIn(kUserConfigCases),
+                         [](const testing::TestParamInfo<TUserConfigCase>& info) { return info.param.name; });
 
 TEST(WindowSize, FollowsModeAndDesktop) {
   struct TCase {
