@@ -6,6 +6,7 @@
 
 #include <wx/cmdline.h>
 #include <wx/log.h>
+#include <wx/msgout.h>
 
 #include "app/setting_choices.h"
 #include "data/utilities.h"
@@ -13,6 +14,7 @@
 namespace {
 
 void AddOptions(wxCmdLineParser& parser) {
+  parser.AddSwitch("h", "help", "show this help message", wxCMD_LINE_OPTION_HELP);
   parser.AddSwitch("w", "window", "no full screen");
   parser.AddSwitch("ns", "nosounds", "disable sounds");
   parser.AddSwitch("nv", "novideos", "disable videos");
@@ -79,7 +81,34 @@ void OpenLogFile(TCommandLine& commandLine) {
   commandLine.logFile.reset(file);
 }
 
+// Swallows what the parser prints while the help option is looked for.
+class TSilentMessageOutput : public wxMessageOutput {
+ public:
+  void Output(const wxString& /*text*/) override {}
+};
+
 }  // namespace
+
+bool IsHelpRequested(int argc, char** argv, wxString& usage) {
+  bool named = false;
+  for (int i = 1; i < argc; ++i) {
+    named = named || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0;
+  }
+  if (!named) {
+    return false;
+  }
+  wxCmdLineParser parser(argc, argv);
+  AddOptions(parser);
+  TSilentMessageOutput silent;
+  wxMessageOutput* previous = wxMessageOutput::Set(&silent);
+  const int result = parser.Parse(false);
+  wxMessageOutput::Set(previous);
+  if (result != -1) {
+    return false;
+  }
+  usage = parser.GetUsageString();
+  return true;
+}
 
 TConfigTargets TCommandLine::ConfigTargets(StartupOptions& options) const {
   TConfigTargets targets = TConfigTargets::All(options);

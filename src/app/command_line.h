@@ -44,3 +44,9 @@ struct TCommandLine {
 // savegame that is not a number); the parser has then printed the error and
 // the usage on the standard error stream.
 bool ParseCommandLine(int argc, char** argv, StartupOptions& options, TCommandLine& commandLine);
+
+// The player's usage when the command line asks for it (-h or --help where
+// an option may stand), for the caller to print before anything starts;
+// false otherwise, also when the command line has an error before the help
+// option (the start-up's own parse then reports it).
+bool IsHelpRequested(int argc, char** argv, wxString& usage);

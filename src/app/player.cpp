@@ -494,6 +494,11 @@ int RunPlayer(int argc, char** argv) {
     fprintf(stderr, "wxWidgets could not be initialised\n");
     return 1;
   }
+  // Asked for the usage: it goes to the standard output, and nothing starts.
+  if (wxString usage; IsHelpRequested(argc, argv, usage)) {
+    fputs(usage.utf8_str(), stdout);
+    return 0;
+  }
   TInstanceLock guard;
   if (AcquireInstanceGuard(guard, TUserEnvironment::FromProcess()) == TInstanceLock::TResult::kHeldElsewhere) {
     // Nothing else starts, the log file of the running copy included: the

@@ -17,6 +17,7 @@
 #include "schema/narravelle_game.h"
 #include "support/container_bytes.h"
 #include "support/container_documents.h"
+#include "support/run_program.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -91,6 +92,36 @@ TEST(NrPlayer, FailedStartsEndWithCodeOneAndTheirError) {
   TPlayerProcess bogus({"--bogus"}, env);
   EXPECT_EQ(bogus.WaitForExit(), 1);
   EXPECT_NE(bogus.Stderr().find("input file"), std::string::npos) << bogus.Stderr();
+}
+
+// Asked for help, every program prints its usage on the standard output and
+// ends with code 0; the player starts nothing (no log, no window, no lock).
+TEST(NrPlayer, EveryProgramAnswersHelpOnStdout) {
+  TTempDir dir;
+  struct TCase {
+    const char* program;
+    std::vector<std::string> args;
+    const char* usage;
+  };
+  const TCase cases[] = {
+      {NRPLAYER_PATH, {"-h"}, "input file"},
+      {NRPLAYER_PATH, {"--help"}, "--texcompressionquality"},
+      {NRPLAYER_PATH, {"-w", "-lf", dir.File("help.log"), "--help", "game.nar"}, "--uselocaldir"},
+      {NARTOOL_PATH, {"-h"}, "usage:"},
+      {NARINSPECT_PATH, {"--help"}, "usage: narinspect"},
+      {DEMOGAME_PATH, {"-h"}, "usage: demogame"},
+      {DEMOGAME_PATH, {"--help"}, "usage: demogame"},
+      {NARPLAYTHROUGH_PATH, {"-h"}, "usage: narplaythrough"},
+      {NARPLAYTHROUGH_PATH, {"--game", "demo.ned", "--help"}, "usage: narplaythrough"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.program << " " << c.args.back());
+    const TProgramRun run = RunProgram(c.program, c.args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(c.usage), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("help.log")));
 }
 
 TEST(NrPlayer, GameWithoutACharacterEndsWithCodeOneAndItsErrors) {

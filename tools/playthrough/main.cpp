@@ -8,17 +8,16 @@
 
 #include <wx/init.h>
 
+#include "common/tool_usage.h"
 #include "demo_steps.h"
 #include "playthrough.h"
 
 namespace {
 
-void PrintUsage() {
-  fprintf(stderr,
-          "usage: narplaythrough --game FILE --references DIR --output DIR [--steam LIBRARY] [--earlier-run DIR]\n"
-          "  plays the demo game (demo.ned: every step; demo.nar: the first ones) and compares its\n"
-          "  screenshots with the references; NAR_UPDATE_REFERENCES=1 rewrites the references.\n");
-}
+const char kUsage[] =
+    "usage: narplaythrough --game FILE --references DIR --output DIR [--steam LIBRARY] [--earlier-run DIR]\n"
+    "  plays the demo game (demo.ned: every step; demo.nar: the first ones) and compares its\n"
+    "  screenshots with the references; NAR_UPDATE_REFERENCES=1 rewrites the references.\n";
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -29,10 +28,14 @@ bool EndsWith(const std::string& text, const std::string& end) {
 int main(int argc, char** argv) {
   TPlaythroughOptions options;
   for (int i = 1; i < argc; ++i) {
+    if (IsHelpOption(argv[i])) {
+      return ShowUsage(TCommandLine::kHelp, kUsage);
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) {
-      PrintUsage();
-      return 2;
+      return ShowUsage(TCommandLine::kRefused, kUsage);
     }
     const std::string value = argv[++i];
     if (arg == "--game") {
@@ -46,13 +49,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--earlier-run") {
       options.earlierRun = value;
     } else {
-      PrintUsage();
-      return 2;
+      return ShowUsage(TCommandLine::kRefused, kUsage);
     }
   }
   if (options.game.empty() || options.referenceDirectory.empty() || options.outputDirectory.empty()) {
-    PrintUsage();
-    return 2;
+    return ShowUsage(TCommandLine::kRefused, kUsage);
   }
   const char* update = std::getenv("NAR_UPDATE_REFERENCES");
   options.updateReferences = update != nullptr && std::strcmp(update, "1") == 0;
