@@ -9,6 +9,7 @@
 #include "mmedialib/video_languages.h"
 #include "mmedialib/video_state.h"
 #include "mmedialib/video_subtitle_text.h"
+#include "platform/game_path.h"
 
 #include <algorithm>
 #include <atomic>
@@ -52,12 +53,14 @@ bool HasInputFocus() {
 // Where the video is read from: the numbered video file of a game with
 // scrambled videos, unscrambled as it is read; else a container entry in
 // place; else (a null source) the disk file of a video path code, or the
-// name itself. `name` is what messages call the file.
+// name itself. Disk files are looked up as every game file is, so a name in
+// another letter case than the file's still finds it. `name` is what
+// messages call the file.
 std::unique_ptr<TVideoByteSource> OpenVideoSource(const wxFileName& file, bool scrambled, std::string& name) {
   wxFileName diskFile;
   if (scrambled && TComposedFileManager::GetVideoFileName(file, diskFile)) {
     auto source = std::make_unique<TVideoUnscramblingSource>();
-    name = ToUtf8(diskFile.GetFullPath());
+    name = ToUtf8(ResolveGamePath(diskFile).GetFullPath());
     if (source->Open(name, kDefaultVideoPassword)) {
       return source;
     }
@@ -67,7 +70,8 @@ std::unique_ptr<TVideoByteSource> OpenVideoSource(const wxFileName& file, bool s
     name = ToUtf8(file.GetFullPath());
     return entry;
   }
-  name = ToUtf8(TComposedFileManager::GetVideoFileName(file, diskFile) ? diskFile.GetFullPath() : file.GetFullPath());
+  name =
+      ToUtf8(ResolveGamePath(TComposedFileManager::GetVideoFileName(file, diskFile) ? diskFile : file).GetFullPath());
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "mmedialib/movie_ffmpeg.h"
 #include "mmedialib/video_state.h"
 #include "mmedialib/video_subtitle_text.h"
+#include "platform/game_path.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "video_test_files.h"
@@ -551,6 +552,38 @@ TEST_F(VideoPlayer, GameVideosAreReadInPlaceAndNeverWritten) {
   } else {
     unsetenv("TMPDIR");
   }
+}
+
+// Games made on systems whose file names ignore case name their numbered
+// video files in any case: the file on the disk is found as every game file
+// is, scrambled or not.
+TEST_F(VideoPlayer, NumberedVideoFilesAreFoundInAnotherLetterCase) {
+  TGameVideos videos;
+  const std::vector<uint8_t> plain = ReadFile(videos.plain);
+  const std::string onDisk = videos.dir.File("FILM.QV000");
+  std::filesystem::rename(videos.numbered, onDisk);
+  chmod(onDisk.c_str(), 0644);
+  SetGameDirectory(wxString::FromUTF8(videos.dir.Path().c_str()));
+  std::vector<uint64_t> plainHashes;
+  {
+    TVideoRecordingRenderer renderer;
+    Play(wxFileName(videos.plain), nullptr, nullptr, -1, -1, "");
+    plainHashes = Hashes(renderer.frames);
+  }
+  for (const bool scrambled : {true, false}) {
+    SCOPED_TRACE(scrambled ? "scrambled" : "plain");
+    WriteFile(onDisk, plain);
+    if (scrambled) {
+      ASSERT_TRUE(ScrambleFileStart(wxFileName(onDisk), kDefaultVideoPassword));
+    }
+    TLogCapture log;
+    TVideoRecordingRenderer renderer;
+    Play(wxFileName("film.mkv#m#000#00000#"), nullptr, nullptr, -1, -1, "", scrambled);
+    EXPECT_TRUE(log.Errors().empty() && log.Warnings().empty());
+    ASSERT_GE(renderer.frames.size(), 5u);
+    EXPECT_EQ(Hashes(renderer.frames), plainHashes);
+  }
+  SetGameDirectory(wxString());
 }
 
 TEST(VideoSubtitleText, ConvertsBothEventFormsAndDropsOverrides) {
