@@ -116,6 +116,7 @@ class TVideoPlayback {
 
   TVideoState& m_state;
   TGraphicsInterface* m_graphics;
+  bool m_shownPicture = false;
 };
 
 void TVideoPlayback::Run() {
@@ -208,11 +209,12 @@ void TVideoPlayback::Refresh() {
     const double nextTarget = targetClock + videoClock - timeStamp;
     if (now > nextTarget) {
       m_state.GrowSkipRatio();
-      if (now > nextTarget + kDropLateness) {
+      if (IsPictureDropped(now, nextTarget, m_shownPicture)) {
         m_state.ReleasePicture();
         continue;
       }
     }
+    m_shownPicture = true;
     RetireSubtitles(timeStamp);
     Display(timeStamp);
     return;
@@ -419,5 +421,9 @@ bool RunVideoPlayer(const wxFileName& file, TSignalSlot* soundReceiver, TSignalS
 }
 
 const TVideoPlayerSettings& GetVideoPlayerSettings() { return g_settings; }
+
+bool IsPictureDropped(double now, double nextPictureDue, bool shownBefore) {
+  return shownBefore && now > nextPictureDue + kDropLateness;
+}
 
 void SetVideoFocusQuery(std::function<bool()> query) { g_focusQuery = std::move(query); }

@@ -44,6 +44,12 @@ bool RunVideoPlayer(const wxFileName& file, TSignalSlot* soundReceiver, TSignalS
 
 const TVideoPlayerSettings& GetVideoPlayerSettings();
 
+// Whether a picture whose time has come is dropped instead of shown: it is
+// more than half a second (seconds throughout) past the time the next picture
+// is due, and the video has shown a picture before. The first picture is
+// always shown, so that a video shows something however busy the machine.
+bool IsPictureDropped(double now, double nextPictureDue, bool shownBefore);
+
 // Whether a quit ended a video since the last call: the video player takes
 // the quit from the window's events, so its caller must end the program.
 bool TakeVideoPlayerQuit();

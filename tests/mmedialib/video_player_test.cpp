@@ -470,6 +470,28 @@ TEST_F(VideoPlayer, LateRendererDropsPicturesAndEndsWithTheVideo) {
   EXPECT_LT(seconds, 2.0 + 0.6 + 1.5);
 }
 
+// However late a busy machine shows it, a video's first picture is shown;
+// later ones are dropped once they are more than half a second past the time
+// the next one is due.
+TEST(VideoPictureDrop, TheFirstPictureIsShownHoweverLate) {
+  struct TCase {
+    double now;
+    double nextDue;
+    bool shownBefore;
+    bool dropped;
+  };
+  const TCase cases[] = {
+      {10.0, 1.0, false, false},
+      {1.4, 1.0, true, false},
+      {1.6, 1.0, true, true},
+      {10.0, 1.0, true, true},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(IsPictureDropped(c.now, c.nextDue, c.shownBefore), c.dropped)
+        << c.now << " " << c.nextDue << " " << c.shownBefore;
+  }
+}
+
 // A short video of six colours, its numbered copy with the scrambled start
 // (read-only and dated an hour back) and a packed game that holds it.
 struct TGameVideos {

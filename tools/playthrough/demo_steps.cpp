@@ -196,10 +196,10 @@ void Start(TPlaythrough& run) {
   TDemo demo(run);
   // The intro plays at start-up, before the first frame of the game, until
   // its end (nothing skips it). It is paced by the wall clock and drops late
-  // pictures, so how many it shows depends on the machine's load; its
-  // refreshes come whether the picture is shown or dropped.
-  run.Check(run.VideoRefreshes() > 0, "the intro plays (" + std::to_string(run.VideoRefreshes()) + " refreshes, " +
-                                          std::to_string(run.VideoFrames()) + " pictures shown)");
+  // pictures, so how many it shows depends on the machine's load; its first
+  // picture is shown however late.
+  run.Check(run.VideoFrames() > 0, "the intro shows its first picture (" + std::to_string(run.VideoRefreshes()) +
+                                       " refreshes, " + std::to_string(run.VideoFrames()) + " pictures shown)");
   run.Check(g_Graphics->GetVideoTexture() == nullptr, "the intro has ended");
   run.CheckEqual(ToStdString(demo.Wanderer()->GetName()), std::string("Wanderer"), "the current character");
   const TNarravelleObject workshop = demo.Scene("Workshop");

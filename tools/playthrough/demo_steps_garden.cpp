@@ -282,7 +282,10 @@ void UseTheKeyOnTheChest(TPlaythrough& run) {
       })) {
     return;
   }
-  run.Check(run.VideoFrames() > 0, "the video plays (" + std::to_string(run.VideoFrames()) + " frames shown)");
+  // Paced by the wall clock, the video drops late pictures but shows its
+  // first however busy the machine.
+  run.Check(run.VideoFrames() > 0,
+            "the video shows its first picture (" + std::to_string(run.VideoFrames()) + " pictures shown)");
   run.Check(g_Graphics->GetVideoTexture() == nullptr, "the video has ended");
   run.Check(creaked, "the chest creaks");
   const TNarravelleObject lid = demo.Child(garden, "Open lid", kSceneFieldObjects);
