@@ -71,10 +71,12 @@ bool IsPackedGameFile(const wxFileName& name) {
   return extension == "nar" || extension == "exe";
 }
 
-// The first Languages record named exactly language, else the first one.
+// The first Languages record named exactly language, else the first one. A
+// game without any keeps no current language.
 void SelectLanguage(const TNarravelleGame& game, const wxString& language) {
   TObjectList languages;
   if (!game.GetObjects(kTableLanguages, languages, false) || languages.empty()) {
+    wxLogWarning("The game has no language.");
     return;
   }
   for (const auto& row : languages) {

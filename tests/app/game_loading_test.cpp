@@ -1,5 +1,6 @@
 // Finding, pre-loading and loading a game into the game control, without a
 // window: plain and packed games, damaged files, the language chosen.
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 #include <string>
@@ -228,6 +229,37 @@ TEST_F(GameLoading, LanguageIsChosenByItsExactName) {
     ASSERT_TRUE(control.LoadGame(gameFile, password, c.argument));
     EXPECT_EQ(CurrentLanguageName(*control.GetGame()), c.chosen);
   }
+}
+
+TEST_F(GameLoading, GameWithoutLanguagesSaysSoOnce) {
+  TTempDir dir;
+  {
+    TNarravelleGame game;
+    game.InitNewProject();
+    TNarravelleObject settings = game.GetGameObject();
+    settings.SetPoint(kGameFieldResolution, TPoint(320, 200), 2);
+    settings.SetLink(kGameFieldFirstCharacter,
+                     AddRecord(game, kTableCharacters, settings, kGameFieldCharacters, "Hero"), false);
+    TObjectList languages;
+    game.GetObjects(kTableLanguages, languages, false);
+    std::vector<TNarravelleObject> doomed;
+    for (const auto& language : languages) {
+      doomed.emplace_back(*language);
+    }
+    for (TNarravelleObject& language : doomed) {
+      ASSERT_TRUE(game.DeleteObject(language));
+    }
+    WriteDocument(dir.File("speechless.ned"), SaveDocument(game, false));
+  }
+  m_log.Clear();
+  THGameControl control;
+  wxString gameFile = Wx(dir.File("speechless.ned"));
+  wxString password;
+  ASSERT_TRUE(control.PreLoad(gameFile, password, true));
+  ASSERT_TRUE(control.LoadGame(gameFile, password, "English"));
+  const std::vector<std::string> warnings = m_log.Warnings();
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "The game has no language."), 1)
+      << testing::PrintToString(warnings);
 }
 
 TEST_F(GameLoading, ProjectThatVanishesBeforeTheFullLoadFailsItWithItsName) {
