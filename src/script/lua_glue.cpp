@@ -58,19 +58,42 @@ wxString ErrorObjectText(lua_State* L, int index, TTextDecoder decode) {
   }
 }
 
+// The trampoline of a protected call and its context.
+struct TGuardedCall {
+  lua_CFunction trampoline;
+  void* context;
+};
+
+// Makes room on the stack inside the protected call, where growing it may
+// fail for want of memory without ending the process, then runs the
+// trampoline with its own context as the only argument.
+int GuardedTrampoline(lua_State* L) {
+  const auto* call = static_cast<const TGuardedCall*>(lua_touserdata(L, 1));
+  if (!lua_checkstack(L, kGlueStackSlots)) {
+    return luaL_error(L, "Lua stack overflow");
+  }
+  lua_settop(L, 0);
+  lua_pushlightuserdata(L, call->context);
+  return call->trampoline(L);
+}
+
 // Runs trampoline(context) in a protected call with the stack left as found;
 // on failure error receives Lua's message.
 bool ProtectedCall(lua_CFunction trampoline, void* context, wxString* error, TTextDecoder decode = Utf8ToString) {
   lua_State* L = g_state;
-  if (L == nullptr || !lua_checkstack(L, kGlueStackSlots)) {
+  if (L == nullptr) {
     if (error != nullptr) {
-      *error = L == nullptr ? "Lua is not running" : "Lua stack overflow";
+      *error = "Lua is not running";
     }
     return false;
   }
   const int top = lua_gettop(L);
   const size_t scratchMark = LuaScratchMark();
-  const int status = lua_cpcall(L, trampoline, context);
+  // lua_cpcall pushes its function and argument unchecked, into the reserve
+  // every Lua stack keeps beyond its usable end; all that may allocate runs
+  // protected.
+  TGuardedCall call{trampoline, context};
+  const int status = lua_cpcall(L, GuardedTrampoline, &call);
   // What a C function kept for an error that unwound past it.
   ReleaseLuaScratch(scratchMark);
   if (status != 0 && error != nullptr) {

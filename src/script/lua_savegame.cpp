@@ -353,16 +353,35 @@ int RestoreGlobalProtected(lua_State* L) {
   return 0;
 }
 
+// The trampoline of a protected call and its context.
+struct TGuardedCall {
+  lua_CFunction trampoline;
+  void* context;
+};
+
+// Makes room on the stack inside the protected call, where growing it may
+// fail for want of memory without ending the process, then runs the
+// trampoline with its own context as the only argument.
+int GuardedTrampoline(lua_State* L) {
+  const auto* call = static_cast<const TGuardedCall*>(lua_touserdata(L, 1));
+  if (!lua_checkstack(L, 8)) {
+    return luaL_error(L, "Lua stack overflow");
+  }
+  lua_settop(L, 0);
+  lua_pushlightuserdata(L, call->context);
+  return call->trampoline(L);
+}
+
 // Runs trampoline(context) protected, leaving the stack as found; false with
 // Lua's message in error on failure.
 bool ProtectedCall(lua_State* L, lua_CFunction trampoline, void* context, wxString& error) {
-  if (!lua_checkstack(L, 8)) {
-    error = "Lua stack overflow";
-    return false;
-  }
   const int top = lua_gettop(L);
   const size_t scratchMark = LuaScratchMark();
-  const int status = lua_cpcall(L, trampoline, context);
+  // lua_cpcall pushes its function and argument unchecked, into the reserve
+  // every Lua stack keeps beyond its usable end; all that may allocate runs
+  // protected.
+  TGuardedCall call{trampoline, context};
+  const int status = lua_cpcall(L, GuardedTrampoline, &call);
   ReleaseLuaScratch(scratchMark);
   if (status != 0) {
     size_t length = 0;

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "schema/field_ids.h"
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
+#include "script/lua_savegame.h"
 #include "support/game_records.h"
 
 namespace {
@@ -47,6 +49,68 @@ TEST_F(LuaGlue, ScriptResultsNeverPileUpOnTheStack) {
   RunLuaString("error('x')");
   EXPECT_EQ(lua_gettop(State()), top);
   EXPECT_EQ(m_log.Errors().size(), 2u);
+}
+
+// While installed, the state's allocator refuses every new block and every
+// growth; frees and shrinks go on through the allocator the state had.
+class TRefusingAllocator {
+ public:
+  explicit TRefusingAllocator(lua_State* L) : m_state(L) {
+    m_original = lua_getallocf(L, &m_originalData);
+    lua_setallocf(L, Allocate, this);
+  }
+  ~TRefusingAllocator() { lua_setallocf(m_state, m_original, m_originalData); }
+  TRefusingAllocator(const TRefusingAllocator&) = delete;
+  TRefusingAllocator& operator=(const TRefusingAllocator&) = delete;
+
+ private:
+  static void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
+    auto* self = static_cast<TRefusingAllocator*>(data);
+    if (newSize == 0 || (block != nullptr && newSize <= oldSize)) {
+      return self->m_original(self->m_originalData, block, oldSize, newSize);
+    }
+    return nullptr;
+  }
+
+  lua_State* m_state;
+  lua_Alloc m_original = nullptr;
+  void* m_originalData = nullptr;
+};
+
+// Out of memory, a glue operation fails with Lua's message however full the
+// caller left the stack, where growing the stack is what fails first; the
+// process goes on.
+TEST_F(LuaGlue, CallsWithoutMemoryFailWithTheirMessageWhateverTheStackHolds) {
+  lua_State* L = State();
+  const int top = lua_gettop(L);
+  struct TCase {
+    const char* name;
+    std::function<void()> call;
+    std::vector<std::string> errors;
+  };
+  const TCase cases[] = {
+      {"script text",
+       [] { RunLuaString("x = 1"); },
+       {"Failed to run string in Lua: not enough memory", "String content: x = 1"}},
+      {"script variables",
+       [this] { SaveLuaVariables(m_game); },
+       {"The script variables could not be saved: not enough memory"}},
+  };
+  for (const TCase& c : cases) {
+    for (int filled = 1; filled <= 100; ++filled) {
+      ASSERT_TRUE(lua_checkstack(L, 1));
+      lua_pushnil(L);
+      m_log.Clear();
+      {
+        TRefusingAllocator refusing(L);
+        c.call();
+      }
+      EXPECT_THAT(m_log.Errors(), testing::ElementsAreArray(c.errors)) << c.name << ", " << filled << " filled";
+      EXPECT_EQ(lua_gettop(L), top + filled) << c.name;
+    }
+    lua_settop(L, top);
+  }
+  EXPECT_EQ(Eval("1 + 1"), "2");
 }
 
 TEST_F(LuaGlue, ConsoleChunksReturnTheirErrorAndLogNothing) {
