@@ -5,12 +5,20 @@ cd "$(dirname "$0")"
 source scripts/setup.sh
 nar_setup
 
-BUILD_DIR=${NAR_TEST_BUILD_DIR:-build/test}
+BUILD_TYPE=${NAR_TEST_BUILD_TYPE:-Debug}
 JOBS=${NAR_JOBS:-$(nproc)}
-# Line tables (-g1) are all the sanitizers' reports need; full debug
-# information costs about a third more compile time on a small CI machine.
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DNAR_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" >/dev/null
+if [ "$BUILD_TYPE" = Debug ]; then
+  BUILD_DIR=${NAR_TEST_BUILD_DIR:-build/test}
+  # Line tables (-g1) are all the sanitizers' reports need; full debug
+  # information costs about a third more compile time on a small CI machine.
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DNAR_SANITIZE=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" >/dev/null
+else
+  # The same suite on the plain allocator and optimiser, without sanitizers,
+  # in a build directory of its own.
+  BUILD_DIR=${NAR_TEST_BUILD_DIR:-build/test-$(echo "$BUILD_TYPE" | tr '[:upper:]' '[:lower:]')}
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DNAR_SANITIZE=OFF >/dev/null
+fi
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 nar_ensure_display

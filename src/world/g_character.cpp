@@ -169,8 +169,9 @@ void TGCharacter::PlaceInScene(const TNarravelleObject& scene, const TPoint& poi
   StopCharacterAnimation(true);
   SetWaySystem(scene.GetLinkedObject(kSceneFieldWaySystem), false);
   // Every area that holds the point counts as entered; none is left.
-  m_areasInside = FindAreasAtPosition();
-  for (const TSceneActionArea* area : m_areasInside) {
+  const std::vector<const TSceneActionArea*> entered = FindAreasAtPosition();
+  m_areasInside = AreaIds(entered);
+  for (const TSceneActionArea* area : entered) {
     area->StartActions(*this, kExecutionTypeEnterArea);
   }
 }
@@ -306,7 +307,7 @@ void TGCharacter::LoadState() {
   const int32_t state = GetInt(kCharacterFieldWalkState);
   // The areas the loaded position lies in count as entered, without their
   // actions: the ones stood in before the load are no longer left.
-  m_areasInside = FindAreasAtPosition();
+  m_areasInside = AreaIds(FindAreasAtPosition());
   ReadWalkSound();
   m_walkSoundPlaying = false;
   if (state == kStateWalking) {

@@ -144,8 +144,9 @@ class TGCharacter : public TMCharacter {
   // and the balance of the position on the screen.
   void PlayWalkSound();
   void StopWalkSound();
-  // The scene action areas the character stands in, in the order entered.
-  const std::vector<const TSceneActionArea*>& GetAreasInside() const { return m_areasInside; }
+  // The scene action areas the character stands in, in the order entered:
+  // those of the areas built last for its scene.
+  std::vector<const TSceneActionArea*> GetAreasInside() const;
 
   bool HasReached(const TGCharacter& character) const override;
   // The character approaches this one.
@@ -287,9 +288,10 @@ class TGCharacter : public TMCharacter {
   int32_t m_followDistance = -1;
   bool m_borderValid = false;
   std::vector<TCommentGroup> m_commentGroups;
-  // Owned by the map of the scenes' action areas, which outlives the
-  // characters.
-  std::vector<const TSceneActionArea*> m_areasInside;
+  // The ActionAreas rows of the areas stood in: the areas themselves belong
+  // to the map of the scenes' areas, which may build them anew, so they are
+  // known by their rows and looked up again when needed.
+  std::vector<TObjectId> m_areasInside;
 };
 
 // The character the game control builds for each Characters row: it reacts

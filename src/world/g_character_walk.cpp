@@ -165,27 +165,36 @@ std::vector<const TSceneActionArea*> TGCharacter::FindAreasAtPosition() const {
   return found;
 }
 
+std::vector<const TSceneActionArea*> TGCharacter::GetAreasInside() const {
+  std::vector<const TSceneActionArea*> inside;
+  const TSceneActionAreaList* areas = GetSceneActionAreas(GetLinkedObject(kCharacterFieldScene));
+  for (const TObjectId& id : m_areasInside) {
+    if (const TSceneActionArea* area = FindArea(areas, id)) {
+      inside.push_back(area);
+    }
+  }
+  return inside;
+}
+
 void TGCharacter::UpdateActionAreas() {
   const TSceneActionAreaList* areas = GetSceneActionAreas(GetLinkedObject(kCharacterFieldScene));
   if (areas == nullptr) {
     return;
   }
-  const auto isOfTheScene = [areas](const TSceneActionArea* area) {
-    return std::any_of(areas->begin(), areas->end(), [area](const auto& owned) { return owned.get() == area; });
-  };
   std::vector<const TSceneActionArea*> now = FindAreasAtPosition();
   std::vector<const TSceneActionArea*> left;
   for (auto inside = m_areasInside.begin(); inside != m_areasInside.end();) {
-    const auto still = std::find(now.begin(), now.end(), *inside);
+    const auto still =
+        std::find_if(now.begin(), now.end(), [&](const TSceneActionArea* area) { return area->GetId() == *inside; });
     if (still != now.end()) {
       now.erase(still);
       ++inside;
       continue;
     }
-    // An area that is no longer one of the scene's (the areas were built
-    // anew) is forgotten without its leave actions.
-    if (isOfTheScene(*inside)) {
-      left.push_back(*inside);
+    // An area whose row is no longer one of the scene's areas is forgotten
+    // without its leave actions.
+    if (const TSceneActionArea* area = FindArea(areas, *inside)) {
+      left.push_back(area);
     }
     inside = m_areasInside.erase(inside);
   }
@@ -196,7 +205,7 @@ void TGCharacter::UpdateActionAreas() {
   }
   for (const TSceneActionArea* area : now) {
     area->StartActions(*this, kExecutionTypeEnterArea);
-    m_areasInside.push_back(area);
+    m_areasInside.push_back(area->GetId());
   }
 }
 

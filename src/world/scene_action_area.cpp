@@ -1,5 +1,6 @@
 #include "world/scene_action_area.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -119,6 +120,24 @@ const TSceneActionAreaList* GetSceneActionAreas(const TNarravelleObject& scene) 
   const auto& map = SceneActionAreas();
   const auto found = map.find(scene.GetId().objectId);
   return found != map.end() ? &found->second : nullptr;
+}
+
+const TSceneActionArea* FindArea(const TSceneActionAreaList* areas, const TObjectId& id) {
+  if (areas == nullptr) {
+    return nullptr;
+  }
+  const auto found =
+      std::find_if(areas->begin(), areas->end(), [&id](const auto& area) { return area->GetId() == id; });
+  return found != areas->end() ? found->get() : nullptr;
+}
+
+std::vector<TObjectId> AreaIds(const std::vector<const TSceneActionArea*>& areas) {
+  std::vector<TObjectId> ids;
+  ids.reserve(areas.size());
+  for (const TSceneActionArea* area : areas) {
+    ids.push_back(area->GetId());
+  }
+  return ids;
 }
 
 void ClearSceneActionAreas() { SceneActionAreas().clear(); }

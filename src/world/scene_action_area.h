@@ -49,6 +49,11 @@ using TSceneActionAreaList = std::vector<std::unique_ptr<TSceneActionArea>>;
 void CreateSceneActionAreas(const TNarravelle& game);
 // The scene's areas; null when it has none.
 const TSceneActionAreaList* GetSceneActionAreas(const TNarravelleObject& scene);
+// The area of the list built from the ActionAreas row id; null when there is
+// none (also for a null list).
+const TSceneActionArea* FindArea(const TSceneActionAreaList* areas, const TObjectId& id);
+// The rows of the areas, in their order.
+std::vector<TObjectId> AreaIds(const std::vector<const TSceneActionArea*>& areas);
 // Frees every area and forgets every scene, so that a later lookup finds
 // nothing.
 void ClearSceneActionAreas();

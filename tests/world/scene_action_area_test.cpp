@@ -175,22 +175,33 @@ TEST_F(SceneActionAreaTest, StepsStartLeaveActionsBeforeEnterActionsForTheirChar
   EXPECT_EQ(wanderer.GetAreasInside()[1]->GetName(), "Second");
 }
 
-TEST_F(SceneActionAreaTest, AreasBuiltAnewForgetTheOnesACharacterStoodIn) {
+TEST_F(SceneActionAreaTest, AreasBuiltAnewAreKnownByTheirRows) {
   OpenGround(garden);
-  const TNarravelleObject mat = Area(garden, "Mat", Box(0, 0, 100, 100));
+  TNarravelleObject mat = Area(garden, "Mat", Box(0, 0, 100, 100));
   AreaAction(mat, "mat entered", kEnter);
   AreaAction(mat, "mat left", kLeave);
   CreateSceneActionAreas(game.Game());
   THCharacter& wanderer = Make(garden, TPoint(50, 50), 0);
   ClearRunningActions();
+  // The mat built anew from its row is the mat the character stands on:
+  // stepping off it leaves it, stepping on again enters it.
   CreateSceneActionAreas(game.Game());
-  // The old mat is gone: stepping off it starts nothing, and the new mat
-  // counts as entered at the next step on it.
+  ASSERT_EQ(wanderer.GetAreasInside().size(), 1u);
+  EXPECT_EQ(wanderer.GetAreasInside()[0], GetSceneActionAreas(garden)->front().get());
+  Walk(wanderer, TPoint(300, 50));
+  EXPECT_EQ(RunningActionNames(), (std::vector<std::string>{"mat left"}));
+  ClearRunningActions();
+  Walk(wanderer, TPoint(60, 50));
+  EXPECT_EQ(RunningActionNames(), (std::vector<std::string>{"mat entered"}));
+  ClearRunningActions();
+
+  // An area whose row is gone when the areas are built anew is forgotten
+  // without its leave actions.
+  ASSERT_TRUE(mat.Delete());
+  CreateSceneActionAreas(game.Game());
   Walk(wanderer, TPoint(300, 50));
   EXPECT_TRUE(RunningActionNames().empty());
   EXPECT_TRUE(wanderer.GetAreasInside().empty());
-  Walk(wanderer, TPoint(60, 50));
-  EXPECT_EQ(RunningActionNames(), (std::vector<std::string>{"mat entered"}));
 }
 
 TEST_F(SceneActionAreaTest, AfterALoadOnlyTheAreasAtTheLoadedPositionCountAsEntered) {
