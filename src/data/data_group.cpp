@@ -386,6 +386,11 @@ bool TDataGroup::AssignLink(int32_t fieldId, const TObjectId& targetId, bool own
     if (guard.IsGone()) {
       return true;
     }
+    // The new target died with the owned object (it was that object or one
+    // of its own): the field stays empty rather than link to nothing.
+    if (!target.IsNone() && m_container != nullptr && m_container->FindObject(target) == nullptr) {
+      return false;
+    }
   } else if (!oldTarget.IsNone()) {
     RemoveLinkRecord(oldTarget, stored.GetFieldId());
   }

@@ -502,6 +502,11 @@ bool TNarravelleObject::SetLinkedObjects(int32_t fieldId, const TObjectList& lis
     if (self.IsEmpty()) {
       return false;
     }
+    // An object the list owned is gone with the clearing: a link to it would
+    // outlive it.
+    if (self.m_owner != nullptr && self.m_owner->FindObject(target) == nullptr) {
+      continue;
+    }
     self.m_values->AssignLink(fieldId, target, false, false);
   }
   if (self.IsEmpty()) {

@@ -173,8 +173,8 @@ class TNarravelleObject {
   // The same, always by sort index, and true also when the list stays empty.
   bool GetSortedLinkedObjects(int32_t fieldId, TObjectList& list) const;
   // Empties the link list (an owned element's target dies) and fills it with
-  // plain links to the objects of list, skipping empty ones; notifies once
-  // when asked.
+  // plain links to the objects of list, skipping empty ones and those that
+  // died with the emptying; notifies once when asked.
   bool SetLinkedObjects(int32_t fieldId, const TObjectList& list, bool notify);
   // Attaches out to the first existing target of the link list, in stored
   // order, whose name is exactly name; out stays untouched when there is none.

@@ -330,6 +330,41 @@ TEST(ObjectStructure, CopyObjectCopiesTheWholeSubtree) {
   EXPECT_TRUE(none.IsEmpty());
 }
 
+// Set to objects among which is one that dies as the field lets go of what
+// it owned (that object or one of its own), a link field links only to the
+// living ones, in and outside a link batch.
+TEST(ObjectStructure, LinksSetToObjectsTheFieldOwnedKeepOnlyTheLivingOnes) {
+  for (const bool batched : {false, true}) {
+    SCOPED_TRACE(batched ? "in a link batch" : "without a batch");
+    TTestContainer container;
+    TNarravelleObject hall = container.CreateRoom();
+    TNarravelleObject lamp = container.CreateItem(hall);
+    TNarravelleObject wick = container.CreateItem(lamp, kItemFieldParts);
+    TNarravelleObject door = container.CreateItem(hall);
+    TNarravelleObject spot = container.CreateItem(hall, kRoomFieldHotspot);
+    TNarravelleObject mark = container.CreateItem(spot, kItemFieldParts);
+    const TObjectId wickId = wick.GetId();
+    const TObjectId markId = mark.GetId();
+    if (batched) {
+      container.BeginLinkBatch();
+    }
+    TObjectList list;
+    list.Append(wick);
+    list.Append(door);
+    EXPECT_TRUE(lamp.SetLinkedObjects(kItemFieldParts, list, false));
+    hall.SetLink(kRoomFieldHotspot, mark, false);
+    if (batched) {
+      container.EndLinkBatch();
+    }
+    EXPECT_EQ(container.FindObject(wickId), nullptr);
+    EXPECT_EQ(container.FindObject(markId), nullptr);
+    EXPECT_EQ(GetLinkListValue(lamp.GetValue(kItemFieldParts, eValueLinkList)),
+              (TLinkList{TLink(door.GetId(), kItemFieldParts, false)}));
+    EXPECT_TRUE(GetLinkValue(hall.GetValue(kRoomFieldHotspot, eValueLink)).GetTarget().IsNone());
+    EXPECT_EQ(ScanPlainLinks(container), container.GetLinkRecordList());
+  }
+}
+
 // Random link, copy and delete operations; after each one the reverse-link
 // map must be exactly the records a scan of every plain link gives, every
 // owning link must lead to a live object whose parent is its holder, and
@@ -407,6 +442,10 @@ TEST(ObjectStructure, ReverseLinkMapAlwaysMatchesTheLinks) {
         }
         for (const TLink& link : links) {
           if (!link.IsOwning()) {
+            // A plain link never outlives its target.
+            ASSERT_TRUE(link.IsAny() || link.GetTarget().IsNone() || container.FindObject(link.GetTarget()) != nullptr)
+                << "step " << step << ": object " << object->GetId().objectId << " field " << fieldId
+                << " links to the missing " << link.GetTarget().tableId << "/" << link.GetTarget().objectId;
             continue;
           }
           TNarravelleObject target;

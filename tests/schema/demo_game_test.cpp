@@ -23,6 +23,7 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+#include "support/container_documents.h"
 #include "support/demo_game.h"
 #include "support/log_capture.h"
 
@@ -337,6 +338,7 @@ TEST(DemoGame, PlainProjectLoadsWithEveryLinkResolved) {
   EXPECT_TRUE(log.Errors().empty());
   EXPECT_TRUE(log.Warnings().empty());
   ExpectEveryLinkResolves(game);
+  ExpectLinkRecordsMatchLinks(game);
   ExpectEveryPictureOpens(game);
   ExpectLoadedDemo(game);
   ExpectGarden(game);
@@ -361,6 +363,7 @@ TEST(DemoGame, PackedGameLoadsWithEveryLinkResolved) {
   EXPECT_TRUE(log.Errors().empty());
   EXPECT_TRUE(log.Warnings().empty());
   ExpectEveryLinkResolves(game);
+  ExpectLinkRecordsMatchLinks(game);
   ExpectEveryPictureOpens(game);
   ExpectLoadedDemo(game);
   ExpectGarden(game);

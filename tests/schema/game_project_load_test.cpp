@@ -215,6 +215,7 @@ TEST_F(SavegameLoad, OlderSavegameGetsTheFieldsItDidNotHave) {
     EXPECT_EQ(texts[0].GetLinkedObject(kActiveTextFieldOwner), m_speaker);
     EXPECT_EQ(animations[0].GetBool(kActiveAnimationFieldStartedOnRequest), c.startedOnRequest);
     ExpectCurrentLayout(m_running);
+    ExpectLinkRecordsMatchLinks(m_running);
   }
 }
 

@@ -106,14 +106,28 @@ void ExpectSameContents(const TNarravelle& expected, const TNarravelle& actual, 
 
 void ExpectLinkRecordsMatchLinks(const TNarravelle& container) {
   std::vector<TLinkRecord> scanned;
-  auto scan = [&scanned](const TNarravelleObject& object) {
+  auto scan = [&scanned, &container](const TNarravelleObject& object) {
     const TTableDescription& description = *object.GetTableDescription();
     for (size_t i = 0; i < description.GetFieldCount(); ++i) {
       const TFieldDescription& field = description.GetFieldAt(i);
       TLinkList links;
       object.GetDataGroup()->GetLinks(field, links);
       for (const TLink& link : links) {
-        if (!link.IsOwning() && !link.IsAny() && !link.GetTarget().IsNone()) {
+        if (link.IsAny() || link.GetTarget().IsNone()) {
+          continue;
+        }
+        SCOPED_TRACE(testing::Message() << "table " << object.GetId().tableId << ", object " << object.GetId().objectId
+                                        << ", field " << field.GetFieldId() << ", target " << link.GetTarget().tableId
+                                        << "/" << link.GetTarget().objectId);
+        // Every link leads to a live object; an owned one names its holder.
+        const TNarravelleObject* target = container.FindObject(link.GetTarget());
+        EXPECT_NE(target, nullptr) << (link.IsOwning() ? "owning" : "plain") << " link to a missing object";
+        if (link.IsOwning()) {
+          if (target != nullptr) {
+            EXPECT_EQ(target->GetParentId(), object.GetId());
+            EXPECT_EQ(target->GetParentFieldId(), field.GetFieldId());
+          }
+        } else {
           scanned.push_back({object.GetId(), link.GetTarget(), field.GetFieldId()});
         }
       }
