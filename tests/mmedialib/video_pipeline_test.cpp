@@ -380,9 +380,14 @@ TEST_F(VideoPipeline, BlockedPlayerKeepsQueuesWithinLimitsAndStopEndsEveryThread
     EXPECT_EQ(playback.maxSubtitlePackets, 0) << c.name;
     const double before = TVideoState::Now();
     state->Stop();
+    const double stopSeconds = TVideoState::Now() - before;
     RecordProperty(std::string("stop_ms_") + (c.maxAudioBytes > 0 ? "sound" : "pictures"),
-                   std::to_string(int((TVideoState::Now() - before) * 1000.0)));
+                   std::to_string(int(stopSeconds * 1000.0)));
     EXPECT_TRUE(state->IsAborted());
+    // Every thread's wait ends on the abort, the longest sleep being 100 ms,
+    // so the abort returns within 200 ms; the bound leaves a loaded machine
+    // five times that and still catches a thread that waits on regardless.
+    EXPECT_LT(stopSeconds, 1.0) << c.name;
   }
 }
 
