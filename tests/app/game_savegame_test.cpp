@@ -2,8 +2,10 @@
 // back, on the harness's game with real files: what the run-time objects
 // keep, what a menu scene changes, and what a damaged file may not change.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
 #include "support/container_bytes.h"
+#include "support/container_documents.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
@@ -346,6 +349,64 @@ TEST_F(GameSavegame, DamagedAndForeignFilesChangeNothingAndLogOneError) {
   }
 }
 
+// A savegame holds no script text: one crafted to carry the Scripts rows'
+// text and the text of an action part that runs Lua code, as a project
+// stores them, loads its state and leaves every script text as it was,
+// without running any of them.
+TEST_F(GameSavegame, ScriptTextsOfACraftedSavegameAreNeitherTakenNorRun) {
+  TNarravelleObject script = AddRecord(game.Game(), kTableScripts, GameRecord(), kGameFieldScripts, "Setup");
+  script.SetString(kScriptFieldText, "ran = 11", kSetModeQuiet);
+  const TNarravelleObject action = build.Action(garden, "Run code");
+  TNarravelleObject part = build.Part(action, 138);
+  part.SetString(kActionPartFieldString, "ran = 12", kSetModeQuiet);
+
+  // The project's own elements of both tables (a table element names its
+  // table in attribute T19), with texts that would run.
+  TXMLStringWriter project;
+  ASSERT_TRUE(game.Game().Save(false, project, nullptr));
+  const std::string projectText(reinterpret_cast<const char*>(project.GetBuffer().GetData()),
+                                project.GetBuffer().GetLength());
+  std::string crafted;
+  for (const int32_t table : {kTableScripts, kTableActionParts}) {
+    std::smatch start;
+    const std::regex tag("<(T[0-9]+) T18=\"[0-9]+\" T52=\"-?[0-9]+\" T19=\"" + std::to_string(table) + "\">");
+    ASSERT_TRUE(std::regex_search(projectText, start, tag)) << table;
+    const std::string end = "</" + start[1].str() + ">";
+    const size_t from = size_t(start.position(0));
+    const size_t to = projectText.find(end, from);
+    ASSERT_NE(to, std::string::npos) << table;
+    crafted += projectText.substr(from, to + end.size() - from);
+  }
+  for (const char* text : {"ran = 11", "ran = 12"}) {
+    const size_t at = crafted.find(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    crafted.replace(at, std::strlen(text), "ran = 99");
+  }
+  TXMLStringWriter saved;
+  ASSERT_TRUE(game.Game().WriteSaveGame(saved));
+  std::string document(reinterpret_cast<const char*>(saved.GetBuffer().GetData()), saved.GetBuffer().GetLength());
+  const size_t rootEnd = document.rfind("</");
+  ASSERT_NE(rootEnd, std::string::npos);
+  document.insert(rootEnd, crafted);
+  TMemoryBuffer buffer;
+  buffer.Append(document.data(), uint32_t(document.size()));
+  TComposedFile container;
+  container.Init(-1, kContainerSavegame, true);
+  wxFileName code;
+  container.AddBuffer(buffer, wxFileName("ntp_savedata.xml"), code, kEntryFlagScrambled);
+  std::filesystem::create_directories(SavegameDir());
+  ASSERT_TRUE(container.Write(wxFileName(Wx(BookmarkPath(7))), kDefaultSavegamePassword));
+
+  Control().GetScene().ShowScene(hall, false);
+  m_log.Clear();
+  Control().LoadSavegameFromSlot(7);
+  EXPECT_TRUE(m_log.Errors().empty()) << testing::PrintToString(m_log.Errors());
+  EXPECT_EQ(Control().GetScene().GetId(), garden.GetId()) << "the savegame's state is loaded";
+  EXPECT_EQ(script.GetString(kScriptFieldText), "ran = 11");
+  EXPECT_EQ(part.GetString(kActionPartFieldString), "ran = 12");
+  EXPECT_EQ(LuaValue("ran"), "nil");
+}
+
 TEST_F(GameSavegame, SlotsAndTheLoadingFlag) {
   // Without a selection on a menu, slot -1 neither saves nor loads.
   Control().GetScene().ShowScene(journal, false);
@@ -393,6 +454,7 @@ TEST_F(GameSavegame, ScriptGlobalsSurviveAndStaleOnesDoNotReturn) {
   Control().SaveGameToSlot(1);
   Run("lampLooks = 7; notes = nil");
   Control().LoadSavegameFromSlot(1);
+  ExpectLinkRecordsMatchLinks(game.Game());
   EXPECT_EQ(LuaValue("lampLooks"), "3");
   EXPECT_EQ(LuaValue("notes[2].deep"), "true");
   // The loaded rows stay until the next save, which starts afresh.
