@@ -451,6 +451,9 @@ uint8_t* TGraphicsOGL::ReadFrameBuffer(int32_t& width, int32_t& height) {
   if (block->data == nullptr) {
     return nullptr;
   }
+  // The frame is read once its drawing has finished: the software driver
+  // otherwise answered now and then, under load, with the frame before.
+  glFinish();
   if (m_framebufferInUse && m_colourTexture != 0) {
     if (m_readBackBlock.empty()) {
       return nullptr;
