@@ -298,6 +298,8 @@ void TGraphicsOGL::SetTwoDimensionalState() {
 
 void TGraphicsOGL::BeginFrame() {
   m_inFrame = true;
+  // Whatever ran between frames may have set the GL colour.
+  ForgetColour();
   if (m_framebufferInUse) {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, m_framebuffer);
     glViewport(0, 0, m_renderWidth, m_renderHeight);
@@ -326,7 +328,7 @@ void TGraphicsOGL::EndFrame() {
       glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &textureHeight);
       const float s = float(m_renderWidth) / float(textureWidth);
       const float t = float(m_renderHeight) / float(textureHeight);
-      glColor4ub(255, 255, 255, 255);
+      SetColourRGBA(0xFFFFFFFFu);
       // The texture's bottom row (t = 0) lands at the viewport's bottom.
       glBegin(GL_QUADS);
       glTexCoord2f(0.0f, t);
@@ -353,8 +355,16 @@ void TGraphicsOGL::EndFrame() {
 }
 
 void TGraphicsOGL::SetColour(uint32_t colour, float alpha) {
-  glColor4ub(GLubyte(colour & 0xFF), GLubyte((colour >> 8) & 0xFF), GLubyte((colour >> 16) & 0xFF),
-             GLubyte(int32_t(alpha * 255.0f)));
+  SetColourRGBA((colour & 0xFFFFFFu) | (uint32_t(GLubyte(int32_t(alpha * 255.0f))) << 24));
+}
+
+void TGraphicsOGL::SetColourRGBA(uint32_t rgba) {
+  if (m_colourKnown && m_colour == rgba) {
+    return;
+  }
+  glColor4ub(GLubyte(rgba & 0xFF), GLubyte((rgba >> 8) & 0xFF), GLubyte((rgba >> 16) & 0xFF), GLubyte(rgba >> 24));
+  m_colour = rgba;
+  m_colourKnown = true;
 }
 
 void TGraphicsOGL::SetLineStyle(bool stipple, bool smooth, float width, int32_t stippleFactor,
@@ -580,7 +590,7 @@ void TGraphicsOGL::DrawVideoFrame(const uint8_t* rgbPixels) {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, std::min(v.videoWidth, v.textureSize), std::min(v.videoHeight, v.textureSize),
                   GL_RGB, GL_UNSIGNED_BYTE, rgbPixels);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glColor4ub(255, 255, 255, 255);
+  SetColourRGBA(0xFFFFFFFFu);
   glBegin(GL_QUADS);
   glTexCoord2f(0.0f, 0.0f);
   glVertex3f(v.left, v.top, 0.0f);

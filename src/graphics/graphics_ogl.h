@@ -142,6 +142,12 @@ class TGraphicsOGL : public TGraphicsInterface {
   void SetOrtho(int32_t width, int32_t height);
   void DeleteFramebuffer();
   void SetColour(uint32_t colour, float alpha);
+  // Sets the GL colour (red in the lowest byte, alpha in the highest) unless
+  // it is already the current one: a change of colour between quads keeps the
+  // driver from batching them, so unchanged colours are not set again.
+  void SetColourRGBA(uint32_t rgba);
+  // After drawing that leaves the GL colour undefined (colour arrays).
+  void ForgetColour() { m_colourKnown = false; }
   void DrawVertices(uint32_t mode, const TPointList& points, size_t begin, size_t end);
   void DrawStrips(uint32_t mode, const TPointList& points, uint32_t colour, float alpha);
   TStagingBuffer& StagingBufferFor(TTexture& texture, bool wholePage);
@@ -183,6 +189,9 @@ class TGraphicsOGL : public TGraphicsInterface {
   int32_t m_flushCount = 0;
 
   int32_t m_projectionMode = 0;
+  // The GL colour as SetColourRGBA last set it, while m_colourKnown.
+  uint32_t m_colour = 0;
+  bool m_colourKnown = false;
   // The interleaved vertices of one emitter, kept between draws.
   std::vector<uint8_t> m_particleVertices;
 };

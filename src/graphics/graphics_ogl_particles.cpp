@@ -284,6 +284,7 @@ bool TGraphicsOGL::DrawParticleEmitter(TParticleEmitter* emitter, TPictureTextur
           glTexCoordPointer(2, GL_FLOAT, sizeof(TQuadVertex), base + offsetof(TQuadVertex, s));
         }
         glDrawArrays(GL_QUADS, 0, quads * 4);
+        ForgetColour();
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_COLOR_ARRAY);
@@ -309,6 +310,7 @@ bool TGraphicsOGL::DrawParticleEmitter(TParticleEmitter* emitter, TPictureTextur
       glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TLineVertex), base);
       glVertexPointer(3, GL_FLOAT, sizeof(TLineVertex), base + offsetof(TLineVertex, x));
       glDrawArrays(GL_LINES, 0, count * 2);
+      ForgetColour();
       glDisableClientState(GL_VERTEX_ARRAY);
       glDisableClientState(GL_COLOR_ARRAY);
     } else if (kind == 3 && emitter->GetSortedIndices() != nullptr) {
@@ -320,7 +322,8 @@ bool TGraphicsOGL::DrawParticleEmitter(TParticleEmitter* emitter, TPictureTextur
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, constant);
         uint8_t colour[4];
         UnpackColour(p + 4, colour);
-        glColor4ub(colour[0], colour[1], colour[2], colour[3]);
+        SetColourRGBA(uint32_t(colour[0]) | uint32_t(colour[1]) << 8 | uint32_t(colour[2]) << 16 |
+                      uint32_t(colour[3]) << 24);
         const float size = p[3];
         const float halfHeight = size / aspect;
         glBegin(GL_QUADS);

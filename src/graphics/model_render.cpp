@@ -470,6 +470,10 @@ void TModel::RenderToTexture(double timeMs, double ticksPerSecond) {
   GLint framebuffer = 0, arrayBuffer = 0, elementBuffer = 0, vertexArray = 0, activeTexture = 0;
   GLint texture2D = 0, blendSource = 0, blendDestination = 0, blendSourceAlpha = 0, blendDestinationAlpha = 0;
   GLfloat lineWidth = 1.0f;
+  // Drawing from attribute arrays may leave the current colour undefined, and
+  // the 2D renderer keeps track of the colour it set last.
+  GLfloat colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glGetFloatv(GL_CURRENT_COLOR, colour);
   glGetIntegerv(GL_VIEWPORT, viewport);
   glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
   glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
@@ -573,6 +577,7 @@ void TModel::RenderToTexture(double timeMs, double ticksPerSecond) {
   glBlendFuncSeparate(GLenum(blendSource), GLenum(blendDestination), GLenum(blendSourceAlpha),
                       GLenum(blendDestinationAlpha));
   glLineWidth(lineWidth);
+  glColor4fv(colour);
   BindVertexArray(vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));

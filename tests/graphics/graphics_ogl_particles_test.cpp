@@ -434,3 +434,63 @@ TEST_F(GLTest, DemoParticleEffectsLoadAndDraw) {
   }
   SetGraphicsInterface(nullptr);
 }
+
+// The renderer sets the GL colour only when it changes; a picture drawn in
+// the colour of the one before must still come out in its colour whatever
+// was drawn between them: flat shapes, every kind of particle, a video
+// frame, or a colour set outside the renderer between two frames.
+TEST_F(GLTest, PicturesKeepTheirColourWhateverWasDrawnBetween) {
+  MakeRenderer(kWindow);
+  TPictureTextures* white = UploadSheet(*m_renderer, 8, 8, [](int32_t, int32_t) { return TRGBA{255, 255, 255, 255}; });
+  TPictureTextures* sheet = UploadCellSheet(*m_renderer);
+  const std::vector<uint8_t> video(8 * 8 * 3, 255);
+  constexpr uint32_t kOrange = 0x0080FF;
+  auto particles = [&](int32_t kind) {
+    return [&, kind] {
+      auto emitter = StillEmitter(kind, 320.0f, 300.0f, 0.1f, kRed);
+      emitter->SetFrameGrid(4, 2);
+      emitter->Step();
+      EXPECT_TRUE(m_renderer->DrawParticleEmitter(emitter.get(), sheet, 0, kCentreX, kCentreY));
+    };
+  };
+  struct TCase {
+    const char* between;
+    std::function<void()> draw;
+  } cases[] = {
+      {"nothing", [] {}},
+      {"a filled rectangle", [&] { m_renderer->FillRect(TRect(300, 300, 4, 4), kGreen, 0.5f); }},
+      {"a line", [&] { m_renderer->DrawLine(TPoint(300, 300), TPoint(310, 300), kMagenta, 1.0f); }},
+      {"particles", particles(1)},
+      {"particle lines", particles(2)},
+      {"two-frame particles", particles(3)},
+      {"a video frame",
+       [&] {
+         m_renderer->CreateVideoTexture(8, 8, false);
+         m_renderer->DrawVideoFrame(video.data());
+         m_renderer->DeleteVideoTexture();
+       }},
+      {"a colour set between frames",
+       [&] {
+         m_renderer->EndFrame();
+         glColor4ub(0, 255, 0, 255);
+         m_renderer->BeginFrame();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.between);
+    m_renderer->BeginFrame();
+    m_renderer->DrawPicture(white, TRect(0, 0, 8, 8), TRect(0, 0, 8, 8), 1.0f, kOrange);
+    c.draw();
+    m_renderer->DrawPicture(white, TRect(0, 0, 8, 8), TRect(20, 0, 8, 8), 1.0f, kOrange);
+    m_renderer->DrawPicture(white, TRect(0, 0, 8, 8), TRect(40, 0, 8, 8), 1.0f, kBlue);
+    m_renderer->DrawPicture(white, TRect(0, 0, 8, 8), TRect(60, 0, 8, 8), 0.5f, kBlue);
+    m_renderer->DrawPicture(white, TRect(0, 0, 8, 8), TRect(80, 0, 8, 8), 0.5f, kWhite);
+    m_renderer->EndFrame();
+    EXPECT_EQ(WindowPixel(24, 4), (TRGB{255, 128, 0}));
+    EXPECT_EQ(WindowPixel(44, 4), (TRGB{0, 0, 255}));
+    EXPECT_TRUE(Near(WindowPixel(64, 4), TRGB{0, 0, 127}, 1)) << WindowPixel(64, 4);
+    EXPECT_TRUE(Near(WindowPixel(84, 4), TRGB{127, 127, 127}, 1)) << WindowPixel(84, 4);
+  }
+  m_renderer->FreePictureTextures(sheet);
+  m_renderer->FreePictureTextures(white);
+}

@@ -290,6 +290,23 @@ TEST_F(ModelGLTest, DrawingAfterTheModelLandsWhereItShould) {
   EXPECT_EQ(WindowPixel(101, 101), (TRGB{0, 0, 255}));
 }
 
+// The renderer does not set again the colour it set last, so drawing a model
+// in the middle of a frame leaves the current colour as it found it.
+TEST_F(ModelGLTest, TheColourSetBeforeTheModelHoldsAfterIt) {
+  MakeRenderer(TSize(TGLTestWindow::kWidth, TGLTestWindow::kHeight));
+  TModel* loaded = Load(UseModel(Cube()));
+  ASSERT_NE(loaded, nullptr);
+  m_renderer->BeginFrame();
+  m_renderer->FillRect(TRect(0, 0, 4, 4), kRed, 1.0f);
+  loaded->RenderToTexture(0.0, 25.0);
+  GLfloat colour[4] = {};
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  EXPECT_EQ(std::vector<GLfloat>(colour, colour + 4), (std::vector<GLfloat>{1.0f, 0.0f, 0.0f, 1.0f}));
+  m_renderer->FillRect(TRect(10, 10, 20, 20), kRed, 1.0f);
+  m_renderer->EndFrame();
+  EXPECT_EQ(WindowPixel(15, 15), (TRGB{255, 0, 0}));
+}
+
 TEST_F(ModelGLTest, ReleasingTheLastInstanceRemovesTheModel) {
   MakeRenderer(TSize(TGLTestWindow::kWidth, TGLTestWindow::kHeight));
   TGltfModel model = Cube();
