@@ -486,18 +486,23 @@ bool TGAnimation::OnFrameChanged(int32_t frame) {
   if (frame == -1) {
     return false;
   }
-  // Most frames have no rows: the scene lookup and the copy are paid only
-  // when one matches. A copy, since a started action may change the data
-  // model.
+  // Most frames have no rows, and most rows neither a sound nor an action:
+  // the scene lookup and the copy are paid only when a row of the frame has
+  // one of them. A copy, since a started action may change the data model.
+  const auto hasEffect = [frame](const TNarravelleObject& row) {
+    return row.GetInt(kAnimationFrameFieldIndex) == frame &&
+           (row.GetPath(kAnimationFrameFieldSound).IsOk() ||
+            !row.GetLinkedObject(kAnimationFrameFieldAction).IsEmpty());
+  };
+  if (std::none_of(m_frameRows.begin(), m_frameRows.end(), [&](const auto& row) { return hasEffect(*row); })) {
+    return false;
+  }
   std::vector<TNarravelleObject> rows;
   for (const auto& rowEntry : m_frameRows) {
     const TNarravelleObject& row = *rowEntry;
     if (row.GetInt(kAnimationFrameFieldIndex) == frame) {
       rows.push_back(row);
     }
-  }
-  if (rows.empty()) {
-    return false;
   }
   TNarravelleGame* game = g_GameControl != nullptr ? g_GameControl->GetGame() : nullptr;
   const TNarravelleObject currentScene =
