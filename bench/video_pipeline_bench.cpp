@@ -1,19 +1,22 @@
 // Real-time playback of a 1280x720 clip through the video pipeline (reader,
 // decoder threads, picture slot, SDL's dummy audio output, and a main loop
-// that shows each picture when it is due), against the reference of decoding
-// and converting the same pictures to RGB in a plain FFmpeg loop. Both count
-// the process's CPU time; the playback reports the ratio to the reference,
-// run once after each playback so that both meet the same load of the
-// machine, as "cpu_ratio", and how late the loop showed the pictures on
-// average as "late_ms". A third loop decodes and converts in one thread but
-// sleeps until each picture's time: its ratio to the same reference is the
-// part of the playback's that showing pictures on time costs by itself on
-// this machine (a wake-up per picture, caches gone cold in between).
+// that shows each picture when it is due), against the reference of the same
+// work in a plain FFmpeg loop: decoding the pictures and converting them to
+// RGB, and decoding the sound and resampling it to the 16-bit samples the
+// playback hands to its audio output. Both count the process's CPU time; the
+// playback reports the ratio to the reference, run once after each playback
+// so that both meet the same load of the machine, as "cpu_ratio", and how
+// late the loop showed the pictures on average as "late_ms". A third loop
+// decodes and converts in one thread but sleeps until each picture's time:
+// its ratio to the same reference is the part of the playback's that showing
+// pictures on time costs by itself on this machine (a wake-up per picture,
+// caches gone cold in between).
 #include "common/video_encoder.h"
 #include "mmedialib/ffmpeg_log.h"
 #include "mmedialib/video_byte_source.h"
 #include "mmedialib/video_state.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
@@ -26,6 +29,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -82,7 +86,9 @@ struct TMemoryInput {
 };
 
 // Decodes every picture of the clip and converts it to RGB, when paced not
-// before the picture's time in the clip; the pictures converted.
+// before the picture's time in the clip, and decodes its sound into 16-bit
+// samples of at most two channels at the sound's own rate; the pictures
+// converted.
 int DecodeAndConvert(bool paced = false) {
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
@@ -101,6 +107,34 @@ int DecodeAndConvert(bool paced = false) {
     avcodec_open2(codec, decoder, nullptr);
     SwsContext* scaler = nullptr;
     std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    const AVCodec* soundDecoder = nullptr;
+    const int soundIndex = av_find_best_stream(container, AVMEDIA_TYPE_AUDIO, -1, -1, &soundDecoder, 0);
+    AVCodecContext* sound = nullptr;
+    SwrContext* resampler = nullptr;
+    std::vector<uint8_t> samples;
+    if (soundIndex >= 0) {
+      sound = avcodec_alloc_context3(soundDecoder);
+      avcodec_parameters_to_context(sound, container->streams[soundIndex]->codecpar);
+      avcodec_open2(sound, soundDecoder, nullptr);
+    }
+    AVFrame* soundFrame = av_frame_alloc();
+    auto receiveSound = [&] {
+      while (avcodec_receive_frame(sound, soundFrame) >= 0) {
+        if (resampler == nullptr) {
+          AVChannelLayout out{};
+          av_channel_layout_default(&out, std::min(soundFrame->ch_layout.nb_channels, 2));
+          swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, soundFrame->sample_rate, &soundFrame->ch_layout,
+                              AVSampleFormat(soundFrame->format), soundFrame->sample_rate, 0, nullptr);
+          swr_init(resampler);
+        }
+        const int capacity = swr_get_out_samples(resampler, soundFrame->nb_samples);
+        samples.resize(size_t(capacity) * 4);
+        uint8_t* out = samples.data();
+        benchmark::DoNotOptimize(swr_convert(
+            resampler, &out, capacity, const_cast<const uint8_t**>(soundFrame->extended_data), soundFrame->nb_samples));
+        av_frame_unref(soundFrame);
+      }
+    };
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     auto receive = [&] {
@@ -121,11 +155,20 @@ int DecodeAndConvert(bool paced = false) {
     while (av_read_frame(container, packet) >= 0) {
       if (packet->stream_index == index && avcodec_send_packet(codec, packet) >= 0) {
         receive();
+      } else if (sound != nullptr && packet->stream_index == soundIndex && avcodec_send_packet(sound, packet) >= 0) {
+        receiveSound();
       }
       av_packet_unref(packet);
     }
     avcodec_send_packet(codec, nullptr);
     receive();
+    if (sound != nullptr) {
+      avcodec_send_packet(sound, nullptr);
+      receiveSound();
+    }
+    swr_free(&resampler);
+    avcodec_free_context(&sound);
+    av_frame_free(&soundFrame);
     av_frame_free(&frame);
     av_packet_free(&packet);
     sws_freeContext(scaler);
@@ -245,6 +288,9 @@ void BM_RealTimePlayback(benchmark::State& state) {
   state.counters["pictures_shown"] = played.shown;
   state.counters["late_ms"] = played.shown > 0 ? played.lateness * 1000.0 / played.shown : 0.0;
   state.counters["cpu_ratio"] = referenceCpu > 0.0 ? playbackCpu / referenceCpu : 0.0;
+  const double runs = double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["playback_cpu_ms"] = playbackCpu * 1000.0 / runs;
+  state.counters["reference_cpu_ms"] = referenceCpu * 1000.0 / runs;
 }
 
 }  // namespace
