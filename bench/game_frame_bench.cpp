@@ -4,12 +4,18 @@
 // and the action text), beside drawing the same pictures and particles
 // straight through the renderer, as the game frame drew them. The two
 // alternate which goes first; the counter "ratio" is game-frame time over
-// direct-drawing time. Both draw into the same window without swapping.
+// direct-drawing time. Both draw into the same window without swapping and
+// wait for the drawing to finish (glFinish), and the frames are timed only
+// while the preloader has nothing to decode or upload, so that both draw the
+// same pictures.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include <GL/glew.h>
 #include <benchmark/benchmark.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -17,6 +23,7 @@
 #include "app/game_control.h"
 #include "bench_window.h"
 #include "graphics/graphics_ogl.h"
+#include "graphics/preload_queue.h"
 #include "mmedialib/audio_device.h"
 #include "mmedialib/sound_audiere.h"
 
@@ -100,26 +107,46 @@ void BM_StartSceneFrame(benchmark::State& state) {
         // The mouse over the scene, so that the cursor and the action text
         // are drawn.
         control.HandleMouseEvent(1, TPoint(kWidth / 2, kHeight / 2));
-        for (int i = 0; i < 10; ++i) {
-          control.Update();
-          control.Paint(true);
-        }
         const auto gameFrame = [&] {
           renderer.Record();
           control.Update();
           control.Paint(true);
           renderer.StopRecording();
+          glFinish();
         };
+        const auto directFrame = [&] {
+          renderer.Replay();
+          glFinish();
+        };
+        // Frames until the preloader has decoded and uploaded everything the
+        // scene asked for; false when it does not settle.
+        TPreloadQueue* preloader = renderer.GetPreloadQueue();
+        const auto settle = [&] {
+          for (int i = 0; i < 10000; ++i) {
+            gameFrame();
+            if (preloader == nullptr || preloader->IsIdle()) {
+              return true;
+            }
+            std::this_thread::yield();
+          }
+          return false;
+        };
+        for (int i = 0; i < 10; ++i) {
+          gameFrame();
+        }
         double gameSeconds = 0.0;
         double directSeconds = 0.0;
         bool gameFirst = true;
         for (auto _ : state) {
           // The direct frame draws what the game frame before it drew.
-          gameFrame();
+          if (!settle()) {
+            state.SkipWithError("the preloader does not become idle");
+            break;
+          }
           const auto start = std::chrono::steady_clock::now();
-          gameFirst ? gameFrame() : renderer.Replay();
+          gameFirst ? gameFrame() : directFrame();
           const auto middle = std::chrono::steady_clock::now();
-          gameFirst ? renderer.Replay() : gameFrame();
+          gameFirst ? directFrame() : gameFrame();
           const auto end = std::chrono::steady_clock::now();
           const double first = std::chrono::duration<double>(middle - start).count();
           const double second = std::chrono::duration<double>(end - middle).count();
@@ -127,7 +154,10 @@ void BM_StartSceneFrame(benchmark::State& state) {
           directSeconds += gameFirst ? second : first;
           gameFirst = !gameFirst;
         }
+        const double frames = double(std::max<int64_t>(state.iterations(), 1));
         state.counters["ratio"] = directSeconds > 0.0 ? gameSeconds / directSeconds : 0.0;
+        state.counters["game_us"] = gameSeconds * 1e6 / frames;
+        state.counters["direct_us"] = directSeconds * 1e6 / frames;
         state.counters["draws"] = double(renderer.RecordedDraws());
       }
     }
