@@ -13,6 +13,7 @@
 #include "script/object_commands.h"
 #include "script/object_path.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -119,6 +120,10 @@ void RunRatio(benchmark::State& state) {
     reference += TClock::now() - middle;
   }
   state.counters["ratio"] = reference.count() > 0 ? double(measured.count()) / double(reference.count()) : 0.0;
+  // Per call, of the measured loop and of the reference.
+  const double calls = double(std::max<int64_t>(state.iterations(), 1)) * kCallsPerLoop;
+  state.counters["measured_us"] = std::chrono::duration<double, std::micro>(measured).count() / calls;
+  state.counters["reference_us"] = std::chrono::duration<double, std::micro>(reference).count() / calls;
   state.SetItemsProcessed(state.iterations() * kCallsPerLoop);
 }
 
