@@ -36,6 +36,33 @@ bool InterpolationStep(const Key* keys, uint32_t count, uint32_t index, double t
   return true;
 }
 
+// Asks the processor to bring the line at address into its caches. An
+// instruction of its own: the compiler's prefetch built-in is dropped from
+// this loop.
+inline void Prefetch(const void* address) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+  __builtin_prefetch(address);
+#endif
+}
+
+// Asks for the keys a channel's search starts at, so that a channel with many
+// keys does not wait on memory for each of its three arrays in turn.
+template <typename Key>
+void PrefetchKeys(const Key* keys, uint32_t count, uint32_t start) {
+  if (keys != nullptr && start < count) {
+    Prefetch(&keys[start]);
+    if (start + 1 < count) {
+      Prefetch(&keys[start + 1]);
+    }
+  }
+}
+
+// How many channels ahead the keys are asked for: far enough that they have
+// arrived when the channel's turn comes.
+constexpr uint32_t kPrefetchChannels = 8;
+
 }  // namespace
 
 TModelAnimator::TModelAnimator(const aiScene* scene, uint32_t animationIndex) : m_scene(scene) {
@@ -134,7 +161,22 @@ void TModelAnimator::Evaluate(double timeMs, double ticksPerSecond) {
     m_lastKeys.resize(channels, {0, 0, 0});
   }
   const bool forward = t >= m_lastTime;
+  const auto prefetch = [&](uint32_t c) {
+    const aiNodeAnim* channel = m_animation->mChannels[c];
+    if (channel != nullptr) {
+      const std::array<uint32_t, 3>& last = m_lastKeys[c];
+      PrefetchKeys(channel->mPositionKeys, channel->mNumPositionKeys, forward ? last[0] : 0);
+      PrefetchKeys(channel->mRotationKeys, channel->mNumRotationKeys, forward ? last[1] : 0);
+      PrefetchKeys(channel->mScalingKeys, channel->mNumScalingKeys, forward ? last[2] : 0);
+    }
+  };
+  for (uint32_t c = 0; c < std::min(channels, kPrefetchChannels); ++c) {
+    prefetch(c);
+  }
   for (uint32_t c = 0; c < channels; ++c) {
+    if (c + kPrefetchChannels < channels) {
+      prefetch(c + kPrefetchChannels);
+    }
     const aiNodeAnim* channel = m_animation->mChannels[c];
     if (channel == nullptr) {
       continue;
