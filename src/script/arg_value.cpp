@@ -172,7 +172,8 @@ bool ReadLuaValue(lua_State* L, TArgValue& out, int32_t kind, int index) {
       size_t length = 0;
       const char* text = lua_tolstring(L, index, &length);  // a string: no conversion, nothing raises
       if (kind != kArgKindObject) {
-        out.SetString(Utf8ToString(text, length));
+        wxString decoded = Utf8ToString(text, length);
+        payload.emplace<kArgKindString>().swap(decoded);  // no copy of the text
         return true;
       }
       TNarravelleObject& object = payload.emplace<kArgKindObject>();

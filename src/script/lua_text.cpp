@@ -1,6 +1,7 @@
 #include "script/lua_text.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include <lua.hpp>
 
@@ -87,13 +88,21 @@ size_t EncodeUtf8(char32_t c, char out[4]) {
 }  // namespace
 
 wxString Utf8ToString(const char* bytes, size_t length) {
-  std::wstring out;
+  // Decoded through a small buffer straight into the text: one allocation.
+  wxString out;
   out.reserve(length);
+  wchar_t chunk[64];
+  size_t used = 0;
   const auto* in = reinterpret_cast<const unsigned char*>(bytes);
   for (size_t i = 0; i < length;) {
-    out.push_back(wchar_t(DecodeUtf8(in, length, i)));
+    chunk[used++] = wchar_t(DecodeUtf8(in, length, i));
+    if (used == std::size(chunk)) {
+      out.append(chunk, used);
+      used = 0;
+    }
   }
-  return wxString(out.data(), out.size());
+  out.append(chunk, used);
+  return out;
 }
 
 std::string StringToUtf8(const wxString& text) {
