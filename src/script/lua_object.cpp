@@ -1,7 +1,8 @@
 #include "script/lua_object.h"
 
+#include <limits>
 #include <new>
-#include <unordered_map>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -25,8 +26,23 @@ constexpr char kEmptyObjectText[] = "---Empty---";
 constexpr char kSetValueFailed[] = "";
 constexpr char kSetValueFieldNotNumber[] = ", first argument is not a number.";
 
-// Payloads of live engine userdata and their kinds.
-std::unordered_map<void*, uint32_t> g_payloads;
+// Payloads of live engine userdata and their kinds, by the slot each block
+// keeps; the slots of freed payloads are reused. The free list has room for
+// every slot, so that freeing one (inside "__gc") never allocates.
+struct TPayloadRecord {
+  void* payload;
+  uint32_t kind;
+};
+std::vector<TPayloadRecord> g_payloads;
+std::vector<uint32_t> g_freeSlots;
+
+// Takes the payload off the record when the slot holds it.
+void ReleasePayloadSlot(uint32_t slot, const void* payload) {
+  if (slot < g_payloads.size() && g_payloads[slot].payload == payload) {
+    g_payloads[slot] = {nullptr, 0};
+    g_freeSlots.push_back(slot);
+  }
+}
 
 void DeletePayload(void* payload, uint32_t kind) {
   if (kind == kLuaUserdataObject) {
@@ -545,7 +561,7 @@ void CollectLuaUserdata(lua_State* L, const char* typeName) {
       void* payload = userdata->payload;
       userdata->payload = nullptr;
       if (payload != nullptr) {
-        g_payloads.erase(payload);
+        ReleasePayloadSlot(userdata->slot, payload);
         DeletePayload(payload, userdata->kind);
       }
       return;
@@ -558,20 +574,36 @@ bool AdoptLuaUserdataPayload(TLuaUserdata* userdata, void* payload) {
   if (payload == nullptr) {
     return false;
   }
-  try {
-    g_payloads.emplace(payload, userdata->kind);
-  } catch (...) {
-    return false;
+  uint32_t slot = 0;
+  if (!g_freeSlots.empty()) {
+    slot = g_freeSlots.back();
+    g_freeSlots.pop_back();
+  } else {
+    if (g_payloads.size() >= std::numeric_limits<uint32_t>::max()) {
+      return false;
+    }
+    try {
+      g_freeSlots.reserve(g_payloads.size() + 1);
+      g_payloads.push_back({nullptr, 0});
+    } catch (...) {
+      return false;
+    }
+    slot = uint32_t(g_payloads.size() - 1);
   }
+  g_payloads[slot] = {payload, userdata->kind};
+  userdata->slot = slot;
   userdata->payload = payload;
   return true;
 }
 
 void FreeLostLuaUserdataPayloads() {
-  std::unordered_map<void*, uint32_t> lost;
+  std::vector<TPayloadRecord> lost;
   lost.swap(g_payloads);
-  for (const auto& [payload, kind] : lost) {
-    DeletePayload(payload, kind);
+  g_freeSlots.clear();
+  for (const TPayloadRecord& record : lost) {
+    if (record.payload != nullptr) {
+      DeletePayload(record.payload, record.kind);
+    }
   }
 }
 

@@ -22,9 +22,11 @@ enum : uint32_t {
 };
 
 // The memory block of every engine userdata. A null payload is a cleared
-// userdata (after "__gc").
+// userdata (after "__gc"); slot is where the payload is on record while it
+// is not null.
 struct TLuaUserdata {
   uint32_t kind;
+  uint32_t slot;
   void* payload;
 };
 
