@@ -14,6 +14,8 @@
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
 #include "world/g_animation.h"
 
 namespace {
@@ -60,8 +62,24 @@ void BM_UpdateRunningAnimations(benchmark::State& state) {
   const TNarravelleObject lamp = build.Object(scene, "Lamp");
   std::vector<TGAnimation*> animations;
   std::vector<TObjectList> frameRows(kAnimations);
+  // The first animation's frame pictures are written once; the others show
+  // the same pictures through frames and frame rows of their own.
+  TSpriteList frames;
   for (int32_t i = 0; i < kAnimations; ++i) {
-    TNarravelleObject data = build.Animation(lamp, kObjectFieldAnimations, "Step", {0xFF, 0xFF00, 0xFF0000}, 1, 1);
+    TNarravelleObject data;
+    if (i == 0) {
+      data = build.Animation(lamp, kObjectFieldAnimations, "Step", {0xFF, 0xFF00, 0xFF0000}, 1, 1);
+      data.GetSpriteList(kAnimationFieldFrames, frames);
+    } else {
+      data = game.Game().CreateObject(kTableAnimations, lamp, kObjectFieldAnimations);
+      data.SetName("Step");
+      for (int32_t index = 0; index < int32_t(frames.size()); ++index) {
+        game.Game()
+            .CreateObject(kTableAnimationFrames, data, kAnimationFieldFrameRecords)
+            .SetInt(kAnimationFrameFieldIndex, index, kSetModeChanged);
+      }
+      data.SetSpriteList(kAnimationFieldFrames, frames, kSetModeChanged);
+    }
     data.SetInt(kAnimationFieldFrameDelay, 0, kSetModeQuiet);
     data.SetInt(kAnimationFieldLoops, 0, kSetModeQuiet);
     data.GetLinkedObjects(kAnimationFieldFrameRecords, 0, frameRows[size_t(i)]);
