@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Runs every benchmark that measures our code beside a plain reference, from
 # a build directory that is already built, and prints one table:
-#   measure | ours | reference | ratio | goal | met | range
+#   measure | ours | reference | ratio | goal | met | range [| before]
 # Builds nothing. Each round runs every measure once, each in its own process
 # pinned to the same cores; the rounds alternate the order of the measures,
 # so that ours and the reference meet the same load of the machine. The
 # table shows the median over the rounds (ratio range: lowest to highest).
+# With -b, each measure runs also from an earlier build right beside it, in
+# alternating order, and the table adds that build's median ratio.
 #
-# Usage: bench/ratios.sh [-r ROUNDS] [-c CPU_LIST | -n] [-m REGEX] [-k] BUILD_DIR
-#   -r ROUNDS    rounds (default 5)
-#   -c CPU_LIST  the cores to pin to, as taskset takes them (default 0,1)
-#   -n           do not pin
-#   -m REGEX     only the measures whose name matches (grep -E)
-#   -k           keep the raw JSON output (its directory is printed)
+# Usage: bench/ratios.sh [-r ROUNDS] [-c CPU_LIST | -n] [-m REGEX] [-b BEFORE_DIR] [-k] BUILD_DIR
+#   -r ROUNDS      rounds (default 5)
+#   -c CPU_LIST    the cores to pin to, as taskset takes them (default 0,1)
+#   -n             do not pin
+#   -m REGEX       only the measures whose name matches (grep -E)
+#   -b BEFORE_DIR  an earlier build directory to compare with
+#   -k             keep the raw JSON output (its directory is printed)
 # The exit status is 1 when a benchmark fails or a goal is missed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,25 +25,35 @@ cpus=0,1
 pin=1
 only=""
 keep=0
-while getopts "r:c:nm:kh" option; do
+before=""
+while getopts "r:c:nm:b:kh" option; do
   case $option in
     r) rounds=$OPTARG ;;
     c) cpus=$OPTARG ;;
     n) pin=0 ;;
     m) only=$OPTARG ;;
+    b) before=$OPTARG ;;
     k) keep=1 ;;
     *)
-      sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
       exit 2
       ;;
   esac
 done
 shift $((OPTIND - 1))
 if [ $# -ne 1 ] || [ ! -d "$1/bench" ]; then
-  echo "usage: $0 [-r ROUNDS] [-c CPU_LIST | -n] [-m REGEX] [-k] BUILD_DIR (a built build directory)" >&2
+  echo "usage: $0 [-r ROUNDS] [-c CPU_LIST | -n] [-m REGEX] [-b BEFORE_DIR] [-k] BUILD_DIR (built)" >&2
   exit 2
 fi
 bench_dir=$(cd "$1/bench" && pwd)
+before_dir=""
+if [ -n "$before" ]; then
+  if [ ! -d "$before/bench" ]; then
+    echo "$0: $before has no bench directory" >&2
+    exit 2
+  fi
+  before_dir=$(cd "$before/bench" && pwd)
+fi
 if ! [[ $rounds =~ ^[1-9][0-9]*$ ]]; then
   echo "$0: ROUNDS must be a positive number" >&2
   exit 2
@@ -96,6 +109,20 @@ if [ $pin -eq 1 ]; then
   runner=(taskset -c "$cpus")
 fi
 
+# Runs measure $1 from the bench directory $2 into the result file $3.
+run_measure() {
+  local i=$1 binary="$2/${binaries[$1]}" result=$3 status=0
+  if [ ! -x "$binary" ]; then
+    echo "missing $binary" >"$result.error"
+    return
+  fi
+  "${runner[@]}" "$binary" --benchmark_filter="${filters[$i]}" --benchmark_format=json \
+    --benchmark_out_format=json --benchmark_out="$result" >/dev/null 2>"$result.stderr" || status=$?
+  if [ $status -ne 0 ]; then
+    echo "exit status $status of ${binaries[$i]}" >"$result.error"
+  fi
+}
+
 count=${#names[@]}
 for ((round = 1; round <= rounds; ++round)); do
   order=$(seq 0 $((count - 1)))
@@ -103,16 +130,13 @@ for ((round = 1; round <= rounds; ++round)); do
     order=$(seq $((count - 1)) -1 0)
   fi
   for i in $order; do
-    binary="$bench_dir/${binaries[$i]}"
-    result="$out/m$i.r$round.json"
     printf 'round %d/%d: %s\n' "$round" "$rounds" "${names[$i]}" >&2
-    if [ ! -x "$binary" ]; then
-      echo "missing $binary" >"$result.error"
-      continue
+    if [ -n "$before_dir" ] && [ $(((round + i) % 2)) -eq 0 ]; then
+      run_measure "$i" "$before_dir" "$out/b$i.r$round.json"
     fi
-    if ! "${runner[@]}" "$binary" --benchmark_filter="${filters[$i]}" --benchmark_format=json \
-      --benchmark_out_format=json --benchmark_out="$result" >/dev/null 2>"$result.stderr"; then
-      echo "exit status $? of ${binaries[$i]}" >"$result.error"
+    run_measure "$i" "$bench_dir" "$out/m$i.r$round.json"
+    if [ -n "$before_dir" ] && [ $(((round + i) % 2)) -eq 1 ]; then
+      run_measure "$i" "$before_dir" "$out/b$i.r$round.json"
     fi
   done
 done
@@ -122,10 +146,10 @@ for ((i = 0; i < count; ++i)); do
 done >"$out/measures.tsv"
 
 status=0
-python3 - "$out" "$rounds" <<'EOF' || status=$?
+python3 - "$out" "$rounds" "${before_dir:+yes}" <<'EOF' || status=$?
 import json, os, statistics, sys
 
-out, rounds = sys.argv[1], int(sys.argv[2])
+out, rounds, compare = sys.argv[1], int(sys.argv[2]), sys.argv[3] == "yes"
 units = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
@@ -175,36 +199,47 @@ def show(value):
     return "%.3g ns" % (value / 1e-9)
 
 
-rows = [("measure", "ours", "reference", "ratio", "goal", "met", "range")]
+def collect(prefix, index, how):
+    """The results of one measure's rounds, and the errors met."""
+    results, errors = [], []
+    for r in range(1, rounds + 1):
+        path = os.path.join(out, "%s%s.r%d.json" % (prefix, index, r))
+        if os.path.exists(path + ".error"):
+            with open(path + ".error") as e:
+                errors.append(e.read().strip())
+            continue
+        try:
+            results.append(one_round(path, how))
+        except (OSError, ValueError, KeyError, RuntimeError) as e:
+            errors.append(str(e))
+    return results, errors
+
+
+def middle(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+rows = [("measure", "ours", "reference", "ratio", "goal", "met", "range") + (("before",) if compare else ())]
 failed = missed = False
 with open(os.path.join(out, "measures.tsv")) as f:
     for line in f:
         index, name, how, goal = line.rstrip("\n").split("\t")
-        results, errors = [], []
-        for r in range(1, rounds + 1):
-            path = os.path.join(out, "m%s.r%d.json" % (index, r))
-            if os.path.exists(path + ".error"):
-                with open(path + ".error") as e:
-                    errors.append(e.read().strip())
-                continue
-            try:
-                results.append(one_round(path, how))
-            except (OSError, ValueError, KeyError, RuntimeError) as e:
-                errors.append(str(e))
+        extra = ()
+        if compare:
+            earlier, earlierErrors = collect("b", index, how)
+            extra = ("%.2f" % middle(r[2] for r in earlier) if earlier and not earlierErrors else "FAILED",)
+        results, errors = collect("m", index, how)
         if errors or not results:
             failed = True
-            rows.append((name, "-", "-", "FAILED", "<= " + goal, "no", (errors or ["no result"])[0][:60]))
+            rows.append((name, "-", "-", "FAILED", "<= " + goal, "no", (errors or ["no result"])[0][:60]) + extra)
             continue
         ratios = [r[2] for r in results]
         ratio = statistics.median(ratios)
         met = ratio <= float(goal)
         missed |= not met
-        def middle(values):
-            values = [v for v in values if v is not None]
-            return statistics.median(values) if values else None
-
-        rows.append((name, show(middle(r[0] for r in results)), show(middle(r[1] for r in results)),
-                     "%.2f" % ratio, "<= " + goal, "yes" if met else "no", "%.2f-%.2f" % (min(ratios), max(ratios))))
+        rows.append((name, show(middle(r[0] for r in results)), show(middle(r[1] for r in results)), "%.2f" % ratio,
+                     "<= " + goal, "yes" if met else "no", "%.2f-%.2f" % (min(ratios), max(ratios))) + extra)
 
 widths = [max(len(row[c]) for row in rows) for c in range(len(rows[0]))]
 for n, row in enumerate(rows):
