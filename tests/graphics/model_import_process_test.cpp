@@ -17,24 +17,11 @@
 #include "common/gltf_writer.h"
 #include "graphics/model_scene.h"
 #include "graphics/model_scene_stream.h"
+#include "model_scene_builder.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 
 namespace {
-
-struct TSceneDeleter {
-  void operator()(const aiScene* scene) const { ReleaseModelScene(scene); }
-};
-using TScenePtr = std::unique_ptr<const aiScene, TSceneDeleter>;
-
-std::string Stream(const aiScene& scene) {
-  std::string bytes;
-  WriteModelSceneStream(scene, [&bytes](const uint8_t* data, size_t size) {
-    bytes.append(reinterpret_cast<const char*>(data), size);
-    return true;
-  });
-  return bytes;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -71,17 +58,17 @@ class ModelImportProcessTest : public ::testing::Test {
 TEST_F(ModelImportProcessTest, SceneComesBackAsTheImporterMadeIt) {
   const TScenePtr here(ImportModelFileInProcess(m_cube));
   ASSERT_NE(here, nullptr);
-  const std::string expected = Stream(*here);
+  const std::string expected = SceneStream(*here);
   ASSERT_EQ(here->mNumAnimations, 1u);
   ASSERT_GT(here->mMeshes[0]->mNumBones, 0u);
 
   TLogCapture log;
   const TScenePtr fromFile(ImportModelFile(m_cube));
   ASSERT_NE(fromFile, nullptr);
-  EXPECT_EQ(Stream(*fromFile), expected);
+  EXPECT_EQ(SceneStream(*fromFile), expected);
   const TScenePtr fromMemory(ImportModelMemory(m_cubeText.data(), m_cubeText.size(), "gltf"));
   ASSERT_NE(fromMemory, nullptr);
-  EXPECT_EQ(Stream(*fromMemory), expected);
+  EXPECT_EQ(SceneStream(*fromMemory), expected);
   EXPECT_TRUE(log.Warnings().empty()) << testing::PrintToString(log.Warnings());
 }
 

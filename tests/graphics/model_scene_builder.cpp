@@ -1,5 +1,7 @@
 #include "model_scene_builder.h"
 
+#include "graphics/model_scene_stream.h"
+
 #include <cmath>
 #include <vector>
 
@@ -144,4 +146,13 @@ TModelOutfit::TModelOutfit(const wxString& modelFile) {
   outfit.SetInt(kOutfitFieldModelScale, 100, kSetModeQuiet);
   outfit.SetInt(kOutfitFieldCameraPitch, 0, kSetModeQuiet);
   outfit.SetInt(kOutfitFieldCameraHeightOffset, 0, kSetModeQuiet);
+}
+
+std::string SceneStream(const aiScene& scene) {
+  std::string bytes;
+  const bool written = WriteModelSceneStream(scene, [&bytes](const uint8_t* data, size_t size) {
+    bytes.append(reinterpret_cast<const char*>(data), size);
+    return true;
+  });
+  return written ? bytes : std::string();
 }

@@ -6,6 +6,8 @@
 
 #include <assimp/scene.h>
 
+#include "graphics/model_scene.h"
+
 #include "data/narravelle_object.h"
 #include "schema/narravelle_game.h"
 
@@ -40,3 +42,13 @@ struct TModelOutfit {
   TNarravelleObject character;
   TNarravelleObject outfit;
 };
+
+// An imported scene released as the model code releases it.
+struct TSceneDeleter {
+  void operator()(const aiScene* scene) const { ReleaseModelScene(scene); }
+};
+using TScenePtr = std::unique_ptr<const aiScene, TSceneDeleter>;
+
+// The scene as the import's child process hands it over; empty when the
+// writer refuses it.
+std::string SceneStream(const aiScene& scene);

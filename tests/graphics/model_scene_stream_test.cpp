@@ -16,17 +16,10 @@
 
 namespace {
 
-struct TSceneDeleter {
-  void operator()(const aiScene* scene) const { ReleaseModelScene(scene); }
-};
-using TScenePtr = std::unique_ptr<const aiScene, TSceneDeleter>;
-
+// The written stream; a write that fails gives a failure of the test.
 std::string Stream(const aiScene& scene) {
-  std::string bytes;
-  EXPECT_TRUE(WriteModelSceneStream(scene, [&bytes](const uint8_t* data, size_t size) {
-    bytes.append(reinterpret_cast<const char*>(data), size);
-    return true;
-  }));
+  const std::string bytes = SceneStream(scene);
+  EXPECT_FALSE(bytes.empty());
   return bytes;
 }
 
