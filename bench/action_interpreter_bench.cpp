@@ -1,8 +1,8 @@
 // The interpreter's cost per part: one call running 10,000 'Set value' parts
-// beside a hand-written loop that makes the same data-model reads and writes
-// (the part list, each part's command and arguments, the row's skip depth and
-// part number, the value read and written). The two alternate which goes
-// first; the counter "ratio" is interpreter time over loop time.
+// that each add one to a value, beside the plainest loop that makes the same
+// value updates through the data model (read the value, write it plus one).
+// The two alternate which goes first; the counter "ratio" is interpreter
+// time over loop time.
 #include <chrono>
 #include <cstdint>
 
@@ -18,25 +18,10 @@ namespace {
 constexpr int32_t kParts = 10000;
 constexpr int32_t kSetValue = 70;
 
-// The reference: what the interpreter reads and writes for each 'Set value'
-// part, with nothing else around it.
-void RunByHand(THAction& row, const TNarravelleObject& dataAction) {
-  TObjectList parts;
-  dataAction.GetSortedLinkedObjects(kActionFieldParts, parts);
-  row.SetInt(kActiveActionFieldPartIndex, 0, kSetModeChanged);
-  int64_t position = row.GetInt(kActiveActionFieldPartIndex);
-  while (position < int64_t(parts.size())) {
-    const TNarravelleObject& part = parts[size_t(position)];
-    if (part.GetInt(kActionPartFieldCommand) == kSetValue && row.GetInt(kActiveActionFieldSkipDepth) == 0) {
-      TNarravelleObject value = part.GetLinkedObject(kActionPartFieldObject1);
-      const TNarravelleObject linked = part.GetLinkedObject(kActionPartFieldObject2);
-      const int64_t operand = linked.IsEmpty() ? part.GetInt(kActionPartFieldInt2) : linked.GetInt(kValueFieldValue);
-      if (part.GetInt(kActionPartFieldInt1) == 1) {
-        value.SetInt(kValueFieldValue, int32_t(value.GetInt(kValueFieldValue) + operand), kSetModeChanged);
-      }
-    }
-    row.SetInt(kActiveActionFieldPartIndex, int32_t(position + 1), kSetModeChanged);
-    position = row.GetInt(kActiveActionFieldPartIndex);
+// The reference: the same updates of the value, with nothing around them.
+void RunByHand(TNarravelleObject& value) {
+  for (int32_t i = 0; i < kParts; ++i) {
+    value.SetInt(kValueFieldValue, value.GetInt(kValueFieldValue) + 1, kSetModeChanged);
   }
 }
 
@@ -44,7 +29,7 @@ void BM_SetValueParts(benchmark::State& state) {
   TTestGame game;
   TProjectBuilder build(game.Game(), game.Directory().Path());
   const TNarravelleObject scene = build.Scene("Hall");
-  const TNarravelleObject value = build.Value(scene, "Count", 0);
+  TNarravelleObject value = build.Value(scene, "Count", 0);
   const TNarravelleObject action = build.Action(scene, "Count");
   for (int32_t i = 0; i < kParts; ++i) {
     build.Part(action, kSetValue, {.object1 = value, .int1 = 1, .int2 = 1});
@@ -55,7 +40,7 @@ void BM_SetValueParts(benchmark::State& state) {
     running->SetInt(kActiveActionFieldPartIndex, 0, kSetModeChanged);
     running->ExecuteActionParts(false, nullptr);
   };
-  const auto byHand = [&] { RunByHand(*running, action); };
+  const auto byHand = [&] { RunByHand(value); };
   interpret();
   byHand();
   double interpreterSeconds = 0.0;

@@ -4,12 +4,15 @@
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/table_description.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
 
 #include <algorithm>
-#include <numeric>
+#include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <wx/log.h>
 
 namespace {
 
@@ -143,32 +146,57 @@ void BM_SetStringChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_SetStringChanged);
 
-void BM_GetObjectById(benchmark::State& state) {
-  TBenchContainer container;
-  const int32_t count = int32_t(state.range(0));
-  for (int32_t i = 0; i < count; ++i) {
-    container.CreateObject(kTableId, TNarravelleObject(), -1);
+// Random ids of the real Objects table at range(0) rows: every lookup of
+// BM_GetObjectById and BM_LowerBoundReference goes through the same sequence,
+// so that neither side is helped by ids it can predict.
+class TObjectsTable {
+ public:
+  explicit TObjectsTable(int32_t rows) {
+    wxLog::EnableLogging(false);
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < rows; ++i) {
+      ids.push_back(m_game.CreateObject(kTableObjects, TNarravelleObject(), -1).GetId().objectId);
+    }
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<size_t> pick(0, ids.size() - 1);
+    m_lookups.resize(kLookups);
+    for (int32_t& id : m_lookups) {
+      id = ids[pick(random)];
+    }
+    m_sortedIds = ids;
+    std::sort(m_sortedIds.begin(), m_sortedIds.end());
   }
+  static constexpr size_t kLookups = 1 << 16;
+
+  TNarravelleGame m_game;
+  std::vector<int32_t> m_lookups;
+  std::vector<int32_t> m_sortedIds;
+};
+
+void BM_GetObjectById(benchmark::State& state) {
+  TObjectsTable table(int32_t(state.range(0)));
   TNarravelleObject out;
-  int32_t id = 0;
+  size_t i = 0;
   for (auto _ : state) {
-    container.GetObject(TObjectId(id, kTableId), out, false);
-    id = (id + 7919) % count;
+    table.m_game.GetObject(TObjectId(table.m_lookups[i], kTableObjects), out, false);
+    i = (i + 1) & (TObjectsTable::kLookups - 1);
+  }
+  if (out.IsEmpty()) {
+    state.SkipWithError("no object found");
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GetObjectById)->Arg(100)->Arg(10000);
 
-// The reference for BM_GetObjectById: std::lower_bound over the same ids in
-// the same order, without a handle to attach.
+// The reference for BM_GetObjectById: std::lower_bound over the table's ids
+// for the same random ids, without a handle to attach.
 void BM_LowerBoundReference(benchmark::State& state) {
-  const int32_t count = int32_t(state.range(0));
-  std::vector<int32_t> ids(static_cast<size_t>(count));
-  std::iota(ids.begin(), ids.end(), 0);
-  int32_t id = 0;
+  TObjectsTable table(int32_t(state.range(0)));
+  const std::vector<int32_t>& ids = table.m_sortedIds;
+  size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(std::lower_bound(ids.begin(), ids.end(), id));
-    id = (id + 7919) % count;
+    benchmark::DoNotOptimize(std::lower_bound(ids.begin(), ids.end(), table.m_lookups[i]));
+    i = (i + 1) & (TObjectsTable::kLookups - 1);
   }
   state.SetItemsProcessed(state.iterations());
 }

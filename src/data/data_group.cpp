@@ -144,32 +144,25 @@ void TDataGroup::SetModified() const {
   }
 }
 
-void* TDataGroup::GetValueAddress(const TFieldDescription& field) const {
-  const int32_t offset = field.GetOffset();
-  if (offset < 0) {
-    return nullptr;
+void TDataGroup::NoteLinksChanged() const {
+  if (m_container != nullptr) {
+    m_container->OnLinksChanged();
   }
-  if (field.IsObsolete()) {
-    if (!m_obsolete || m_obsolete->layout != m_description->GetObsoleteLayout()) {
-      return nullptr;
-    }
-    return m_obsolete->bytes.get() + offset;
-  }
-  if (m_current == nullptr || offset + GetValueSize(field.GetValueType()) > m_currentSize) {
-    return nullptr;
-  }
-  return m_current + offset;
 }
 
-void* TDataGroup::GetValue(int32_t fieldId, int32_t type) const {
-  const TFieldDescription& field = m_description->GetField(fieldId);
-  if (field.GetValueType() == type && field.GetOffset() != -1) {
-    void* slot = GetValueAddress(field);
-    if (slot == nullptr) {
-      wxLogWarning("TDataGroup::GetValue: empty field");
-    }
-    return slot;
+void* TDataGroup::GetObsoleteValueAddress(int32_t offset) const {
+  if (!m_obsolete || m_obsolete->layout != m_description->GetObsoleteLayout()) {
+    return nullptr;
   }
+  return m_obsolete->bytes.get() + offset;
+}
+
+void* TDataGroup::ReportEmptyField() {
+  wxLogWarning("TDataGroup::GetValue: empty field");
+  return nullptr;
+}
+
+void* TDataGroup::ReportMissingValue(int32_t fieldId) const {
   wxLogWarning("TDataGroup::GetValue: Cannot find field in object: %s", GetXMLName(fieldId));
   return nullptr;
 }
@@ -257,6 +250,7 @@ void TDataGroup::Reset() {
   }
   m_registrations.clear();
   m_sortIndexCaches.clear();
+  NoteLinksChanged();
 }
 
 bool TDataGroup::Write(TProjectFileWriter& writer) const {
@@ -366,6 +360,7 @@ bool TDataGroup::AssignLink(int32_t fieldId, const TObjectId& targetId, bool own
       return false;
     }
     SetModified();
+    NoteLinksChanged();
     TLinkList& links = GetLinkListValue(slot);
     links.push_back(link);
     NoteAppendedLink(fieldId, target, links.size());
@@ -494,6 +489,7 @@ bool TDataGroup::RemoveLink(int32_t fieldId, const TObjectId& targetId, bool not
     const bool owning = it->IsOwning();
     links.erase(it);
     m_sortIndexCaches.clear();
+    NoteLinksChanged();
     if (owning) {
       owned = target;
     } else if (!HasPlainLinkTo(links, target)) {
@@ -520,6 +516,7 @@ void TDataGroup::ClearLinkList(int32_t fieldId) {
   }
   SetModified();
   m_sortIndexCaches.clear();
+  NoteLinksChanged();
   TLifeGuard guard(this);
   TLinkList& links = GetLinkListValue(slot);
   while (!links.empty()) {
@@ -671,6 +668,7 @@ bool TDataGroup::CopyFrom(const TDataGroup& source, bool copyOwning, const std::
       }
       to = from;
       m_sortIndexCaches.clear();
+      NoteLinksChanged();
     } else {
       AssignSlotValue(type, slot, sourceSlot);
     }

@@ -61,9 +61,31 @@ class TDataGroup {
   TObjectId GetOwnerId() const;
 
   // The slot of a field, or null when its block does not exist.
-  void* GetValueAddress(const TFieldDescription& field) const;
+  void* GetValueAddress(const TFieldDescription& field) const {
+    const int32_t offset = field.GetOffset();
+    if (offset < 0) {
+      return nullptr;
+    }
+    if (field.IsObsolete()) {
+      return GetObsoleteValueAddress(offset);
+    }
+    if (m_current == nullptr || offset + GetValueSize(field.GetValueType()) > m_currentSize) {
+      return nullptr;
+    }
+    return m_current + offset;
+  }
   // The slot of fieldId when it has type; null after a warning otherwise.
-  void* GetValue(int32_t fieldId, int32_t type) const;
+  // Every typed read of a field comes here, so its hit path is inline.
+  void* GetValue(int32_t fieldId, int32_t type) const {
+    const TFieldDescription& field = m_description->GetField(fieldId);
+    if (field.GetValueType() == type && field.GetOffset() != -1) {
+      if (void* slot = GetValueAddress(field)) {
+        return slot;
+      }
+      return ReportEmptyField();
+    }
+    return ReportMissingValue(fieldId);
+  }
   // Assigns a value of the field's type by set mode (kSetMode...). False,
   // with nothing touched, for another type, a link type or a field without a
   // slot; an unchanged value with mode 1 or 2 is success without any effect.
@@ -169,11 +191,17 @@ class TDataGroup {
   struct TLifeGuard;
 
   bool IsRegistered(const TEventHandlerInterface* handler, int32_t eventType) const;
+  void* GetObsoleteValueAddress(int32_t offset) const;
+  // The warnings of GetValue; null.
+  static void* ReportEmptyField();
+  void* ReportMissingValue(int32_t fieldId) const;
   // The slot of a link or link-list field, with its type; null for other fields.
   void* GetLinkSlot(int32_t fieldId, int32_t& type) const;
   void AddLinkRecord(const TObjectId& target, int32_t fieldId) const;
   void RemoveLinkRecord(const TObjectId& target, int32_t fieldId) const;
   void SetModified() const;
+  // A link list's elements changed: sorted views of it are out of date.
+  void NoteLinksChanged() const;
   // Keeps the remembered highest sort index of fieldId up to date after a
   // link to target was appended, making the list linkCount long.
   void NoteAppendedLink(int32_t fieldId, const TObjectId& target, size_t linkCount);

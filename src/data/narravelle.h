@@ -139,7 +139,16 @@ class TNarravelle {
   // written, an object removed or read, a link list read. Link lists keep
   // that highest index while it stays the same.
   uint64_t GetSortGeneration() const { return m_sortGeneration; }
-  void OnSortOrderChanged() { ++m_sortGeneration; }
+  void OnSortOrderChanged() {
+    ++m_sortGeneration;
+    ++m_linkGeneration;
+  }
+  // Changes with everything that can change which objects a link list yields
+  // or in which sort order: what changes the sort generation, any change of a
+  // link list's elements, and a new object (a link may name it before it
+  // exists). A sorted view of a list stays right while it stays the same.
+  uint64_t GetLinkGeneration() const { return m_linkGeneration; }
+  void OnLinksChanged() { ++m_linkGeneration; }
 
   // An empty project with a fresh game object, not modified.
   bool Reset();
@@ -252,6 +261,7 @@ class TNarravelle {
   // -1 when all records are sorted, else the number of leading sorted ones.
   int32_t m_sortedLinkCount = -1;
   uint64_t m_sortGeneration = 0;
+  uint64_t m_linkGeneration = 0;
   bool m_modified = false;
   bool m_keepsForeignSavegameRows = false;
   bool m_clearing = false;

@@ -241,15 +241,27 @@ void TNarravelleObject::SetExcludedFromSave(bool excluded) {
 }
 
 bool TNarravelleObject::GetBool(int32_t fieldId) const {
-  return IsEmpty() ? false : GetBoolValue(m_values->GetValue(fieldId, eValueBool));
+  if (IsEmpty()) {
+    return false;
+  }
+  const void* slot = m_values->GetValue(fieldId, eValueBool);
+  return slot != nullptr ? *static_cast<const bool*>(slot) : GetBoolValue(nullptr);
 }
 
 int32_t TNarravelleObject::GetInt(int32_t fieldId) const {
-  return IsEmpty() ? -1 : GetIntValue(m_values->GetValue(fieldId, eValueInt));
+  if (IsEmpty()) {
+    return -1;
+  }
+  const void* slot = m_values->GetValue(fieldId, eValueInt);
+  return slot != nullptr ? *static_cast<const int32_t*>(slot) : GetIntValue(nullptr);
 }
 
 float TNarravelleObject::GetFloat(int32_t fieldId) const {
-  return IsEmpty() ? -1.0f : GetFloatValue(m_values->GetValue(fieldId, eValueFloat));
+  if (IsEmpty()) {
+    return -1.0f;
+  }
+  const void* slot = m_values->GetValue(fieldId, eValueFloat);
+  return slot != nullptr ? *static_cast<const float*>(slot) : GetFloatValue(nullptr);
 }
 
 const wxString& TNarravelleObject::GetString(int32_t fieldId) const {

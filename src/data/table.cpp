@@ -189,6 +189,9 @@ TNarravelleObject& TTable::CreateObject(TNarravelleObject& out, const TNarravell
   m_objectIds.push_back(objectId);
   master->SetParent(parent, parentFieldId);
   FileNewObject(master);
+  if (m_container != nullptr) {
+    m_container->OnLinksChanged();
+  }
   TNarravelleObject object(master);
   if (callCreateCallback && m_description != nullptr) {
     m_description->CallCreateCallback(object);

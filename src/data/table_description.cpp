@@ -11,29 +11,16 @@
 
 namespace {
 
-// Where a registered field id is found: the table id of the description that
-// registered it and the field's position in that description's field list.
-// Two descriptions may share a table id, so a hit is confirmed against the
-// field list before it is used.
-struct TFieldIndexEntry {
-  int32_t tableId = 0;
-  int32_t position = 0;
-  bool registered = false;
-};
-
-std::array<TFieldIndexEntry, kFieldIndexSize>& FieldIndex() {
-  static std::array<TFieldIndexEntry, kFieldIndexSize> index;
-  return index;
-}
-
 bool IsIndexableFieldId(int32_t fieldId) { return fieldId >= 0 && fieldId < kFieldIndexSize; }
 
 int32_t AlignUp(int32_t offset, int32_t alignment) { return (offset + alignment - 1) / alignment * alignment; }
 
 }  // namespace
 
+std::array<TTableDescription::TFieldIndexEntry, kFieldIndexSize> TTableDescription::s_fieldIndex{};
+
 void ClearFieldIndex() {
-  for (TFieldIndexEntry& entry : FieldIndex()) {
+  for (auto& entry : TTableDescription::s_fieldIndex) {
     entry.registered = false;
   }
 }
@@ -90,7 +77,7 @@ void TTableDescription::AddField(TFieldDescription field) {
                GetXMLName(m_xmlNameId));
     return;
   }
-  TFieldIndexEntry& entry = FieldIndex()[field.m_fieldId];
+  TFieldIndexEntry& entry = s_fieldIndex[field.m_fieldId];
   entry.tableId = m_tableId;
   entry.position = int32_t(m_fields.size());
   entry.registered = true;
@@ -120,28 +107,15 @@ void TTableDescription::AddField(TFieldDescription field) {
   m_fields.push_back(std::make_unique<TFieldDescription>(field));
 }
 
-int32_t TTableDescription::FindField(int32_t fieldId) const {
-  if (IsIndexableFieldId(fieldId)) {
-    const TFieldIndexEntry& entry = FieldIndex()[fieldId];
-    if (entry.registered && entry.tableId == m_tableId && entry.position < int32_t(m_fields.size()) &&
-        m_fields[entry.position]->m_fieldId == fieldId) {
-      return entry.position;
-    }
-  }
+int32_t TTableDescription::ReportMissingField(int32_t fieldId) const {
   wxLogWarning("Tried to access invalid field. Field %s (id: %d) does not exist in table %s (id: %d).",
                GetXMLName(fieldId), fieldId, GetXMLName(m_xmlNameId), m_xmlNameId);
   return -1;
 }
 
-const TFieldDescription& TTableDescription::GetField(int32_t fieldId) const {
+const TFieldDescription& TTableDescription::EmptyField() {
   static const TFieldDescription empty;
-  int32_t position = FindField(fieldId);
-  return position < 0 ? empty : *m_fields[position];
-}
-
-int32_t TTableDescription::GetFieldType(int32_t fieldId) const {
-  int32_t position = FindField(fieldId);
-  return position < 0 ? -1 : m_fields[position]->m_valueType;
+  return empty;
 }
 
 bool TTableDescription::IsStoredIn(const TNedFile& file) const {
@@ -182,7 +156,7 @@ void TTableDescription::PermuteFields(int32_t seed) {
   auto recordPosition = [this](int64_t position) {
     int32_t fieldId = m_fields[position]->m_fieldId;
     if (IsIndexableFieldId(fieldId)) {
-      TFieldIndexEntry& entry = FieldIndex()[fieldId];
+      TFieldIndexEntry& entry = s_fieldIndex[fieldId];
       if (entry.registered && entry.tableId == m_tableId) {
         entry.position = int32_t(position);
       }

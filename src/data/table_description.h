@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -75,9 +76,15 @@ class TTableDescription {
   // The field with that id, valid until the next Reset. A field id this
   // description does not hold logs "Tried to access invalid field..." and
   // gives the empty description (type -1).
-  const TFieldDescription& GetField(int32_t fieldId) const;
+  const TFieldDescription& GetField(int32_t fieldId) const {
+    const int32_t position = FindField(fieldId);
+    return position < 0 ? EmptyField() : *m_fields[size_t(position)];
+  }
   // The field's value type, or -1 with the same warning.
-  int32_t GetFieldType(int32_t fieldId) const;
+  int32_t GetFieldType(int32_t fieldId) const {
+    const int32_t position = FindField(fieldId);
+    return position < 0 ? -1 : m_fields[size_t(position)]->m_valueType;
+  }
   size_t GetFieldCount() const { return m_fields.size(); }
   // The field at a position of the field list (registration order until
   // PermuteFields); position < GetFieldCount().
@@ -131,8 +138,35 @@ class TTableDescription {
   void CallReadCallback(TNarravelleObject& object) const;
 
  private:
+  friend void ClearFieldIndex();
+
+  // Where a registered field id is found: the table id of the description
+  // that registered it and the field's position in that description's field
+  // list. Two descriptions may share a table id, so a hit is confirmed
+  // against the field list before it is used.
+  struct TFieldIndexEntry {
+    int32_t tableId = 0;
+    int32_t position = 0;
+    bool registered = false;
+  };
+  // The field index, by field id. Every lookup of a field by id reads it, so
+  // it is a plain array that the lookup's hit path reads inline.
+  static std::array<TFieldIndexEntry, kFieldIndexSize> s_fieldIndex;
+
   // The position of fieldId in the field list, or -1 after the warning.
-  int32_t FindField(int32_t fieldId) const;
+  int32_t FindField(int32_t fieldId) const {
+    if (fieldId >= 0 && fieldId < kFieldIndexSize) {
+      const TFieldIndexEntry& entry = s_fieldIndex[size_t(fieldId)];
+      if (entry.registered && entry.tableId == m_tableId && entry.position < int32_t(m_fields.size()) &&
+          m_fields[size_t(entry.position)]->m_fieldId == fieldId) {
+        return entry.position;
+      }
+    }
+    return ReportMissingField(fieldId);
+  }
+  // Logs that fieldId is not a field of the table; -1.
+  int32_t ReportMissingField(int32_t fieldId) const;
+  static const TFieldDescription& EmptyField();
 
   std::vector<std::unique_ptr<TFieldDescription>> m_fields;
   std::vector<const TFieldDescription*> m_selected;

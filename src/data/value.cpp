@@ -242,14 +242,6 @@ void RemoveLinkRecords(TDataGroup* group, const TLink* links, size_t count) {
 
 }  // namespace
 
-int32_t GetValueSize(int32_t type) {
-  int32_t size = 0;
-  if (!VisitPlainType(type, [&](auto t) { size = int32_t(sizeof(typename decltype(t)::Type)); }) && IsOwnedType(type)) {
-    size = int32_t(sizeof(void*));
-  }
-  return size;
-}
-
 int32_t GetValueAlignment(int32_t type) {
   int32_t alignment = 1;
   if (!VisitPlainType(type, [&](auto t) { alignment = int32_t(alignof(typename decltype(t)::Type)); }) &&

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -99,7 +100,28 @@ using TLinkList = std::vector<TLink>;
 
 // Slot width in bytes: bool 1, int and float 4, point 8, rectangle 16, the
 // reference types the width of a pointer, any other code 0.
-int32_t GetValueSize(int32_t type);
+constexpr int32_t GetValueSize(int32_t type) {
+  constexpr int32_t kPointer = int32_t(sizeof(void*));
+  constexpr int32_t kSizes[] = {int32_t(sizeof(bool)),
+                                int32_t(sizeof(int32_t)),
+                                kPointer,
+                                kPointer,
+                                int32_t(sizeof(float)),
+                                0,
+                                kPointer,
+                                kPointer,
+                                kPointer,
+                                kPointer,
+                                kPointer,
+                                kPointer,
+                                kPointer,
+                                int32_t(sizeof(TPoint)),
+                                int32_t(sizeof(TRect)),
+                                kPointer,
+                                kPointer,
+                                kPointer};
+  return type >= 0 && type < int32_t(std::size(kSizes)) ? kSizes[type] : 0;
+}
 // Alignment the slot needs so that its typed view is a valid reference.
 int32_t GetValueAlignment(int32_t type);
 // The list types 6 to 12 and the link list 17.

@@ -96,12 +96,13 @@ class THAction : public TGAction, public TEventHandlerInterface {
   // The skip's first step: what the parts from the cutscene's begin up to the
   // current part started (animations, background texts, sounds, actions) is
   // stopped or skipped as well.
-  void UndoSkippedParts(const TObjectList& parts, TSkipContext* context);
+  void UndoSkippedParts(const std::vector<TNarravelleObject>& parts, TSkipContext* context);
   // Runs the parts from the current one, unless the action is suspended,
   // finished or running already.
-  void RunParts(const TObjectList& parts, bool skip, TSkipContext* context);
-  // Executes one part (depth 0); sets the call state's flags.
-  void ExecutePart(const TNarravelleObject& part, int64_t position, int64_t count, TCallState& state);
+  void RunParts(const std::vector<TNarravelleObject>& parts, bool skip, TSkipContext* context);
+  // Executes one part (depth 0) whose command the caller has read; sets the
+  // call state's flags.
+  void ExecutePart(const TNarravelleObject& part, int32_t command, int64_t position, int64_t count, TCallState& state);
   // The commands of animations, sounds, videos, settings, savegames, scripts
   // and other actions; false for any other command id.
   bool ExecutePlayPart(int32_t command, const TNarravelleObject& part, int64_t count, TCallState& state);
@@ -157,11 +158,29 @@ class THAction : public TGAction, public TEventHandlerInterface {
   bool EvaluateIf(int32_t command, const TNarravelleObject& part);
   void SetValue(const TNarravelleObject& part);
 
+  // The data action's parts by sort index, as handles, so that a part
+  // deleted while a call walks them reads as empty.
+  struct TSortedParts {
+    const TNarravelle* container = nullptr;
+    uint64_t linkGeneration = 0;
+    std::vector<TNarravelleObject> parts;
+  };
+  // The sorted parts, built anew only when the container's link generation
+  // has moved on since they were built (a part added or removed, a sort
+  // index changed). A call keeps its own reference for its whole walk, so a
+  // nested call that builds them anew leaves the walked list alone.
+  std::shared_ptr<const TSortedParts> GetSortedParts();
+
   // The action is inside a skip (its undo step or its parts); a skip that
   // reaches it again leaves it alone.
   bool m_skipping = false;
+  std::shared_ptr<const TSortedParts> m_sortedParts;
 };
 
+// The row that the part's link field linkField names, without a handle: for
+// reads and writes that run no other code while the pointer is used. Null
+// for an empty part, an empty link, an any-link and a missing row.
+const TNarravelleObject* FindLinkedRow(const TNarravelleObject& part, int32_t linkField);
 // The int field 328 of the Values row that the part's linkField names when
 // it is set; the part's own intField otherwise.
 int32_t ValueOrNumber(const TNarravelleObject& part, int32_t linkField, int32_t intField);

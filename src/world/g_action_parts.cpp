@@ -2,9 +2,12 @@
 // the dispatch of every command id.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include <wx/log.h>
 
+#include "data/narravelle.h"
 #include "data/stopwatch.h"
 #include "data/trace_flags.h"
 #include "mmedialib/sound_interface.h"
@@ -74,9 +77,17 @@ void SetCutsceneFlags(TNarravelleObject& game, bool hidden) {
 
 }  // namespace
 
+const TNarravelleObject* FindLinkedRow(const TNarravelleObject& part, int32_t linkField) {
+  if (part.IsEmpty() || part.GetOwner() == nullptr) {
+    return nullptr;
+  }
+  const TLink& link = GetLinkValue(part.GetValue(linkField, eValueLink));
+  return link.IsAny() || link.GetTarget().IsNone() ? nullptr : part.GetOwner()->FindObject(link.GetTarget());
+}
+
 int32_t ValueOrNumber(const TNarravelleObject& part, int32_t linkField, int32_t intField) {
-  const TNarravelleObject value = part.GetLinkedObject(linkField);
-  return value.IsEmpty() ? part.GetInt(intField) : value.GetInt(kValueFieldValue);
+  const TNarravelleObject* value = FindLinkedRow(part, linkField);
+  return value == nullptr ? part.GetInt(intField) : value->GetInt(kValueFieldValue);
 }
 
 void THAction::ExecuteActionParts(bool skip, TSkipContext* context) {
@@ -104,22 +115,51 @@ void THAction::ExecuteActionParts(bool skip, TSkipContext* context) {
       g_skipDepthWarned = false;
     }
     m_skipping = true;
-    TObjectList parts;
-    m_dataAction.GetSortedLinkedObjects(kActionFieldParts, parts);
-    UndoSkippedParts(parts, context);
+    const std::shared_ptr<const TSortedParts> sorted = GetSortedParts();
+    UndoSkippedParts(sorted->parts, context);
     if (!IsEmpty()) {
-      RunParts(parts, true, context);
+      RunParts(sorted->parts, true, context);
     }
     m_skipping = false;
     --g_skipDepth;
     return;
   }
-  TObjectList parts;
-  m_dataAction.GetSortedLinkedObjects(kActionFieldParts, parts);
-  RunParts(parts, false, nullptr);
+  const std::shared_ptr<const TSortedParts> sorted = GetSortedParts();
+  RunParts(sorted->parts, false, nullptr);
 }
 
-void THAction::UndoSkippedParts(const TObjectList& parts, TSkipContext* context) {
+std::shared_ptr<const THAction::TSortedParts> THAction::GetSortedParts() {
+  const TNarravelle* container = m_dataAction.GetOwner();
+  const uint64_t generation = container != nullptr ? container->GetLinkGeneration() : 0;
+  if (m_sortedParts && m_sortedParts->container == container && m_sortedParts->linkGeneration == generation) {
+    return m_sortedParts;
+  }
+  auto sorted = std::make_shared<TSortedParts>();
+  sorted->container = container;
+  sorted->linkGeneration = generation;
+  void* slot = m_dataAction.IsEmpty() ? nullptr : m_dataAction.GetValue(kActionFieldParts, eValueLinkList);
+  if (slot != nullptr && container != nullptr) {
+    const TLinkList& links = GetLinkListValue(slot);
+    std::vector<const TNarravelleObject*> masters;
+    masters.reserve(links.size());
+    for (const TLink& link : links) {
+      if (const TNarravelleObject* master = container->FindObject(link.GetTarget())) {
+        masters.push_back(master);
+      }
+    }
+    std::stable_sort(masters.begin(), masters.end(), [](const TNarravelleObject* a, const TNarravelleObject* b) {
+      return a->GetSortIndex() < b->GetSortIndex();
+    });
+    sorted->parts.reserve(masters.size());
+    for (const TNarravelleObject* master : masters) {
+      sorted->parts.emplace_back(master);
+    }
+  }
+  m_sortedParts = sorted;
+  return sorted;
+}
+
+void THAction::UndoSkippedParts(const std::vector<TNarravelleObject>& parts, TSkipContext* context) {
   const int64_t current = GetInt(kActiveActionFieldPartIndex);
   if (current < 0) {
     return;
@@ -178,7 +218,7 @@ void THAction::UndoSkippedParts(const TObjectList& parts, TSkipContext* context)
   }
 }
 
-void THAction::RunParts(const TObjectList& parts, bool skip, TSkipContext* context) {
+void THAction::RunParts(const std::vector<TNarravelleObject>& parts, bool skip, TSkipContext* context) {
   if (m_suspended || m_finished || m_executing || IsEmpty()) {
     return;
   }
@@ -210,7 +250,7 @@ void THAction::RunParts(const TObjectList& parts, bool skip, TSkipContext* conte
         SetInt(kActiveActionFieldSkipDepth, 0, kSetModeChanged);
       }
     } else {
-      ExecutePart(part, position, count, state);
+      ExecutePart(part, command, position, count, state);
       if (state.quit) {
         // The game ends; this action never runs again.
         return;
@@ -235,7 +275,8 @@ void THAction::RunParts(const TObjectList& parts, bool skip, TSkipContext* conte
       // A part loaded a savegame, which removed this row.
       break;
     }
-    position = GetInt(kActiveActionFieldPartIndex);
+    // Without a jump the row holds what was just written.
+    position = state.jumped ? GetInt(kActiveActionFieldPartIndex) : position + 1;
   }
 
   if (!IsEmpty()) {
@@ -261,8 +302,8 @@ void THAction::RunParts(const TObjectList& parts, bool skip, TSkipContext* conte
   m_executing = false;
 }
 
-void THAction::ExecutePart(const TNarravelleObject& part, int64_t position, int64_t count, TCallState& state) {
-  const int32_t command = part.GetInt(kActionPartFieldCommand);
+void THAction::ExecutePart(const TNarravelleObject& part, int32_t command, int64_t position, int64_t count,
+                           TCallState& state) {
   if (TTActionPart::IsIfCommand(command)) {
     if (!EvaluateIf(command, part)) {
       SetInt(kActiveActionFieldSkipDepth, GetInt(kActiveActionFieldSkipDepth) + 1, kSetModeChanged);
@@ -457,15 +498,16 @@ bool THAction::EvaluateIf(int32_t command, const TNarravelleObject& part) {
 }
 
 void THAction::SetValue(const TNarravelleObject& part) {
-  TNarravelleObject value = part.GetLinkedObject(kActionPartFieldObject1);
-  if (value.IsEmpty()) {
+  // The row itself: nothing runs between the reads and the write below.
+  TNarravelleObject* value = const_cast<TNarravelleObject*>(FindLinkedRow(part, kActionPartFieldObject1));
+  if (value == nullptr) {
     wxLogWarning("Value '%s' in 'Set value' action part of action '%s' (data id: %d) cannot be set because it is empty",
-                 value.GetName(), m_dataAction.GetName(), m_dataAction.GetId().objectId);
+                 wxString(), m_dataAction.GetName(), m_dataAction.GetId().objectId);
     return;
   }
   // In 64 bits, stored as the low 32 bits: overflow wraps as the value's
   // 32-bit field does, and INT_MIN / -1 gives INT_MIN.
-  const int64_t v = value.GetInt(kValueFieldValue);
+  const int64_t v = value->GetInt(kValueFieldValue);
   const int64_t operand = ValueOrNumber(part, kActionPartFieldObject2, kActionPartFieldInt2);
   int64_t result = 0;
   switch (part.GetInt(kActionPartFieldInt1)) {
@@ -493,5 +535,5 @@ void THAction::SetValue(const TNarravelleObject& part) {
     default:
       return;
   }
-  value.SetInt(kValueFieldValue, ToStoredInt(result), kSetModeChanged);
+  value->SetInt(kValueFieldValue, ToStoredInt(result), kSetModeChanged);
 }

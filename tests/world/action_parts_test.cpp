@@ -2,6 +2,7 @@
 // jumps, the control commands and 'Set value', each as small programs whose
 // probe parts set values.
 #include <climits>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -467,6 +468,63 @@ TEST_F(ActionParts, AStoredPartNumberPastTheListEndsTheActionWithoutReadingAPart
 TEST_F(ActionParts, AnActionWithoutPartsEndsInItsFirstFrame) {
   Run({});
   EXPECT_TRUE(GetRunningActions().empty());
+}
+
+// A running action keeps its parts in sort order between calls; a part added,
+// removed or moved while it runs must show in the order of its next call.
+TEST_F(ActionParts, ThePartOrderFollowsChangesWhileTheActionRuns) {
+  struct TCase {
+    const char* name;
+    // Changes the program of parts A, B and C (counting P1, P2 and P3).
+    std::function<void(TProjectBuilder&, const TNarravelleObject& action, std::vector<TNarravelleObject>& parts)>
+        change;
+    // The probes after a call that starts at the third part.
+    std::vector<int32_t> probes;
+  };
+  const TCase cases[] = {
+      {"unchanged", [](auto&, const auto&, auto&) {}, {0, 0, 1, 0}},
+      {"a part added at the end",
+       [this](TProjectBuilder& b, const TNarravelleObject& action, std::vector<TNarravelleObject>&) {
+         b.Part(action, kSetValue, {.object1 = objects.at("P4"), .int1 = 1, .int2 = 1});
+       },
+       {0, 0, 1, 1}},
+      {"a part added in front",
+       [this](TProjectBuilder& b, const TNarravelleObject& action, std::vector<TNarravelleObject>&) {
+         b.Part(action, kSetValue, {.object1 = objects.at("P4"), .int1 = 1, .int2 = 1}).SetSortIndex(-1);
+       },
+       {0, 1, 1, 0}},
+      {"a part removed",
+       [](TProjectBuilder&, const TNarravelleObject&, std::vector<TNarravelleObject>& parts) { parts[0].Delete(); },
+       {0, 0, 0, 0}},
+      {"a sort index changed",
+       [](TProjectBuilder&, const TNarravelleObject&, std::vector<TNarravelleObject>& parts) {
+         parts[2].SetSortIndex(parts[0].GetSortIndex() - 1);
+       },
+       {0, 1, 0, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProbes();
+    const TNarravelleObject action = Program({Count("P1"), Count("P2"), Count("P3")});
+    TObjectList list;
+    action.GetSortedLinkedObjects(kActionFieldParts, list);
+    std::vector<TNarravelleObject> parts;
+    for (const auto& part : list) {
+      parts.push_back(*part);
+    }
+    THAction* running = StartAction(action);
+    running->ExecuteActionParts(false, nullptr);
+    ASSERT_EQ(Probes(), (std::vector<int32_t>{1, 1, 1, 0}));
+    ResetProbes();
+
+    c.change(build, action, parts);
+    running->SetFinished(false);
+    running->SetInt(kActiveActionFieldPartIndex, 2, kSetModeChanged);
+    running->ExecuteActionParts(false, nullptr);
+    EXPECT_EQ(Probes(), c.probes);
+    StopAction(action, true);
+    RemoveStoppedActions();
+  }
 }
 
 }  // namespace
