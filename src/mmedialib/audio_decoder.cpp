@@ -178,9 +178,10 @@ struct TAudioDecoder::TImpl {
     }
     channels = std::min(inputChannels, 2);
     rate = codec->sample_rate;
-    AVChannelLayout outputLayout;
+    // Copying into a layout frees what it held, so both start empty.
+    AVChannelLayout outputLayout{};
     av_channel_layout_default(&outputLayout, channels);
-    AVChannelLayout inputLayout;
+    AVChannelLayout inputLayout{};
     if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
       av_channel_layout_default(&inputLayout, inputChannels);
     } else if (av_channel_layout_copy(&inputLayout, &codec->ch_layout) < 0) {

@@ -249,13 +249,14 @@ int64_t TSoundConverter::Convert(const AVFrame* frame, int channels, int rate, u
   if (m_context == nullptr || frame->format != m_inFormat || frame->sample_rate != m_inRate ||
       inChannels != m_inChannels || inMask != m_inLayoutMask || channels != m_outChannels || rate != m_outRate) {
     swr_free(&m_context);
-    AVChannelLayout inLayout;
+    // Copying into a layout frees what it held, so both start empty.
+    AVChannelLayout inLayout{};
     if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
       av_channel_layout_default(&inLayout, inChannels);
     } else if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0) {
       return -1;
     }
-    AVChannelLayout outLayout;
+    AVChannelLayout outLayout{};
     av_channel_layout_default(&outLayout, channels);
     int made = swr_alloc_set_opts2(&m_context, &outLayout, AV_SAMPLE_FMT_S16, rate, &inLayout,
                                    AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);

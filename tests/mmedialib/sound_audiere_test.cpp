@@ -5,6 +5,7 @@
 #include "data/composed_file_manager.h"
 #include "data/memory_buffer.h"
 #include "mmedialib/audio_decoder.h"
+#include "mmedialib/video_media.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 
@@ -16,6 +17,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/samplefmt.h>
+}
 
 namespace {
 
@@ -123,6 +130,45 @@ size_t AudibleFrames(const std::vector<int16_t>& frames) {
   return count;
 }
 
+// Words that read as a channel layout of custom order with a map at a bogus
+// address, as a layout variable left without a value may hold.
+constexpr uint64_t kDirtyWord = 0x0000000200000002u;
+
+// One frame of about bytes bytes filled with the dirty words.
+template <size_t bytes>
+[[gnu::noinline]] void DirtyFrame() {
+  volatile uint64_t words[bytes / sizeof(uint64_t)];
+  for (volatile uint64_t& word : words) {
+    word = kDirtyWord;
+  }
+}
+
+template <size_t bytes>
+void DirtyFrames(size_t total) {
+  for (size_t done = 0; done < total; done += bytes) {
+    DirtyFrame<bytes>();
+  }
+}
+
+// Leaves the dirty words where the next calls keep their variables: on the
+// stack below the caller and, where the address sanitizer keeps frames apart
+// from the stack and hands them out in turn, in every frame of every size.
+void DirtyTheStack() {
+  constexpr size_t kTotal = size_t(4) << 20;
+  DirtyFrames<32>(kTotal);
+  DirtyFrames<64>(kTotal);
+  DirtyFrames<128>(kTotal);
+  DirtyFrames<256>(kTotal);
+  DirtyFrames<512>(kTotal);
+  DirtyFrames<1024>(kTotal);
+  DirtyFrames<2048>(kTotal);
+  DirtyFrames<4096>(kTotal);
+  DirtyFrames<8192>(kTotal);
+  DirtyFrames<16384>(kTotal);
+  DirtyFrames<32768>(kTotal);
+  DirtyFrames<65536>(kTotal);
+}
+
 }  // namespace
 
 TEST(SoundBackEnd, EveryFormatPlaysTheTone) {
@@ -150,6 +196,47 @@ TEST(SoundBackEnd, EveryFormatPlaysTheTone) {
   EXPECT_EQ(TSoundAudiere::GetFileFormat("OGG"), eAudioFormatOggVorbis);
   EXPECT_EQ(TSoundAudiere::GetFileFormat("It"), eAudioFormatModule);
   EXPECT_EQ(TSoundAudiere::GetFileFormat("flac"), eAudioFormatDetect);
+}
+
+// The resamplers' channel layouts are built from nothing, whatever the stack
+// held before: a layout copied into one left without a value freed the map
+// that the old stack bytes pointed at.
+TEST(SoundBackEnd, ResamplersAreMadeWhateverTheStackHeldBefore) {
+  struct TCase {
+    const char* name;
+    std::function<void()> run;
+  };
+  const TCase cases[] = {
+      {"the decoder of a sound file",
+       [] {
+         TAudioDecoder decoder;
+         DirtyTheStack();
+         ASSERT_TRUE(decoder.Open(Files().ogg.data(), Files().ogg.size(), eAudioFormatOggVorbis));
+         std::vector<int16_t> out(size_t(kChunk) * size_t(decoder.GetChannels()));
+         EXPECT_EQ(decoder.Read(out.data(), kChunk), size_t(kChunk));
+       }},
+      {"the sound converter of a video",
+       [] {
+         constexpr int kSamples = 64;
+         AVFrame* frame = av_frame_alloc();
+         ASSERT_NE(frame, nullptr);
+         frame->format = AV_SAMPLE_FMT_S16;
+         frame->sample_rate = kRate;
+         frame->nb_samples = kSamples;
+         av_channel_layout_default(&frame->ch_layout, 2);
+         ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+         av_samples_set_silence(frame->extended_data, 0, kSamples, 2, AV_SAMPLE_FMT_S16);
+         TSoundConverter converter;
+         std::vector<uint8_t> out(size_t(kSamples) * 4);
+         DirtyTheStack();
+         EXPECT_EQ(converter.Convert(frame, 2, kRate, out.data(), out.size()), int64_t(out.size()));
+         av_frame_free(&frame);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.run();
+  }
 }
 
 TEST(SoundBackEnd, DamagedFilesFailWithTheMessageOrEndEarly) {
