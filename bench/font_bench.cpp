@@ -4,14 +4,12 @@
 // TPictureIO::DrawPart, in the same run; and measuring and wrapping 2,000
 // characters, which need no window.
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 #include <wx/arrstr.h>
 #include <wx/filename.h>
 
@@ -27,6 +25,7 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+#include "support/test_environment.h"
 #include "bench_window.h"
 
 namespace {
@@ -43,12 +42,10 @@ constexpr int32_t kGlyphHeight = 14;
 
 TRect GlyphRect(int32_t i) { return TRect((i % 10) * 12, (i / 10) * 16, 7 + i % 4, kGlyphHeight); }
 
-// The sheet, in a private temporary directory removed at exit.
-const std::string& SheetPath() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/nar_font_bench.XXXXXX";
-    const std::string dir = mkdtemp(pattern);
-    const std::string file = dir + "/sheet.png";
+// The sheet, in a private temporary directory that goes at exit with the
+// static that holds it.
+struct TSheetFile {
+  TSheetFile() : file(dir.File("sheet.png")) {
     std::vector<uint8_t> pixels(size_t(kSheetWidth) * kSheetHeight * 4, 0);
     for (int32_t i = 0; i < kGlyphCount; ++i) {
       const TRect r = GlyphRect(i);
@@ -64,13 +61,14 @@ const std::string& SheetPath() {
     picture.AttachPixels(pixels.data(), kSheetWidth, kSheetHeight, true, true, false);
     TPicturePNG writer;
     writer.Write(wxFileName(file), picture, kSheetWidth, kSheetHeight, 4, true);
-    std::atexit([] {
-      std::remove(SheetPath().c_str());
-      rmdir(wxFileName(SheetPath()).GetPath().c_str());
-    });
-    return file;
-  }();
-  return path;
+  }
+  TTempDir dir;
+  std::string file;
+};
+
+const std::string& SheetPath() {
+  static const TSheetFile sheet;
+  return sheet.file;
 }
 
 // A game with one font on the sheet: spacing 1, line spacing 3, space 5,

@@ -151,10 +151,15 @@ void BM_ImportDemoFigureInItsProcessBesideInPlace(benchmark::State& state) {
   const wxString name = wxFileName(path).GetFullPath();
   double childSeconds = 0.0, hereSeconds = 0.0;
   bool childFirst = true;
-  const auto time = [&name](bool child) {
+  bool imported = true;
+  // The scene goes to the release, which keeps the import from being left
+  // out; no DoNotOptimize on the pointer: GCC's code for its read-write
+  // operand stores it where the release does not read it under the
+  // sanitizer's fake stack.
+  const auto time = [&name, &imported](bool child) {
     const auto start = std::chrono::steady_clock::now();
     const aiScene* scene = child ? ImportModelFile(name) : ImportModelFileInProcess(name);
-    benchmark::DoNotOptimize(scene);
+    imported = imported && scene != nullptr;
     ReleaseModelScene(scene);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
@@ -168,6 +173,9 @@ void BM_ImportDemoFigureInItsProcessBesideInPlace(benchmark::State& state) {
       childSeconds += time(true);
     }
     childFirst = !childFirst;
+  }
+  if (!imported) {
+    state.SkipWithError("the figure did not import");
   }
   state.counters["ratio"] = hereSeconds > 0.0 ? childSeconds / hereSeconds : 0.0;
   state.counters["child_ms"] = childSeconds * 1e3 / double(state.iterations());

@@ -1,12 +1,10 @@
 // Loading a picture file costs what decoding and uploading it cost: the
 // reference decodes the same file with its reader and uploads the pixels
 // directly, in the same run.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include "data/file.h"
 #include "harness/recording_renderer.h"
@@ -14,18 +12,17 @@
 #include "graphics/picture_io.h"
 #include "graphics/picture_source.h"
 #include "graphics/texture_page.h"
+#include "support/test_environment.h"
 
 namespace {
 
 constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 768;
 
-// A 1024 x 768 RGB gradient PNG in a private temporary directory.
-const std::string& PicturePath() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/nar_picture_bench.XXXXXX";
-    const std::string dir = mkdtemp(pattern);
-    const std::string file = dir + "/scene.png";
+// A 1024 x 768 RGB gradient PNG in a private temporary directory that goes
+// at exit with the static that holds it.
+struct TPictureFile {
+  TPictureFile() : file(dir.File("scene.png")) {
     std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
     for (int32_t y = 0; y < kHeight; ++y) {
       for (int32_t x = 0; x < kWidth; ++x) {
@@ -40,13 +37,14 @@ const std::string& PicturePath() {
     picture.AttachPixels(pixels.data(), kWidth, kHeight, true, true, false);
     TPicturePNG writer;
     writer.Write(wxFileName(file), picture, kWidth, kHeight, 4, false);
-    std::atexit([] {
-      std::remove(PicturePath().c_str());
-      rmdir(wxFileName(PicturePath()).GetPath().c_str());
-    });
-    return file;
-  }();
-  return path;
+  }
+  TTempDir dir;
+  std::string file;
+};
+
+const std::string& PicturePath() {
+  static const TPictureFile picture;
+  return picture.file;
 }
 
 // TPictureIO::Load in mode 0 with an empty sprite cache.
