@@ -1,10 +1,12 @@
 // libFuzzer target: a model file as a downloaded game may carry it, imported
-// from memory with the properties and post-processing of every model load,
-// handed through the scene stream as the import process hands it to the
-// player, then measured, its meshes converted and its animations evaluated as
-// the player does before drawing (no OpenGL). The first byte picks the format
-// hint; the rest is the file. The importer runs in this process, so a crash
-// inside it shows here (the player survives it in its import process).
+// from memory with the properties and post-processing of every model load in
+// an import process, as the player imports it, so that a fault of the
+// importer library ends only that process and the load fails with a warning.
+// The scene it hands back is written to the scene stream again here (the
+// writer's own coverage stays in this process), read back, then measured,
+// its meshes converted and its animations evaluated as the player does before
+// drawing (no OpenGL). The first byte picks the format hint; the rest is the
+// file.
 #include <cstdint>
 #include <string>
 
@@ -27,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const char* hint = kHints[data[0] % (sizeof kHints / sizeof kHints[0])];
-  const aiScene* imported = ImportModelMemoryInProcess(data + 1, size - 1, hint);
+  const aiScene* imported = ImportModelMemory(data + 1, size - 1, hint);
   if (imported == nullptr) {
     return 0;
   }
