@@ -30,6 +30,7 @@
 #include "world/g_animation.h"
 #include "world/g_character.h"
 #include "discard_log.h"
+#include "fuzz_renderer.h"
 
 #include <SDL_keysym.h>
 
@@ -82,8 +83,12 @@ TKey KeyOf(uint32_t c) {
   }
 }
 
+// The directory of the game's pictures, written by the first input's build
+// and kept for the others.
+const TTempDir* g_pictures = nullptr;
+
 void BuildGame(TElementTestGame& game) {
-  TProjectBuilder build(game.Game(), game.Directory().Path());
+  TProjectBuilder build(game.Game(), g_pictures->Path());
   TNarravelleObject record = build.GameRecord();
   record.SetPoint(kGameFieldResolution, TPoint(320, 200), kSetModeQuiet);
   game.Elements().SetGameSize(320, 200);
@@ -140,6 +145,9 @@ void ToggleSmallGame(TElementTestGame& game, bool& small) {
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   static wxInitializer initializer;
+  static const TTempDir pictures;
+  g_pictures = &pictures;
+  TProjectBuilder::KeepWrittenPictures();
   delete wxLog::SetActiveTarget(new TDiscardLog);
   return 0;
 }
@@ -148,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) {
     return 0;
   }
-  TElementTestGame game;
+  TElementTestGame game(FuzzRenderer());
   BuildGame(game);
   TGameControl& control = game.Control();
   control.HandleKey('\t', SDLK_TAB, 0);

@@ -24,6 +24,7 @@
 #include "data/utilities.h"
 #include "data/xml_writer.h"
 #include "discard_log.h"
+#include "fuzz_renderer.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
@@ -171,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::fclose(out) != 0 || !written) {
     return 0;
   }
-  TTestGame game;
+  TTestGame game(nullptr, FuzzRenderer());
   THGameControl& control = game.Control();
   wxString gameFile = wxString::FromUTF8(path.c_str());
   wxString password;

@@ -21,6 +21,7 @@
 #include "data/utilities.h"
 #include "data/xml_writer.h"
 #include "discard_log.h"
+#include "fuzz_renderer.h"
 #include "graphics/picture_io.h"
 #include "fuzz_input_file.h"
 #include "harness/project_builder.h"
@@ -163,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) {
     return 0;
   }
-  TTestGame game;
+  TTestGame game(nullptr, FuzzRenderer());
   if (!g_project->Write(data, size) || !game.LoadProject(g_project->GetPath())) {
     return 0;
   }

@@ -43,6 +43,7 @@
 #include "data/utilities.h"
 #include "data/xml_writer.h"
 #include "discard_log.h"
+#include "fuzz_renderer.h"
 #include "fuzz_input_file.h"
 #include "graphics/paint_control.h"
 #include "harness/project_builder.h"
@@ -93,6 +94,9 @@ constexpr size_t kMaxShownTexts = 6;
 const TPoint kHitPoints[] = {{0, 0}, {5, 5}, {50, 40}, {-3, 7}, {320, 240}, {1000, -1000}};
 
 TFuzzInputFile* g_project = nullptr;
+// The fixed project's pictures, written by the first build and kept for the
+// builds of the later inputs.
+const TTempDir* g_pictures = nullptr;
 
 // An action with a part of every command that plays, waits for, moves and
 // fades animations and objects, plays sounds and videos, changes volumes and
@@ -328,7 +332,7 @@ void AddCharacterCutscene(TProjectBuilder& build, const TNarravelleObject& scene
 // The fixed project that savegame states are restored into: actions that
 // wait, loop, branch, jump and count, and one that plays.
 void BuildFixedProject(TTestGame& game) {
-  TProjectBuilder build(game.Game(), game.Directory().Path());
+  TProjectBuilder build(game.Game(), g_pictures->Path());
   const TNarravelleObject scene = build.Scene("Hall");
   const TNarravelleObject value = build.Value(scene, "Count", 0);
   const TNarravelleObject condition = build.Condition(scene, "Open", true);
@@ -1026,6 +1030,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   static wxInitializer initializer;
   static TFuzzInputFile project("nar_world_state_fuzz.ned");
   g_project = &project;
+  static const TTempDir pictures;
+  g_pictures = &pictures;
+  TProjectBuilder::KeepWrittenPictures();
   SetPrepareTables(true);
   if (const char* seeds = std::getenv("NAR_WORLD_STATE_SEEDS")) {
     WriteSeeds(seeds);
@@ -1039,7 +1046,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > kMaxInput) {
     return 0;
   }
-  TElementTestGame game;
+  TElementTestGame game(FuzzRenderer());
   // Transitions capture both screens and take as long as frames do.
   game.Renderer().SetCapturesLeft(-1);
   game.Renderer().SetTransitionClock(&game.Clock(), kFrameMs);

@@ -27,15 +27,26 @@ TGraphicsInterface::~TGraphicsInterface() {
   m_preloadQueue.reset();
   // The back end has gone: its textures are not deleted one by one, only the
   // records that remain in the pages.
-  for (std::unique_ptr<TTexturePage>& page : m_pages) {
-    delete page->texture;
-  }
-  m_pages.clear();
+  DropTexturePages();
   // Entries the back end's destructor left are dropped without reaching it.
   m_spriteCache.reset();
   if (g_graphics == this) {
     g_graphics = nullptr;
   }
+}
+
+void TGraphicsInterface::DropTexturePages() {
+  for (std::unique_ptr<TTexturePage>& page : m_pages) {
+    delete page->texture;
+  }
+  m_pages.clear();
+  m_pagesPreallocated = false;
+}
+
+void TGraphicsInterface::ResetPictureStore() {
+  m_spriteCache->Clear();
+  m_spriteCache = std::make_unique<TSpriteCache>(*this);
+  DropTexturePages();
 }
 
 TPictureTextures* TGraphicsInterface::FindCachedSprite(const wxString& key) { return m_spriteCache->Find(key); }

@@ -197,6 +197,11 @@ class TGraphicsInterface {
   // Lets a back end apply the filters to what it made before they were set.
   virtual void OnTextureFilterChanged() {}
 
+  // Starts the picture store over as a new renderer has it, for a back end
+  // that serves one game after another: the cached sprites are freed, the
+  // texture pages dropped and the cache back at its default size.
+  void ResetPictureStore();
+
   // The block frames are read into; allocated and filled by the back end.
   // False (and no block) when the memory cannot be had.
   bool AllocateScreenBlock(uint64_t size);
@@ -218,6 +223,9 @@ class TGraphicsInterface {
   // the texture (the slot stays free).
   int32_t CreatePage(int32_t pageWidth, int32_t pageHeight, int32_t w, int32_t h, int32_t bytesPerTexel,
                      bool dedicated);
+  // Deletes the pages' records and their textures without the back end, and
+  // forgets that pages were made ahead.
+  void DropTexturePages();
 
   std::unique_ptr<TSpriteCache> m_spriteCache;
   std::unique_ptr<TPreloadQueue> m_preloadQueue;

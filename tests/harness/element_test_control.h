@@ -71,5 +71,6 @@ class TElementTestControl : public THGameControl {
 class TElementTestGame : public TTestGame {
  public:
   TElementTestGame() : TTestGame(&TElementTestControl::Make) {}
+  explicit TElementTestGame(TRecordingRenderer& renderer) : TTestGame(&TElementTestControl::Make, renderer) {}
   TElementTestControl& Elements() { return static_cast<TElementTestControl&>(Control()); }
 };

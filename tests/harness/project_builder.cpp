@@ -1,6 +1,9 @@
 #include "harness/project_builder.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include <wx/filename.h>
 
@@ -14,6 +17,13 @@
 #include "support/game_records.h"
 
 namespace {
+
+// The pictures written so far, by path, when they are kept: size and colour.
+bool g_keepWrittenPictures = false;
+std::map<std::string, std::tuple<int32_t, int32_t, uint32_t>>& WrittenPictures() {
+  static std::map<std::string, std::tuple<int32_t, int32_t, uint32_t>> written;
+  return written;
+}
 
 // The owner's list field of a table's records, by the owner's table.
 int32_t OwnerField(const TNarravelleObject& owner, int32_t forScene, int32_t forObject, int32_t forCharacter,
@@ -244,9 +254,19 @@ bool WriteSolidPicture(const wxString& path, int32_t width, int32_t height, uint
 
 wxString TProjectBuilder::Picture(const wxString& name, int32_t width, int32_t height, uint32_t colour) {
   const wxString path = wxString::FromUTF8(m_pictureDirectory.c_str()) + "/" + name + ".png";
+  if (g_keepWrittenPictures) {
+    const auto picture = std::make_tuple(width, height, colour);
+    auto [written, added] = WrittenPictures().try_emplace(path.utf8_string(), picture);
+    if (!added && written->second == picture) {
+      return path;
+    }
+    written->second = picture;
+  }
   WriteSolidPicture(path, width, height, colour);
   return path;
 }
+
+void TProjectBuilder::KeepWrittenPictures() { g_keepWrittenPictures = true; }
 
 void TProjectBuilder::SetStartAction(const TNarravelleObject& action) {
   m_game.GetGameObject().SetLink(kGameFieldStartAction, action, false);

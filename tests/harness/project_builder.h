@@ -84,6 +84,10 @@ class TProjectBuilder {
   // Writes a width x height picture of one colour (0x00BBGGRR, opaque) and
   // returns its path.
   wxString Picture(const wxString& name, int32_t width, int32_t height, uint32_t colour);
+  // From here on, every builder of this process leaves a picture file it
+  // wrote before with the same size and colour as it is: for fuzz targets
+  // that build the same project for every input into one directory.
+  static void KeepWrittenPictures();
 
   // The game's start action (game link 368).
   void SetStartAction(const TNarravelleObject& action);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
+#include "graphics/preload_queue.h"
 #include "support/manual_clock.h"
 
 namespace {
@@ -71,6 +73,34 @@ TRecordingRenderer::~TRecordingRenderer() {
     ClearSpriteCache();
   }
   SetGraphicsInterface(m_previous);
+}
+
+void TRecordingRenderer::ResetForNextGame() {
+  // A picture still on its way through the preloader would belong to the
+  // game that went.
+  if (!GetPreloadQueue()->IsIdle()) {
+    std::fprintf(stderr, "The recording renderer was reset while pictures were still being preloaded.\n");
+    std::abort();
+  }
+  ResetPictureStore();
+  FreeScreenBlock();
+  SetTextureFilter(0, 0);
+  SetPixelOrder(true, false);
+  m_renderWidth = 0;
+  m_renderHeight = 0;
+  m_viewport = TRect();
+  m_framebufferInUse = false;
+  m_calls.clear();
+  m_createsLeft = -1;
+  m_nextName = 1;
+  m_liveTextures = 0;
+  m_frames = 0;
+  m_clearCache = true;
+  m_captured.reset();
+  m_capturesLeft = 0;
+  m_transitionClock = nullptr;
+  m_transitionFrameMs = 0;
+  m_inTransition = false;
 }
 
 std::vector<std::string> TRecordingRenderer::CallTexts() const {

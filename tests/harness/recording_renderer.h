@@ -85,6 +85,12 @@ class TRecordingRenderer : public TGraphicsInterface {
     m_transitionFrameMs = frameMs;
   }
 
+  // Back to the state of a new renderer, for a process that runs one test
+  // game after another on it (its buffers and preloader threads are costly
+  // to make): the cached sprites, the texture pages, the screen block, the
+  // filters, the render size and everything recorded or set here go. The
+  // game that used it must be gone, its preloads with it.
+  void ResetForNextGame();
   // Whether the destructor clears the sprite cache, as real back ends do.
   void SetClearCacheOnDestruction(bool clear) { m_clearCache = clear; }
 

@@ -22,7 +22,17 @@
 #include "world/g_interface.h"
 #include "world/game_control_interface.h"
 
-TTestGame::TTestGame(const TControlFactory& makeControl) {
+TTestGame::TTestGame(const TControlFactory& makeControl)
+    : m_ownRenderer(std::make_unique<TRecordingRenderer>()), m_renderer(m_ownRenderer.get()) {
+  Start(makeControl);
+}
+
+TTestGame::TTestGame(const TControlFactory& makeControl, TRecordingRenderer& renderer) : m_renderer(&renderer) {
+  m_renderer->ResetForNextGame();
+  Start(makeControl);
+}
+
+void TTestGame::Start(const TControlFactory& makeControl) {
   SetTraceFlags(0);
   auto sound = std::make_unique<TRecordingSound>();
   m_sound = sound.get();
@@ -30,7 +40,7 @@ TTestGame::TTestGame(const TControlFactory& makeControl) {
   m_control->GetGame()->InitNewProject();
   MenuStopwatch().Restart();
   // A scene-change transition's frames pass on the manual clock.
-  m_renderer.SetTransitionClock(&m_clock, kTransitionFrameMs);
+  m_renderer->SetTransitionClock(&m_clock, kTransitionFrameMs);
 }
 
 TTestGame::~TTestGame() {
@@ -39,6 +49,8 @@ TTestGame::~TTestGame() {
     RemoveGameScriptHost();
   }
   m_control.reset();
+  // A renderer that stays must not keep the clock that goes.
+  m_renderer->SetTransitionClock(nullptr, 0);
   SetTraceFlags(0);
 }
 

@@ -29,6 +29,9 @@ class TTestGame {
   static constexpr int64_t kTransitionFrameMs = 20;
 
   explicit TTestGame(const TControlFactory& makeControl = nullptr);
+  // A game on a renderer that outlives it (a fuzz target's, made once per
+  // process), reset to the state of a new one first.
+  TTestGame(const TControlFactory& makeControl, TRecordingRenderer& renderer);
   ~TTestGame();
   TTestGame(const TTestGame&) = delete;
   TTestGame& operator=(const TTestGame&) = delete;
@@ -36,7 +39,7 @@ class TTestGame {
   THGameControl& Control() { return *m_control; }
   TNarravelleGame& Game();
   TManualClock& Clock() { return m_clock; }
-  TRecordingRenderer& Renderer() { return m_renderer; }
+  TRecordingRenderer& Renderer() { return *m_renderer; }
   TRecordingSound& Sound() { return *m_sound; }
   // Starts the script system on the game with the player's commands and
   // host, as the player does, so that tests can register script handlers;
@@ -67,8 +70,11 @@ class TTestGame {
   std::string SaveState();
 
  private:
+  void Start(const TControlFactory& makeControl);
+
   TManualClock m_clock;
-  TRecordingRenderer m_renderer;
+  std::unique_ptr<TRecordingRenderer> m_ownRenderer;
+  TRecordingRenderer* m_renderer;
   TTempDir m_directory;
   TRecordingSound* m_sound = nullptr;
   std::unique_ptr<THGameControl> m_control;
