@@ -1,10 +1,13 @@
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "harness/recording_renderer.h"
 #include "graphics/graphics_interface.h"
+#include "graphics/sprite_cache.h"
 #include "support/log_capture.h"
 
 TEST(GraphicsInterface, ConstructorArgumentsOfZeroOrBelowGiveTheDefaults) {
@@ -89,4 +92,52 @@ TEST(GraphicsInterface, DestroyingARendererWithCachedSpritesReachesNoBackEndOper
   // No pure virtual call; the records of both entries go with the renderer
   // (the sanitizer would report them otherwise).
   renderer.reset();
+}
+
+TEST(GraphicsInterface, ARendererResetForTheNextGameIsAsANewOne) {
+  // What a game leaves in its renderer: sizes, filters, cached sprites,
+  // preallocated pages, the cache size, refusals and recorded calls.
+  const auto upload = [](TRecordingRenderer& renderer) {
+    TPictureTextures* textures = nullptr;
+    EXPECT_TRUE(renderer.UploadPicture(textures, nullptr, 64, 64, 4, 256, false));
+    return textures;
+  };
+  auto used = std::make_unique<TRecordingRenderer>();
+  TRect viewport;
+  used->Initialize(TSize(800, 600), TSize(640, 480), viewport);
+  used->SetTextureFilter(1, 2);
+  used->SetSpriteCacheSize(100);
+  used->PreallocateTexturePages(2);
+  used->AddCachedSprite("a.png", upload(*used));
+  used->BeginFrame();
+  used->RefuseCreateTextureAfter(0);
+  used->SetCapturesLeft(-1);
+  used->ResetForNextGame();
+
+  EXPECT_EQ(used->GetRenderWidth(), 0);
+  EXPECT_EQ(used->GetRenderHeight(), 0);
+  EXPECT_EQ(used->GetMinificationFilter(), 0);
+  EXPECT_EQ(used->GetMagnificationFilter(), 0);
+  EXPECT_EQ(used->GetTexturePageCount(), 0);
+  EXPECT_FALSE(used->ArePagesPreallocated());
+  EXPECT_EQ(used->GetSpriteCacheCount(), 0u);
+  EXPECT_EQ(used->LiveTextureCount(), 0);
+  EXPECT_TRUE(used->Calls().empty());
+  TPictureTextures* captured = nullptr;
+  EXPECT_FALSE(used->CaptureScreenTextures(captured));
+  used->ClearCalls();
+  // The next game's uploads take the same textures and pages as on a new
+  // renderer, under the same cache limits.
+  TPictureTextures* again = upload(*used);
+  const std::vector<std::string> reusedCalls = used->CallTexts();
+  const int64_t reusedLimit = used->GetSpriteCache().GetLimit();
+  const int64_t reusedPurgeLevel = used->GetSpriteCache().GetPurgeLevel();
+  used->FreePictureTextures(again);
+  used.reset();
+  TRecordingRenderer fresh;
+  TPictureTextures* first = upload(fresh);
+  EXPECT_EQ(reusedCalls, fresh.CallTexts());
+  EXPECT_EQ(reusedLimit, fresh.GetSpriteCache().GetLimit());
+  EXPECT_EQ(reusedPurgeLevel, fresh.GetSpriteCache().GetPurgeLevel());
+  fresh.FreePictureTextures(first);
 }
