@@ -32,6 +32,23 @@ void Check(bool condition) {
   }
 }
 
+// The depth order lists the offset of every particle once. Marked off in a
+// table rather than sorted: a sort of the order took over a third of each
+// input's time.
+void CheckEveryParticleOnce(const int32_t* order, int32_t count, int32_t stride, std::vector<uint8_t>& seen) {
+  seen.assign(size_t(count), 0);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t offset = order[i];
+    if (stride == 0) {
+      Check(offset == 0);
+      continue;
+    }
+    const int32_t particle = offset / stride;
+    Check(offset >= 0 && particle < count && particle * stride == offset && seen[size_t(particle)] == 0);
+    seen[size_t(particle)] = 1;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -90,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   fillCurve();
   emitter.SetFrameCurve(curve.data());
 
+  std::vector<uint8_t> seen;
   const int64_t cells = std::min(int64_t(emitter.GetColumns()) * emitter.GetRows(), int64_t(1) << 24);
   for (int step = 0; step < kSteps; ++step) {
     emitter.Step();
@@ -115,11 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const int32_t* order = emitter.GetSortedIndices();
     if (count > 0) {
       Check(order != nullptr);
-      std::vector<int32_t> offsets(order, order + count);
-      std::sort(offsets.begin(), offsets.end());
-      for (int32_t i = 0; i < count; ++i) {
-        Check(offsets[i] == i * stride);
-      }
+      CheckEveryParticleOnce(order, count, stride, seen);
     }
   }
   return 0;
