@@ -125,6 +125,16 @@ class TDataGroup {
   // registration, at the end of the list.
   void RegisterEventHandler(TEventHandlerInterface* handler, int32_t eventType);
   void UnregisterEventHandler(TEventHandlerInterface* handler);
+  // Whether a handler other than handler (null: any handler) is registered
+  // for the row's changes.
+  bool HasHandlersBesides(const TEventHandlerInterface* handler) const {
+    for (const TRegistration& registration : m_registrations) {
+      if (registration.handler != handler) {
+        return true;
+      }
+    }
+    return false;
+  }
   // Calls the handlers registered for eventType in order. related, when given,
   // becomes a handle for the call. Handlers may register and unregister
   // handlers and even delete the row: those unregistered during the walk are

@@ -85,6 +85,12 @@ class TTableDescription {
     const int32_t position = FindField(fieldId);
     return position < 0 ? -1 : m_fields[size_t(position)]->m_valueType;
   }
+  // The field with that id, or null without a warning when this description
+  // does not hold it; valid until the next Reset.
+  const TFieldDescription* LookUpField(int32_t fieldId) const {
+    const int32_t position = PositionOf(fieldId);
+    return position < 0 ? nullptr : m_fields[size_t(position)].get();
+  }
   size_t GetFieldCount() const { return m_fields.size(); }
   // The field at a position of the field list (registration order until
   // PermuteFields); position < GetFieldCount().
@@ -153,8 +159,8 @@ class TTableDescription {
   // it is a plain array that the lookup's hit path reads inline.
   static std::array<TFieldIndexEntry, kFieldIndexSize> s_fieldIndex;
 
-  // The position of fieldId in the field list, or -1 after the warning.
-  int32_t FindField(int32_t fieldId) const {
+  // The position of fieldId in the field list, or -1.
+  int32_t PositionOf(int32_t fieldId) const {
     if (fieldId >= 0 && fieldId < kFieldIndexSize) {
       const TFieldIndexEntry& entry = s_fieldIndex[size_t(fieldId)];
       if (entry.registered && entry.tableId == m_tableId && entry.position < int32_t(m_fields.size()) &&
@@ -162,7 +168,12 @@ class TTableDescription {
         return entry.position;
       }
     }
-    return ReportMissingField(fieldId);
+    return -1;
+  }
+  // The position of fieldId in the field list, or -1 after the warning.
+  int32_t FindField(int32_t fieldId) const {
+    const int32_t position = PositionOf(fieldId);
+    return position >= 0 ? position : ReportMissingField(fieldId);
   }
   // Logs that fieldId is not a field of the table; -1.
   int32_t ReportMissingField(int32_t fieldId) const;

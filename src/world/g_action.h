@@ -65,6 +65,8 @@ class TGAction : public TSAction {
 
 // The element of the running-actions list: a running action that is told of
 // its row's field changes and runs its parts frame by frame.
+class TPartReader;
+
 class THAction : public TGAction, public TEventHandlerInterface {
  public:
   THAction(const TNarravelleObject& row, const TNarravelleObject& dataAction);
@@ -157,6 +159,13 @@ class THAction : public TGAction, public TEventHandlerInterface {
   // are not (yet) decided, so that their block runs.
   bool EvaluateIf(int32_t command, const TNarravelleObject& part);
   void SetValue(const TNarravelleObject& part);
+  // 'Set value' of the part bound to reader on the row it names; false,
+  // with nothing done, when that would run other code: the row is missing
+  // (a warning) or a handler hears its changes.
+  bool SetValueQuietly(TPartReader& reader);
+  // The arithmetic (operation, the part's field int1) and write of
+  // 'Set value' on its row.
+  void SetValueOf(TNarravelleObject& value, int32_t operation, int64_t operand);
 
   // The data action's parts by sort index, as handles, so that a part
   // deleted while a call walks them reads as empty.

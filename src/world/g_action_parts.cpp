@@ -7,8 +7,11 @@
 
 #include <wx/log.h>
 
+#include "data/data_group.h"
+#include "data/field_description.h"
 #include "data/narravelle.h"
 #include "data/stopwatch.h"
+#include "data/table_description.h"
 #include "data/trace_flags.h"
 #include "mmedialib/sound_interface.h"
 #include "schema/field_ids.h"
@@ -84,6 +87,80 @@ const TNarravelleObject* FindLinkedRow(const TNarravelleObject& part, int32_t li
   const TLink& link = GetLinkValue(part.GetValue(linkField, eValueLink));
   return link.IsAny() || link.GetTarget().IsNone() ? nullptr : part.GetOwner()->FindObject(link.GetTarget());
 }
+
+// The fields that the walk reads from every part, through their slots, with
+// the field descriptions looked up once for the table description that the
+// parts share. A field goes through its ordinary getter (with its warnings)
+// wherever that would not read the same slot. The row that a link names is
+// remembered for the next part that names it again, until Forget: only code
+// that runs can remove or add a row.
+class TPartReader {
+ public:
+  enum TField { eCommand, eInt1, eInt2, eObject1, eObject2, eFieldCount };
+
+  // The part that the reads below read, until the next Bind.
+  void Bind(const TNarravelleObject& part) {
+    m_part = &part;
+    m_group = part.GetDataGroup();
+    if (m_group != nullptr && m_group->GetTableDescription() != m_description) {
+      m_description = m_group->GetTableDescription();
+      for (int i = 0; i < eFieldCount; ++i) {
+        const TFieldDescription* description = m_description->LookUpField(kIds[i]);
+        m_fields[i] = description != nullptr && description->GetValueType() == kTypes[i] ? description : nullptr;
+      }
+    }
+  }
+  int32_t GetInt(TField field) const {
+    const void* slot = Slot(field);
+    return slot != nullptr ? *static_cast<const int32_t*>(slot) : m_part->GetInt(kIds[field]);
+  }
+  // As FindLinkedRow.
+  const TNarravelleObject* GetLinkedRow(TField field) {
+    const void* slot = Slot(field);
+    if (slot == nullptr) {
+      return FindLinkedRow(*m_part, kIds[field]);
+    }
+    const TLink& link = GetLinkValue(const_cast<void*>(slot));
+    const TNarravelle* container = m_part->GetOwner();
+    if (link.IsAny() || link.GetTarget().IsNone() || container == nullptr) {
+      return nullptr;
+    }
+    if (m_found == nullptr || m_foundId != link.GetTarget() || m_foundIn != container) {
+      m_found = container->FindObject(link.GetTarget());
+      m_foundId = link.GetTarget();
+      m_foundIn = container;
+    }
+    return m_found;
+  }
+  // ValueOrNumber of the part's object2 and int2.
+  int32_t GetOperand() {
+    const TNarravelleObject* value = GetLinkedRow(eObject2);
+    return value == nullptr ? GetInt(eInt2) : value->GetInt(kValueFieldValue);
+  }
+  // Code ran: it may have removed or added rows, or read another file
+  // version, which lays the fields out anew.
+  void Forget() {
+    m_description = nullptr;
+    m_found = nullptr;
+  }
+
+ private:
+  static constexpr int32_t kIds[eFieldCount] = {kActionPartFieldCommand, kActionPartFieldInt1, kActionPartFieldInt2,
+                                                kActionPartFieldObject1, kActionPartFieldObject2};
+  static constexpr int32_t kTypes[eFieldCount] = {eValueInt, eValueInt, eValueInt, eValueLink, eValueLink};
+
+  const void* Slot(TField field) const {
+    return m_group != nullptr && m_fields[field] != nullptr ? m_group->GetValueAddress(*m_fields[field]) : nullptr;
+  }
+
+  const TNarravelleObject* m_part = nullptr;
+  const TDataGroup* m_group = nullptr;
+  const TTableDescription* m_description = nullptr;
+  const TFieldDescription* m_fields[eFieldCount] = {};
+  const TNarravelleObject* m_found = nullptr;
+  TObjectId m_foundId;
+  const TNarravelle* m_foundIn = nullptr;
+};
 
 int32_t ValueOrNumber(const TNarravelleObject& part, int32_t linkField, int32_t intField) {
   const TNarravelleObject* value = FindLinkedRow(part, linkField);
@@ -233,28 +310,64 @@ void THAction::RunParts(const std::vector<TNarravelleObject>& parts, bool skip, 
   // A stored number past the list (a savegame of another version of the
   // game) ends the action without reading a part.
   int64_t position = GetInt(kActiveActionFieldPartIndex);
+  // The row's part number is what every part, and any code it runs, reads as
+  // the current part. While no handler but this action's own (which does
+  // nothing) hears the row, the numbers of parts that run no other code (a
+  // 'Set value' whose row no handler hears, a part of a skipped if-block) are
+  // seen by nobody: the row then gets its number only before a part that may
+  // run other code and when the walk ends. rowHolds is what the row holds,
+  // current what it holds when each number is written at once.
+  int64_t rowHolds = position;
+  int64_t current = position;
+  const auto writeCurrent = [this, &rowHolds, &current] {
+    if (rowHolds != current && !IsEmpty()) {
+      SetInt(kActiveActionFieldPartIndex, int32_t(current), kSetModeChanged);
+      rowHolds = current;
+    }
+  };
+  // Only a part that runs other code can change the skip depth besides the
+  // skipped parts below, so it is read again only after such a part.
+  int32_t depth = GetInt(kActiveActionFieldSkipDepth);
+  TPartReader reader;
   while (position >= 0 && position < count) {
     const TNarravelleObject& part = parts[size_t(position)];
-    const int32_t command = part.GetInt(kActionPartFieldCommand);
-    const int32_t depth = GetInt(kActiveActionFieldSkipDepth);
+    reader.Bind(part);
+    const int32_t command = reader.GetInt(TPartReader::eCommand);
+    const TDataGroup* group = GetDataGroup();
+    const bool heardByOthers = group == nullptr || group->HasHandlersBesides(this);
+    if (heardByOthers) {
+      // What the handlers did on the last writes shows.
+      writeCurrent();
+      depth = GetInt(kActiveActionFieldSkipDepth);
+    }
     state.pause = false;
     state.jumped = false;
     if (depth > 0) {
       // Inside an if-block whose condition was false: only the nesting counts.
+      int32_t nested = depth;
       if (TTActionPart::IsIfCommand(command)) {
         // A depth from a damaged savegame stays at its largest value.
-        SetInt(kActiveActionFieldSkipDepth, depth < INT32_MAX ? depth + 1 : depth, kSetModeChanged);
+        nested = depth < INT32_MAX ? depth + 1 : depth;
       } else if (command == kPartEndIf && depth >= 2) {
-        SetInt(kActiveActionFieldSkipDepth, depth - 1, kSetModeChanged);
+        nested = depth - 1;
       } else if ((command == kPartElse || command == kPartEndIf) && depth == 1) {
-        SetInt(kActiveActionFieldSkipDepth, 0, kSetModeChanged);
+        nested = 0;
       }
-    } else {
+      if (nested != depth) {
+        SetInt(kActiveActionFieldSkipDepth, nested, kSetModeChanged);
+        depth = nested;
+      }
+    } else if (heardByOthers || command != kPartSetValue || !SetValueQuietly(reader)) {
+      writeCurrent();
       ExecutePart(part, command, position, count, state);
       if (state.quit) {
         // The game ends; this action never runs again.
         return;
       }
+      reader.Forget();
+      // The part may have jumped, changed the depth or ended the row.
+      rowHolds = current = GetInt(kActiveActionFieldPartIndex);
+      depth = GetInt(kActiveActionFieldSkipDepth);
     }
     if (state.executed >= kMaxPartsWithoutPause) {
       wxLogWarning(
@@ -269,15 +382,18 @@ void THAction::RunParts(const std::vector<TNarravelleObject>& parts, bool skip, 
       break;
     }
     if (!state.jumped) {
-      SetInt(kActiveActionFieldPartIndex, int32_t(position + 1), kSetModeChanged);
+      current = position + 1;
+      if (heardByOthers) {
+        writeCurrent();
+      }
     }
     if (IsEmpty()) {
       // A part loaded a savegame, which removed this row.
       break;
     }
-    // Without a jump the row holds what was just written.
-    position = state.jumped ? GetInt(kActiveActionFieldPartIndex) : position + 1;
+    position = current;
   }
+  writeCurrent();
 
   if (!IsEmpty()) {
     if (GetInt(kActiveActionFieldPartIndex) >= count) {
@@ -498,19 +614,34 @@ bool THAction::EvaluateIf(int32_t command, const TNarravelleObject& part) {
 }
 
 void THAction::SetValue(const TNarravelleObject& part) {
-  // The row itself: nothing runs between the reads and the write below.
+  // The row itself: nothing runs between the reads and the write.
   TNarravelleObject* value = const_cast<TNarravelleObject*>(FindLinkedRow(part, kActionPartFieldObject1));
   if (value == nullptr) {
     wxLogWarning("Value '%s' in 'Set value' action part of action '%s' (data id: %d) cannot be set because it is empty",
                  wxString(), m_dataAction.GetName(), m_dataAction.GetId().objectId);
     return;
   }
+  const int64_t operand = ValueOrNumber(part, kActionPartFieldObject2, kActionPartFieldInt2);
+  SetValueOf(*value, part.GetInt(kActionPartFieldInt1), operand);
+}
+
+bool THAction::SetValueQuietly(TPartReader& reader) {
+  TNarravelleObject* value = const_cast<TNarravelleObject*>(reader.GetLinkedRow(TPartReader::eObject1));
+  const TDataGroup* group = value != nullptr ? value->GetDataGroup() : nullptr;
+  if (group == nullptr || group->HasHandlersBesides(nullptr)) {
+    return false;
+  }
+  const int64_t operand = reader.GetOperand();
+  SetValueOf(*value, reader.GetInt(TPartReader::eInt1), operand);
+  return true;
+}
+
+void THAction::SetValueOf(TNarravelleObject& value, int32_t operation, int64_t operand) {
   // In 64 bits, stored as the low 32 bits: overflow wraps as the value's
   // 32-bit field does, and INT_MIN / -1 gives INT_MIN.
-  const int64_t v = value->GetInt(kValueFieldValue);
-  const int64_t operand = ValueOrNumber(part, kActionPartFieldObject2, kActionPartFieldInt2);
+  const int64_t v = value.GetInt(kValueFieldValue);
   int64_t result = 0;
-  switch (part.GetInt(kActionPartFieldInt1)) {
+  switch (operation) {
     case 0:
       result = operand;
       break;
@@ -535,5 +666,5 @@ void THAction::SetValue(const TNarravelleObject& part) {
     default:
       return;
   }
-  value->SetInt(kValueFieldValue, ToStoredInt(result), kSetModeChanged);
+  value.SetInt(kValueFieldValue, ToStoredInt(result), kSetModeChanged);
 }

@@ -527,4 +527,60 @@ TEST_F(ActionParts, ThePartOrderFollowsChangesWhileTheActionRuns) {
   }
 }
 
+// Records the running action's part number at each change of a field of the
+// row it hears.
+class TPartNumberWitness : public TEventHandlerInterface {
+ public:
+  TPartNumberWitness(const THAction& action, int32_t fieldId) : m_action(action), m_fieldId(fieldId) {}
+  void OnFieldChanged(int32_t, int32_t fieldId, TNarravelleObject*) override {
+    if (fieldId == m_fieldId) {
+      seen.push_back(m_action.GetInt(kActiveActionFieldPartIndex));
+    }
+  }
+  std::vector<int32_t> seen;
+
+ private:
+  const THAction& m_action;
+  int32_t m_fieldId;
+};
+
+// Whatever hears a change while an action runs sees the number of the part
+// that runs; when the call ends, the row holds the part to go on with.
+TEST_F(ActionParts, WhatHearsARunningActionSeesTheNumberOfItsPart) {
+  struct TCase {
+    const char* name;
+    std::vector<TStep> steps;
+    // The value row the witness hears; null: the running action's row.
+    const char* heard;
+    std::vector<int32_t> seen;
+    int32_t partAfter;
+  };
+  const TCase cases[] = {
+      {"a value that the third part sets", {Count("P1"), Count("P1"), Probe("P2"), Count("P1")}, "P2", {2}, 4},
+      {"the running action's row", {Count("P1"), Count("P1"), Count("P1")}, nullptr, {0, 1, 2, 3}, 3},
+      {"a wait after parts that set a value nobody hears",
+       {Count("P1"), Count("P1"), {kWait, 250, 0}, Count("P1")},
+       "P3",
+       {},
+       2},
+      {"a skipped block", {{kIfValue, 0, 4, "A"}, Count("P1"), Count("P1"), {kEndIf}, Probe("P2")}, "P2", {4}, 5},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProbes();
+    const TNarravelleObject action = Program(c.steps);
+    THAction* running = StartAction(action);
+    ASSERT_NE(running, nullptr);
+    TNarravelleObject heard = c.heard != nullptr ? objects.at(c.heard) : TNarravelleObject(*running);
+    TPartNumberWitness witness(*running, c.heard != nullptr ? kValueFieldValue : kActiveActionFieldPartIndex);
+    heard.RegisterEventHandler(&witness, kEventFieldChanged);
+    running->ExecuteActionParts(false, nullptr);
+    heard.UnregisterEventHandler(&witness);
+    EXPECT_EQ(witness.seen, c.seen);
+    EXPECT_EQ(running->GetInt(kActiveActionFieldPartIndex), c.partAfter);
+    StopAction(action, true);
+    RemoveStoppedActions();
+  }
+}
+
 }  // namespace
