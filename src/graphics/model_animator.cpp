@@ -47,21 +47,21 @@ inline void Prefetch(const void* address) {
 #endif
 }
 
-// Asks for the keys a channel's search starts at, so that a channel with many
-// keys does not wait on memory for each of its three arrays in turn.
+// Asks for the keys a playing animation will read two evaluations later:
+// twice as far past index as this evaluation moved from start (at least one
+// key each), and the key after. Keys asked for only one evaluation ahead
+// were measured to arrive too late when many channels share the caches.
 template <typename Key>
-void PrefetchKeys(const Key* keys, uint32_t count, uint32_t start) {
-  if (keys != nullptr && start < count) {
-    Prefetch(&keys[start]);
-    if (start + 1 < count) {
-      Prefetch(&keys[start + 1]);
+void PrefetchComingKeys(const Key* keys, uint32_t count, uint32_t start, uint32_t index) {
+  const uint64_t step = index > start ? index - start : 1;
+  const uint64_t ahead = index + 2 * step;
+  if (ahead < count) {
+    Prefetch(&keys[ahead]);
+    if (ahead + 1 < count) {
+      Prefetch(&keys[ahead + 1]);
     }
   }
 }
-
-// How many channels ahead the keys are asked for: far enough that they have
-// arrived when the channel's turn comes.
-constexpr uint32_t kPrefetchChannels = 8;
 
 }  // namespace
 
@@ -161,22 +161,7 @@ void TModelAnimator::Evaluate(double timeMs, double ticksPerSecond) {
     m_lastKeys.resize(channels, {0, 0, 0});
   }
   const bool forward = t >= m_lastTime;
-  const auto prefetch = [&](uint32_t c) {
-    const aiNodeAnim* channel = m_animation->mChannels[c];
-    if (channel != nullptr) {
-      const std::array<uint32_t, 3>& last = m_lastKeys[c];
-      PrefetchKeys(channel->mPositionKeys, channel->mNumPositionKeys, forward ? last[0] : 0);
-      PrefetchKeys(channel->mRotationKeys, channel->mNumRotationKeys, forward ? last[1] : 0);
-      PrefetchKeys(channel->mScalingKeys, channel->mNumScalingKeys, forward ? last[2] : 0);
-    }
-  };
-  for (uint32_t c = 0; c < std::min(channels, kPrefetchChannels); ++c) {
-    prefetch(c);
-  }
   for (uint32_t c = 0; c < channels; ++c) {
-    if (c + kPrefetchChannels < channels) {
-      prefetch(c + kPrefetchChannels);
-    }
     const aiNodeAnim* channel = m_animation->mChannels[c];
     if (channel == nullptr) {
       continue;
@@ -186,7 +171,9 @@ void TModelAnimator::Evaluate(double timeMs, double ticksPerSecond) {
     aiVector3D position(0.0f, 0.0f, 0.0f);
     if (channel->mNumPositionKeys > 0 && channel->mPositionKeys != nullptr) {
       const aiVectorKey* keys = channel->mPositionKeys;
-      const uint32_t index = FindKey(keys, channel->mNumPositionKeys, t, forward ? last[0] : 0);
+      const uint32_t start = forward ? last[0] : 0;
+      const uint32_t index = FindKey(keys, channel->mNumPositionKeys, t, start);
+      PrefetchComingKeys(keys, channel->mNumPositionKeys, start, index);
       uint32_t next = 0;
       float f = 0.0f;
       position = keys[index].mValue;
@@ -199,7 +186,9 @@ void TModelAnimator::Evaluate(double timeMs, double ticksPerSecond) {
     aiQuaternion rotation(1.0f, 0.0f, 0.0f, 0.0f);
     if (channel->mNumRotationKeys > 0 && channel->mRotationKeys != nullptr) {
       const aiQuatKey* keys = channel->mRotationKeys;
-      const uint32_t index = FindKey(keys, channel->mNumRotationKeys, t, forward ? last[1] : 0);
+      const uint32_t start = forward ? last[1] : 0;
+      const uint32_t index = FindKey(keys, channel->mNumRotationKeys, t, start);
+      PrefetchComingKeys(keys, channel->mNumRotationKeys, start, index);
       uint32_t next = 0;
       float f = 0.0f;
       rotation = keys[index].mValue;
@@ -211,8 +200,11 @@ void TModelAnimator::Evaluate(double timeMs, double ticksPerSecond) {
 
     aiVector3D scaling(1.0f, 1.0f, 1.0f);
     if (channel->mNumScalingKeys > 0 && channel->mScalingKeys != nullptr) {
-      const uint32_t index = FindKey(channel->mScalingKeys, channel->mNumScalingKeys, t, forward ? last[2] : 0);
-      scaling = channel->mScalingKeys[index].mValue;
+      const aiVectorKey* keys = channel->mScalingKeys;
+      const uint32_t start = forward ? last[2] : 0;
+      const uint32_t index = FindKey(keys, channel->mNumScalingKeys, t, start);
+      PrefetchComingKeys(keys, channel->mNumScalingKeys, start, index);
+      scaling = keys[index].mValue;
       last[2] = index;
     }
 
@@ -233,7 +225,8 @@ void TModelAnimator::UpdateTransforms() {
   }
   // Parents are updated before their children, so each global transform is
   // its parent's times its local one.
-  std::vector<TAnimNode*> stack{m_root.get()};
+  std::vector<TAnimNode*>& stack = m_updateStack;
+  stack.assign(1, m_root.get());
   while (!stack.empty()) {
     TAnimNode* node = stack.back();
     stack.pop_back();

@@ -73,4 +73,7 @@ class TModelAnimator {
   double m_lastTime = 0.0;
   // Per channel: the last position, rotation and scaling key used.
   std::vector<std::array<uint32_t, 3>> m_lastKeys;
+  // The nodes UpdateTransforms has still to visit; kept so that an
+  // evaluation allocates nothing.
+  std::vector<TAnimNode*> m_updateStack;
 };
