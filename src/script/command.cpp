@@ -106,9 +106,14 @@ TCallOutcome RunCommand(lua_State* L, const char* name, TCommandFactory factory,
     }
     std::unique_ptr<TCommand> command = factory();
     command->SetCallState(L);
-    // The result of a call this one runs inside of, given back at the end.
-    TArgValue outerResult = std::move(CommandResult());
-    CommandResult().Clear();
+    // The result of a call this one runs inside of, given back at the end;
+    // when there is none (no call runs around this one) none is kept.
+    const bool keepOuterResult = CommandResult().GetKind() != kArgKindNone;
+    TArgValue outerResult;
+    if (keepOuterResult) {
+      outerResult = std::move(CommandResult());
+      CommandResult().Clear();
+    }
 
     TCommandCall call{L, command.get(), found->second.get(), false, false, 0};
     TLuaArgumentErrorSink sink;
@@ -136,7 +141,11 @@ TCallOutcome RunCommand(lua_State* L, const char* name, TCommandFactory factory,
         g_commandStack->Push(std::move(command));
       }
     }
-    CommandResult() = std::move(outerResult);
+    if (keepOuterResult) {
+      CommandResult() = std::move(outerResult);
+    } else {
+      CommandResult().Clear();
+    }
   } catch (...) {
     outcome.end = TCallEnd::eMemoryError;
   }

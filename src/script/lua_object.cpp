@@ -44,13 +44,58 @@ void ReleasePayloadSlot(uint32_t slot, const void* payload) {
   }
 }
 
+// Storage of the handles of collected object userdata, kept for the next
+// ones: scripts make and drop object userdata by the thousand, and a handle
+// made in kept storage costs no allocation. Its room is reserved when the
+// first handle is made, so that keeping storage (inside "__gc") never
+// allocates; past that room storage goes back to the heap.
+constexpr size_t kKeptHandleStorage = 256;
+std::vector<void*> g_keptHandleStorage;
+
+void* TakeHandleStorage() {
+  if (!g_keptHandleStorage.empty()) {
+    void* storage = g_keptHandleStorage.back();
+    g_keptHandleStorage.pop_back();
+    return storage;
+  }
+  if (g_keptHandleStorage.capacity() == 0) {
+    try {
+      g_keptHandleStorage.reserve(kKeptHandleStorage);
+    } catch (...) {
+      // Without the room every handle comes from the heap and goes back to it.
+    }
+  }
+  return ::operator new(sizeof(TNarravelleObject), std::nothrow);
+}
+
+void KeepHandleStorage(void* storage) {
+  if (g_keptHandleStorage.size() < g_keptHandleStorage.capacity()) {
+    g_keptHandleStorage.push_back(storage);
+  } else {
+    ::operator delete(storage);
+  }
+}
+
+void FreeKeptHandleStorage() {
+  for (void* storage : g_keptHandleStorage) {
+    ::operator delete(storage);
+  }
+  std::vector<void*>().swap(g_keptHandleStorage);
+}
+
 void DeletePayload(void* payload, uint32_t kind) {
   if (kind == kLuaUserdataObject) {
-    delete static_cast<TNarravelleObject*>(payload);
+    auto* handle = static_cast<TNarravelleObject*>(payload);
+    handle->~TNarravelleObject();
+    KeepHandleStorage(handle);
   } else if (kind == kLuaUserdataSprite) {
     delete static_cast<TSprite*>(payload);
   }
 }
+
+// Registry key of the object metatable beside its name: found by its
+// address, it is found without hashing the name for every new userdata.
+const char kObjectMetatableKey = 0;
 
 const TNarravelleObject& EmptyObject() {
   static const TNarravelleObject empty;
@@ -550,9 +595,8 @@ TLuaUserdata* CheckLuaUserdata(lua_State* L, int index, const char* typeName, ui
 
 void CollectLuaUserdata(lua_State* L, const char* typeName) {
   if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
-    luaL_getmetatable(L, typeName);
-    const bool sameType = lua_rawequal(L, -1, -2) != 0;
-    lua_pop(L, 2);
+    const bool sameType = lua_rawequal(L, -1, lua_upvalueindex(1)) != 0;
+    lua_pop(L, 1);
     if (sameType) {
       if (lua_objlen(L, 1) < sizeof(TLuaUserdata)) {
         return;  // a script's userdata given the metatable owns nothing of ours
@@ -605,6 +649,7 @@ void FreeLostLuaUserdataPayloads() {
       DeletePayload(record.payload, record.kind);
     }
   }
+  FreeKeptHandleStorage();
 }
 
 const TNarravelleObject& GetLuaUserdataObject(const TLuaUserdata* userdata) {
@@ -614,6 +659,9 @@ const TNarravelleObject& GetLuaUserdataObject(const TLuaUserdata* userdata) {
 
 void RegisterLuaObjectType(lua_State* L) {
   luaL_newmetatable(L, kLuaObjectTypeName);
+  lua_pushlightuserdata(L, const_cast<char*>(&kObjectMetatableKey));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
   lua_pushvalue(L, -1);
   lua_setfield(L, -2, "__index");
   RegisterLuaMethods(L, kObjectMethods);
@@ -624,12 +672,15 @@ void NewLuaObjectUserdata(lua_State* L, const TNarravelleObject& object) {
   auto* userdata = static_cast<TLuaUserdata*>(lua_newuserdata(L, sizeof(TLuaUserdata)));
   userdata->kind = kLuaUserdataObject;
   userdata->payload = nullptr;
-  luaL_getmetatable(L, kLuaObjectTypeName);
+  lua_pushlightuserdata(L, const_cast<char*>(&kObjectMetatableKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
   lua_setmetatable(L, -2);
   // From here "__gc" owns the handle; nothing below can raise.
-  auto* handle = new (std::nothrow) TNarravelleObject(&object);
-  if (!AdoptLuaUserdataPayload(userdata, handle)) {
-    delete handle;  // out of memory: the userdata stays an empty object
+  void* storage = TakeHandleStorage();
+  TNarravelleObject* handle = storage != nullptr ? new (storage) TNarravelleObject(&object) : nullptr;
+  if (handle != nullptr && !AdoptLuaUserdataPayload(userdata, handle)) {
+    // Out of memory: the userdata stays an empty object.
+    DeletePayload(handle, kLuaUserdataObject);
   }
 }
 

@@ -36,11 +36,13 @@ TLuaUserdata* TestLuaUserdata(lua_State* L, int index, const char* typeName, uin
 // The same, raising Lua's standard argument error naming typeName otherwise.
 TLuaUserdata* CheckLuaUserdata(lua_State* L, int index, const char* typeName, uint32_t kind);
 
-// "__gc" of both types, for argument 1: frees what the block owns by its
-// kind tag, so that a userdata a script gave the other type's metatable is
-// still freed right, and clears it, so that a second call does nothing.
-// Never raises for a userdata with the type's metatable (a collection);
-// raises the standard argument error for anything else.
+// "__gc" of both types, for argument 1, called only from the type's "__gc"
+// registered by RegisterLuaMethods (its upvalue is the type's metatable):
+// frees what the block owns by its kind tag, so that a userdata a script gave
+// the other type's metatable is still freed right, and clears it, so that a
+// second call does nothing. Never raises for a userdata with the type's
+// metatable (a collection); raises the standard argument error naming
+// typeName for anything else.
 void CollectLuaUserdata(lua_State* L, const char* typeName);
 
 // Sets the functions into the metatable on top of the stack, each with the
