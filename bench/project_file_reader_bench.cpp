@@ -124,8 +124,6 @@ void IgnoreStart(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, con
 void IgnoreEnd(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
 
 // libxml2 alone: the push parser with empty element callbacks, fed the file
-// in 2 MiB pieces.
-// libxml2 alone: the push parser with empty element callbacks, fed the file
 // in 2 MiB pieces; false when the file does not parse.
 bool ParseWithLibxml2(const std::string& path) {
   std::vector<char> piece(kProjectParseStep);

@@ -67,7 +67,7 @@ fi
 #                              and of the reference
 measures=(
   "action interpreter vs plain loop;action_interpreter_bench;^BM_SetValueParts(/|\$);counter ratio @time reference_ms;3"
-  "cold project load vs libxml2;project_file_reader_bench;^BM_LoadProject\$|^BM_Libxml2EmptyCallbacks\$;pair BM_LoadProject BM_Libxml2EmptyCallbacks;2"
+  "cold project load vs libxml2;project_file_reader_bench;^BM_ColdLoadProject(/|\$);counter ratio @time reference_ms;2"
   "GetObject, 100 random ids;data_objects_bench;^BM_GetObjectById/100\$|^BM_LowerBoundReference/100\$;pair BM_GetObjectById/100 BM_LowerBoundReference/100;2"
   "GetObject, 10000 random ids;data_objects_bench;^BM_GetObjectById/10000\$|^BM_LowerBoundReference/10000\$;pair BM_GetObjectById/10000 BM_LowerBoundReference/10000;2"
   "sprites vs minimal GL loop;graphics_ogl_bench;^BM_DrawSprites(/|\$);counter ratio @time reference_ms;1.3"

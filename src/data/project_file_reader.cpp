@@ -23,6 +23,10 @@
 namespace {
 
 uint64_t g_maxUnpackedProjectSize = kDefaultMaxUnpackedProjectSize;
+// The parser copies each piece it is fed into its own input buffer before it
+// parses it: pieces of this size keep that buffer small while a read of the
+// parse step is fed.
+constexpr uint32_t kParserPiece = 256 * 1024;
 
 // Project documents name no outside resources. The loader is process-wide in
 // this libxml2; the reader is its only user in the player.
@@ -120,11 +124,12 @@ class TPushParser {
 
   bool IsValid() const { return m_context != nullptr; }
 
-  // Feeds the bytes in pieces of at most step bytes. False (logged) when the
-  // parser fails; true also when the handler finished.
+  // Feeds the bytes in pieces of at most step bytes (and kParserPiece).
+  // False (logged) when the parser fails; true also when the handler
+  // finished.
   bool Feed(const uint8_t* bytes, uint32_t length, uint32_t step) {
     while (length > 0 && !m_handler.IsFinished()) {
-      uint32_t piece = std::min(length, step);
+      uint32_t piece = std::min({length, step, kParserPiece});
       int rc = xmlParseChunk(m_context, reinterpret_cast<const char*>(bytes), int(piece), 0);
       if (m_handler.IsFinished()) {
         return true;
