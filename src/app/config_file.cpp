@@ -111,6 +111,16 @@ void SetVolume(const wxString& value, int32_t* target) {
   }
 }
 
+// A whole number in [minimum, maximum] or 0 (no limit); anything else warns.
+void SetLimit(const wxString& key, const wxString& value, int32_t minimum, int32_t maximum, int32_t* target) {
+  long limit = 0;
+  if (!ParseInteger(value, limit) || (limit != 0 && (limit < minimum || limit > maximum))) {
+    wxLogWarning("Invalid value for parameter %s in config file.", key);
+  } else if (target != nullptr) {
+    *target = int32_t(limit);
+  }
+}
+
 // "Yes" or "No", any case.
 void SetYesNo(const wxString& value, bool* target) {
   if (target == nullptr) return;
@@ -199,6 +209,10 @@ bool ApplyLine(const wxString& line, const TConfigTargets& targets) {
     SetChoice(value, kQualityChoices, targets.compressionQuality);
   } else if (key.CmpNoCase("MaxColorDepth") == 0) {
     SetChoice(value, kColourDepthChoices, targets.colourDepthMode);
+  } else if (key.CmpNoCase("ScriptTimeLimit") == 0) {
+    SetLimit("ScriptTimeLimit", value, 1, 3600, targets.scriptTimeLimit);
+  } else if (key.CmpNoCase("ScriptMemoryLimit") == 0) {
+    SetLimit("ScriptMemoryLimit", value, 16, 65536, targets.scriptMemoryLimit);
   } else if (key.CmpNoCase("LogLevel") == 0) {
     int32_t level = 0;
     if (!MatchChoice(value, kLogLevelChoices, level)) {
@@ -237,6 +251,8 @@ TConfigTargets TConfigTargets::All(StartupOptions& options) {
   targets.musicVolume = &options.musicVolume;
   targets.soundVolume = &options.soundVolume;
   targets.speechVolume = &options.speechVolume;
+  targets.scriptTimeLimit = &options.scriptTimeLimit;
+  targets.scriptMemoryLimit = &options.scriptMemoryLimit;
   return targets;
 }
 

@@ -27,6 +27,8 @@ struct TConfigTargets {
   int32_t* musicVolume = nullptr;
   int32_t* soundVolume = nullptr;
   int32_t* speechVolume = nullptr;
+  int32_t* scriptTimeLimit = nullptr;
+  int32_t* scriptMemoryLimit = nullptr;
 
   // Every value of the options as a target.
   static TConfigTargets All(StartupOptions& options);

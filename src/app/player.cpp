@@ -19,6 +19,7 @@
 #include "app/game_control.h"
 #include "app/game_script_host.h"
 #include "app/instance_guard.h"
+#include "app/quit_signal.h"
 #include "app/startup_options.h"
 #include "app/version_line.h"
 #include "data/stopwatch.h"
@@ -34,6 +35,7 @@
 #include "schema/narravelle_game.h"
 #include "script/command.h"
 #include "script/lua_glue.h"
+#include "script/lua_limits.h"
 #include "script/player_commands.h"
 #include "world/savegame_file.h"
 
@@ -336,6 +338,10 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   // The script system starts on the game with the player's own commands,
   // which reach the game through the host.
   InstallGameScriptHost();
+  TLuaLimits limits;
+  limits.timeLimitMs = int64_t(options.scriptTimeLimit) * 1000;
+  limits.memoryLimit = uint64_t(options.scriptMemoryLimit) * 1024 * 1024;
+  SetLuaLimits(limits);
   RegisterPlayerCommands(&game, UserDirectory);
 
   const TPoint resolution = settings.GetPoint(kGameFieldResolution);
@@ -516,6 +522,10 @@ int RunPlayer(int argc, char** argv) {
   SDL_EnableUNICODE(1);
   SDL_EnableKeyRepeat(500, 50);
   std::atexit(SDL_Quit);
+  // A script that never returns keeps the main loop from the window's
+  // events: a signal or the window's close must reach it another way.
+  InstallQuitSignals();
+  SetLuaQuitPoll(IsWindowCloseRequested);
 
   // Start-up stands in for the log target of its caller; the process has
   // none of its own before.
@@ -530,7 +540,7 @@ int RunPlayer(int argc, char** argv) {
   }
   TMainLoop loop;
   loop.gameSize = gameSize;
-  while (loop.input.IsRunning()) {
+  while (loop.input.IsRunning() && !IsQuitSignalled()) {
     int32_t sleepMs = 0;
     const TFrameEnd end = RunFrame(loop, sleepMs);
     if (end == TFrameEnd::kLeave) {
@@ -545,5 +555,6 @@ int RunPlayer(int argc, char** argv) {
   guard.Release();
   ShutdownPlayer();
   xmlCleanupParser();
+  SetLuaQuitPoll(nullptr);
   return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include "data/player_settings.h"
+
 // The settings collected before the window exists, from the command line and
 // "config.ini", with the player's defaults. Start-up owns one for its run.
 struct StartupOptions {
@@ -33,6 +35,11 @@ struct StartupOptions {
   int32_t musicVolume = 100;
   int32_t soundVolume = 100;
   int32_t speechVolume = 100;
+  // The longest one call into the game's scripts may run, in seconds; 0 is
+  // no limit.
+  int32_t scriptTimeLimit = int32_t(kDefaultScriptTimeLimitMs / 1000);
+  // The most memory the game's scripts may hold, in MiB; 0 is no limit.
+  int32_t scriptMemoryLimit = int32_t(kDefaultScriptMemoryLimit / (1024 * 1024));
   // Filled when the game is pre-loaded.
   wxString password;
 

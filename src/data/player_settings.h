@@ -22,3 +22,10 @@ inline constexpr char kDefaultVideoPassword[] = "VM4T27QD";
 // The most bytes one project document may unpack to: the raw sizes of its
 // chunks added up. Far above any real game's project text.
 inline constexpr uint64_t kDefaultMaxUnpackedProjectSize = 512ull * 1024 * 1024;
+
+// The longest one call into the game's scripts (a definition script, an event
+// handler, a hook, a console command) may run before it is ended, in ms.
+inline constexpr int64_t kDefaultScriptTimeLimitMs = 10000;
+
+// The most memory the game's scripts may hold together, in bytes.
+inline constexpr uint64_t kDefaultScriptMemoryLimit = 256ull * 1024 * 1024;

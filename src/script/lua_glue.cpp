@@ -1,8 +1,10 @@
 #include "script/lua_glue.h"
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <wx/log.h>
@@ -11,9 +13,12 @@
 
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
+#include "data/stopwatch.h"
 #include "script/command.h"
 #include "script/lua_constants.h"
+#include "script/lua_file_access.h"
 #include "script/lua_library.h"
+#include "script/lua_limits.h"
 #include "script/lua_object.h"
 #include "script/lua_scratch.h"
 #include "script/lua_sprite.h"
@@ -35,6 +40,18 @@ struct TNameHash {
 std::unordered_set<std::string, TNameHash, std::equal_to<>> g_builtInGlobals;
 // The line that the scripts' "print" is writing.
 wxString g_printLine;
+
+// How a failure of one handler or hook was reported: the first in full, then
+// one line per interval with the count of those in between.
+struct TFailureReport {
+  bool reported = false;
+  int64_t lastReport = 0;
+  int32_t unreported = 0;
+};
+// Keyed by the message format and the name.
+std::unordered_map<std::string, TFailureReport> g_failureReports;
+// A handler that fails at every frame would fill the log.
+constexpr int64_t kFailureReportIntervalMs = 60000;
 
 // Slots a glue operation needs on the stack of whoever calls it, which may be
 // a C function that has used its own.
@@ -89,6 +106,8 @@ bool ProtectedCall(lua_CFunction trampoline, void* context, wxString* error, TTe
   }
   const int top = lua_gettop(L);
   const size_t scratchMark = LuaScratchMark();
+  const uint64_t refusals = GetLuaMemoryRefusals();
+  TLuaCallWatch watch(L);
   // lua_cpcall pushes its function and argument unchecked, into the reserve
   // every Lua stack keeps beyond its usable end; all that may allocate runs
   // protected.
@@ -99,8 +118,62 @@ bool ProtectedCall(lua_CFunction trampoline, void* context, wxString* error, TTe
   if (status != 0 && error != nullptr) {
     *error = ErrorObjectText(L, -1, decode);
   }
+  if (GetLuaMemoryRefusals() != refusals) {
+    CollectLuaGarbage(L);
+  }
   lua_settop(L, top);
+  if (TakeLuaMemoryLimitReport()) {
+    wxLogError("The game's scripts reached their memory limit of %llu MiB; what needed more memory was ended.",
+               static_cast<unsigned long long>(GetLuaLimits().memoryLimit / (1024 * 1024)));
+  }
   return status == 0;
+}
+
+// Logs a failure of the handler or hook name: the first one of each name and
+// format in full, later ones as one line per interval that says how many
+// there were.
+template <class... TArgs>
+void ReportHandlerFailure(const char* format, const wxString& name, TArgs... args) {
+  const wxString message = wxString::Format(format, name, args...);
+  TFailureReport* report = nullptr;
+  try {
+    report = &g_failureReports[std::string(format) + '\0' + StringToUtf8(name)];
+  } catch (...) {
+    wxLogError("%s", message);
+    return;
+  }
+  const int64_t now = TStopwatch::Now();
+  if (!report->reported) {
+    report->reported = true;
+    report->lastReport = now;
+    wxLogError("%s", message);
+    return;
+  }
+  ++report->unreported;
+  if (now - report->lastReport >= kFailureReportIntervalMs) {
+    wxLogError("%s (%d times since the last report)", message, report->unreported);
+    report->lastReport = now;
+    report->unreported = 0;
+  }
+}
+
+// Where the game's scripts may change files: the game's directory, the
+// user's data directory and the system's temporary directory.
+std::vector<std::string> ScriptWritableDirectories(const TNarravelle* project, const wxString& userDirectory) {
+  std::vector<std::string> directories;
+  if (project != nullptr && !project->GetProjectFileName().GetFullPath().empty()) {
+    directories.push_back(std::string(project->GetProjectFileName().GetPath().fn_str()));
+  }
+  if (!userDirectory.empty()) {
+    directories.push_back(std::string(userDirectory.fn_str()));
+  }
+  directories.push_back(TemporaryDirectory());
+  return directories;
+}
+
+int PanicOutsideProtectedCall(lua_State* L) {
+  std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", lua_tostring(L, -1));
+  return 0;
 }
 
 // Engine values that InitLua gathers before its protected call.
@@ -248,7 +321,7 @@ bool CallHandler(THandlerCall& call, const wxString& name, const char* failureFo
   call.boolResult = false;
   wxString error;
   if (!ProtectedCall(CallHandlerProtected, &call, &error)) {
-    wxLogError(failureFormat, name, error);
+    ReportHandlerFailure(failureFormat, name, error);
     return false;
   }
   return true;
@@ -275,13 +348,17 @@ int SetGlobalObjectProtected(lua_State* L) {
 void InitLua(TNarravelle* project, const wxString& userDirectory) {
   CloseLua();
   SetLuaPrintHooks(LuaPrintPiece, LuaPrintEndLine);
-  g_state = luaL_newstate();
+  ResetLuaLimitReports();
+  g_state = lua_newstate(LimitedLuaAlloc, nullptr);
   if (g_state == nullptr) {
     wxLogError("Failed to create the Lua state");
     return;
   }
+  lua_atpanic(g_state, PanicOutsideProtectedCall);
+  InstallLuaWatch(g_state);
   g_project = project;
   SetObjectPathProject(project);
+  SetScriptWritableDirectories(ScriptWritableDirectories(project, userDirectory));
 
   // The protected call may hold no C++ objects: everything it needs is made here.
   std::string tableEnumNames[kLuaTableIdCount];
@@ -319,6 +396,8 @@ void CloseLua() {
   g_project = nullptr;
   g_builtInGlobals.clear();
   g_printLine.clear();
+  g_failureReports.clear();
+  SetScriptWritableDirectories({});
 }
 
 lua_State* GetLuaState() { return g_state; }
@@ -364,7 +443,7 @@ bool CallLuaHookFunction(const wxString& name, const TNarravelleObject& object) 
     return false;
   }
   if (call.resultType != LUA_TBOOLEAN) {
-    wxLogError("Hook function '%s' must return a boolean value", name);
+    ReportHandlerFailure("Hook function '%s' must return a boolean value", name);
     return false;
   }
   return call.boolResult;
@@ -380,7 +459,7 @@ wxString CallLuaStringHook(const wxString& name, const TPoint& point) {
     return wxString();
   }
   if (call.resultType != LUA_TSTRING && call.resultType != LUA_TNUMBER) {
-    wxLogError("Hook function '%s' must return a string value", name);
+    ReportHandlerFailure("Hook function '%s' must return a string value", name);
     return wxString();
   }
   return result;

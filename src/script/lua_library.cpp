@@ -6,6 +6,8 @@
 
 #include <lua.hpp>
 
+#include "script/lua_file_access.h"
+
 // Everything here runs inside Lua C functions: no C++ object with a
 // destructor lives across a Lua call (errors unwind by longjmp).
 
@@ -85,6 +87,10 @@ int LuaOpenFile(lua_State* L) {
     lua_pushfstring(L, "%s: %s", name, std::strerror(EINVAL));
     lua_pushinteger(L, EINVAL);
     return 3;
+  }
+  // Every mode but plain reading may create or change the file.
+  if ((cleaned[0] != 'r' || std::strchr(cleaned, '+') != nullptr) && !IsScriptWritablePath(name, true)) {
+    return RefuseFileChange(L, name);
   }
   const int base = lua_gettop(L);
   lua_pushvalue(L, lua_upvalueindex(1));
@@ -328,6 +334,13 @@ void ChangeLuaLibraries(lua_State* L) {
   const int os = lua_gettop(L);
   DisableFunction(L, os, "execute", "os.execute");
   DisableFunction(L, os, "exit", "os.exit");
+  lua_pop(L, 1);
+  ConfineLuaFileChanges(L);
+
+  // A script's own hook would take the place of the one that ends runaway
+  // scripts.
+  lua_getglobal(L, "debug");
+  DisableFunction(L, lua_gettop(L), "sethook", "debug.sethook");
   lua_pop(L, 1);
 
   lua_getglobal(L, "package");

@@ -7,7 +7,11 @@ struct lua_State;
 // Changes to Lua's standard libraries for game scripts, which are downloaded
 // content:
 // - "print" writes through two hooks (the glue sends each line to the log);
-// - "io.open" checks its mode before the C library sees it;
+// - "io.open" checks its mode before the C library sees it, and opens for
+//   anything but reading only where scripts may change files
+//   (lua_file_access.h), as "io.output", "os.remove" and "os.rename" do;
+// - "debug.sethook" raises, since a script's hook would replace the one that
+//   ends runaway scripts (lua_limits.h);
 // - functions that run programs, load native code or end the process raise
 //   "<name> is not available to game scripts";
 // - every way to load code refuses precompiled chunks, which can corrupt

@@ -81,8 +81,7 @@ void BuildStopActionSyntax(TArgSyntax& syntax) {
 }
 
 void BuildStartAnimationSyntax(TArgSyntax& syntax) {
-  syntax.SetDescription(
-      "Starts an animation. If the animation is already running the existing animation is returned.");
+  syntax.SetDescription("Starts an animation. If the animation is already running the existing animation is returned.");
   syntax.AddArgument(kArgKindObject, true);
   syntax.AddArgumentDoc("animation", "Narravelle object which specifies an animation.");
   syntax.AddArgument(kArgKindBool, false);
@@ -132,8 +131,7 @@ void BuildSetCursorPosSyntax(TArgSyntax& syntax) {
 }
 
 void BuildCreateScreenshotSyntax(TArgSyntax& syntax) {
-  syntax.SetDescription(
-      "Creates a new screenshot which is either used for a savegame or stored to a file.");
+  syntax.SetDescription("Creates a new screenshot which is either used for a savegame or stored to a file.");
   syntax.AddArgument(kArgKindString, false);
   syntax.AddArgumentDoc(
       "saveTo",
@@ -198,7 +196,8 @@ void BuildRegisterHookFunctionSyntax(TArgSyntax& syntax) {
 void BuildGetSteamStatSyntax(TArgSyntax& syntax) {
   syntax.SetDescription("Returns the requested steam stat." + SteamNote());
   syntax.AddArgument(kArgKindString, true);
-  syntax.AddArgumentDoc("apiName", "The name of the requested stat. This is the API name specified in the steam account.");
+  syntax.AddArgumentDoc("apiName",
+                        "The name of the requested stat. This is the API name specified in the steam account.");
   syntax.AddReturnDoc("stat", "The integer value of the stat or -1 if the stat could not be retrieved.");
   syntax.SetGroup("getSteamStat", kPlayerGroup);
 }
@@ -252,9 +251,7 @@ int LuaGetVolume(lua_State* L) { return CallLuaCommand(L, "getVolume", NewComman
 int LuaSetVolume(lua_State* L) { return CallLuaCommand(L, "setVolume", NewCommand<CmdSetVolume>); }
 int LuaGetCursorPos(lua_State* L) { return CallLuaCommand(L, "getCursorPos", NewCommand<CmdGetCursorPos>); }
 int LuaSetCursorPos(lua_State* L) { return CallLuaCommand(L, "setCursorPos", NewCommand<CmdSetCursorPos>); }
-int LuaCreateScreenshot(lua_State* L) {
-  return CallLuaCommand(L, "createScreenshot", NewCommand<CmdCreateScreenshot>);
-}
+int LuaCreateScreenshot(lua_State* L) { return CallLuaCommand(L, "createScreenshot", NewCommand<CmdCreateScreenshot>); }
 int LuaRegisterEventHandler(lua_State* L) {
   return CallLuaCommand(L, "registerEventHandler", NewCommand<CmdRegisterEventHandler>);
 }

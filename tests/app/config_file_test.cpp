@@ -92,6 +92,26 @@ TEST(ConfigFile, LinesSetTheirValues) {
       {"Resolution=1024X768\n", [](StartupOptions&) {}, false, {kResolutionWarning}},
       {"LogLevel=Info\n", [](StartupOptions& o) { o.logLevel = 5; }, false, {}},
       {"LogLevel=verbose\n", [](StartupOptions&) {}, false, {kLogLevelWarning}},
+      {"ScriptTimeLimit=30\nScriptMemoryLimit=512\n",
+       [](StartupOptions& o) {
+         o.scriptTimeLimit = 30;
+         o.scriptMemoryLimit = 512;
+       },
+       false,
+       {}},
+      {"scripttimelimit = 0\nSCRIPTMEMORYLIMIT = 0\n",
+       [](StartupOptions& o) {
+         o.scriptTimeLimit = 0;
+         o.scriptMemoryLimit = 0;
+       },
+       false,
+       {}},
+      {"ScriptTimeLimit=3601\nScriptMemoryLimit=8\nScriptTimeLimit=ten\n",
+       [](StartupOptions&) {},
+       false,
+       {"Invalid value for parameter ScriptTimeLimit in config file.",
+        "Invalid value for parameter ScriptMemoryLimit in config file.",
+        "Invalid value for parameter ScriptTimeLimit in config file."}},
       {"UseTextureForWidescreen=No\nUseTextureCompression=enabled\nTextureCompressionQuality=High\n"
        "MaxColorDepth=16\nLanguage=Deutsch\n",
        [](StartupOptions& o) {

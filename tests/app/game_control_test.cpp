@@ -1,5 +1,6 @@
 // The game control without a window: construction, the frame update, mouse
 // and key dispatch, service messages, and the Lua handlers it raises.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "app/game_control.h"
 #include "mmedialib/sound_interface.h"
 #include "schema/narravelle_game.h"
+#include "data/stopwatch.h"
 #include "script/lua_glue.h"
+#include "script/lua_limits.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/recording_sound.h"
@@ -176,6 +179,62 @@ TEST(GameControl, UpdateCallsTheMainLoopHandlerAtItsEnd) {
   ASSERT_EQ(log.Errors().size(), 1u);
   EXPECT_NE(log.Errors()[0].find("failed to execute event handler 'missing'"), std::string::npos) << log.Errors()[0];
   EXPECT_EQ(control.steps.back(), TUpdateStep::kMainLoopHandler);
+}
+
+namespace {
+int64_t g_ticks = 0;
+// A clock on which every reading takes a millisecond: time passes while a
+// script runs, without waiting.
+int64_t TickingClock() { return ++g_ticks; }
+}  // namespace
+
+TEST(GameControl, RunawayAndGrowingHandlersAreEndedAndTheGameGoesOn) {
+  TLogCapture log;
+  struct TRestore {
+    TLuaLimits saved = GetLuaLimits();
+    ~TRestore() {
+      SetLuaLimits(saved);
+      TStopwatch::SetClockForTesting(nullptr);
+    }
+  } restore;
+  TStopwatch::SetClockForTesting(TickingClock);
+  {
+    TRecordingGameControl control;
+    control.GetGame()->InitNewProject();
+    TLuaState lua(control.GetGame());
+    RunLuaString(
+        "frames = 0\nfunction onFrame() frames = frames + 1; print('frame ' .. frames) end\n"
+        "function runaway() local n = 0 for i = 1, 2e7 do n = n + 1 end print('finished') end\n"
+        "function grow() local t = {} for i = 1, 2^20 do t[i] = {i} end print('grown') end");
+    struct TCase {
+      const char* handler;
+      TLuaLimits limits;
+      const char* error;
+    };
+    const TCase cases[] = {
+        {"runaway", {100, kDefaultScriptMemoryLimit}, "the script ran longer than the limit of 100 ms"},
+        {"grow", {kDefaultScriptTimeLimitMs, 16 * 1024 * 1024}, "not enough memory"},
+    };
+    int frames = 0;
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.handler);
+      log.Clear();
+      SetLuaLimits(c.limits);
+      control.SetMainLoopHandler(c.handler);
+      control.Update();
+      // The error names the handler (the memory limit's own line may come first).
+      const std::vector<std::string> errors = log.Errors();
+      const std::string named = std::string("failed to execute event handler '") + c.handler + "': ";
+      const auto error = std::find_if(errors.begin(), errors.end(),
+                                      [&](const std::string& line) { return line.rfind(named, 0) == 0; });
+      ASSERT_NE(error, errors.end()) << testing::PrintToString(errors);
+      EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+      EXPECT_TRUE(log.Texts(wxLOG_Info).empty());
+      control.SetMainLoopHandler("onFrame");
+      control.Update();
+      EXPECT_EQ(log.Texts(wxLOG_Info), std::vector<std::string>{"frame " + std::to_string(++frames)});
+    }
+  }
 }
 
 TEST(GameControl, MouseEventsReachTheOperationOfTheirCode) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,8 +16,10 @@
 #include "player_process.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
 #include "support/container_bytes.h"
 #include "support/container_documents.h"
+#include "support/game_records.h"
 #include "support/run_program.h"
 #include "support/test_environment.h"
 
@@ -249,6 +252,44 @@ TEST(NrPlayer, ClosingTheWindowQuits) {
   ASSERT_TRUE(player.WaitForLogLine(kReady)) << player.Log() << player.Stderr();
   EXPECT_TRUE(CloseWindowByCaption(kCaption, player.Pid()));
   EXPECT_EQ(player.WaitForExit(), 0) << player.Stderr();
+}
+
+// A definition script that never returns holds the player inside its start-up,
+// where no frame looks at the window's events: a signal or the window's close
+// ends the script, and the player then quits as it does from a frame.
+TEST(NrPlayer, QuitEndsAnEndlessDefinitionScriptAndThePlayer) {
+  struct TCase {
+    const char* name;
+    std::function<void(TPlayerProcess&)> quit;
+  };
+  const TCase cases[] = {
+      {"SIGTERM", [](TPlayerProcess& player) { player.Signal(SIGTERM); }},
+      {"SIGINT", [](TPlayerProcess& player) { player.Signal(SIGINT); }},
+      {"window close", [](TPlayerProcess& player) { EXPECT_TRUE(CloseWindowByCaption(kCaption, player.Pid())); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    TNarravelleGame game;
+    game.InitNewProject();
+    TNarravelleObject settings = game.GetGameObject();
+    settings.SetLink(kGameFieldFirstCharacter,
+                     AddRecord(game, kTableCharacters, settings, kGameFieldCharacters, "Tina"), false);
+    settings.SetPoint(kGameFieldResolution, TPoint(320, 200), kSetModeQuiet);
+    TNarravelleObject script = AddRecord(game, kTableScripts, settings, kGameFieldScripts, "Endless");
+    script.SetInt(kScriptFieldType, 1, kSetModeQuiet);  // a definition script
+    script.SetString(kScriptFieldText, "print('looping forever')<br/>while true do end", kSetModeQuiet);
+    WriteDocument(dir.File("endless.ned"), SaveDocument(game, false));
+
+    TPlayerProcess player({"-w", "-ll", "info", dir.File("endless.ned")}, UserEnvironment(dir, "user"),
+                          dir.File("log.fifo"));
+    ASSERT_TRUE(player.WaitForLogLine("looping forever")) << player.Log() << player.Stderr();
+    c.quit(player);
+    // A bound for a hang only: the player ends at once.
+    EXPECT_EQ(player.WaitForExit(10000), 0) << player.Log() << player.Stderr();
+    player.WaitForLogLine("(no such line)", 5000);
+    EXPECT_NE(player.Log().find("the script was stopped because the player quits"), std::string::npos) << player.Log();
+  }
 }
 
 TEST(NrPlayer, OneCopyPerUser) {

@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include "lua_fixture.h"
+#include "support/manual_clock.h"
 #include "schema/field_ids.h"
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
@@ -137,6 +138,8 @@ TEST_F(LuaGlue, BooleanHookAnswersTrueOnlyForTrue) {
   };
   const int top = lua_gettop(State());
   for (const TCase& c : cases) {
+    // A new state for each: a repeated failure of one name is only counted.
+    InitLua(&m_game, "");
     Run(std::string("function setTextPosition(text) ") + c.body + " end");
     m_log.Clear();
     EXPECT_EQ(CallLuaHookFunction("setTextPosition", m_scene), c.answer) << c.body;
@@ -178,7 +181,9 @@ TEST_F(LuaGlue, StringHookAnswersItsTextOrEmpty) {
   }
 }
 
-TEST_F(LuaGlue, HandlersThatCannotRunLogAtEveryCall) {
+// Each name's failure is logged once here; the repetitions are counted (see
+// AFailingHandlerIsReportedInFullOnceThenOnceAMinuteWithItsCount).
+TEST_F(LuaGlue, HandlersThatCannotRunLogWhy) {
   Run("a = {b = function() end}");
   struct TCase {
     const char* name;
@@ -195,7 +200,7 @@ TEST_F(LuaGlue, HandlersThatCannotRunLogAtEveryCall) {
     CallLuaEventHandler(c.name, nullptr);
     CallLuaEventHandler(c.name, &m_scene);
     CallLuaMouseHandler(c.name, 4, TPoint(1, 2));
-    EXPECT_THAT(m_log.Errors(), ElementsAre(c.error, c.error, c.error));
+    EXPECT_THAT(m_log.Errors(), ElementsAre(c.error));
     EXPECT_EQ(lua_gettop(State()), top);
   }
 
@@ -212,6 +217,45 @@ TEST_F(LuaGlue, HandlersThatCannotRunLogAtEveryCall) {
                           "Failed to execute hook function 'setTextPosition': no global setTextPosition",
                           "Failed to execute hook function 'getActionText': no global getActionText"));
   EXPECT_EQ(lua_gettop(State()), top);
+}
+
+TEST_F(LuaGlue, AFailingHandlerIsReportedInFullOnceThenOnceAMinuteWithItsCount) {
+  TManualClock clock;
+  Run("function broken() error('the lamp is out', 0) end\nfunction place(text) return {} end");
+  m_log.Clear();
+  // 20 ms frames: frame 3000 is the first a minute after the first failure.
+  const auto frame = [&] {
+    CallLuaEventHandler("broken", nullptr);
+    CallLuaMouseHandler("missing", 1, TPoint(0, 0));
+    EXPECT_EQ(CallLuaStringHook("place", TPoint(0, 0)), "");
+    clock.Advance(20);
+  };
+  for (int i = 0; i < 3000; ++i) {
+    frame();
+  }
+  EXPECT_THAT(m_log.Errors(), ElementsAre("failed to execute event handler 'broken': the lamp is out",
+                                          "failed to execute event handler 'missing': attempt to call a nil value",
+                                          "Hook function 'place' must return a string value"));
+  m_log.Clear();
+  frame();
+  EXPECT_THAT(
+      m_log.Errors(),
+      ElementsAre("failed to execute event handler 'broken': the lamp is out (3000 times since the last report)",
+                  "failed to execute event handler 'missing': attempt to call a nil value (3000 times since the "
+                  "last report)",
+                  "Hook function 'place' must return a string value (3000 times since the last report)"));
+  m_log.Clear();
+  for (int i = 0; i < 2999; ++i) {
+    frame();
+  }
+  EXPECT_TRUE(m_log.Errors().empty());
+  frame();
+  EXPECT_EQ(m_log.Errors().size(), 3u);
+  // A new state starts over.
+  InitLua(&m_game, "");
+  m_log.Clear();
+  CallLuaEventHandler("missing", nullptr);
+  EXPECT_THAT(m_log.Errors(), ElementsAre("failed to execute event handler 'missing': attempt to call a nil value"));
 }
 
 TEST_F(LuaGlue, HandlersGetTheirArguments) {
