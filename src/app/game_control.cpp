@@ -10,6 +10,7 @@
 #include "app/loading_control.h"
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
+#include "data/load_stop.h"
 #include "data/player_settings.h"
 #include "graphics/font.h"
 #include "graphics/graphics_interface.h"
@@ -933,7 +934,13 @@ bool TGameControl::LoadGame(const wxString& gameFile, const wxString& password, 
   }
   TMasterControl::StartLoadingScreen();
   if (!m_game->LoadProject(wxFileName(gameFile), password, kLoadRest, false, this, nullptr)) {
-    wxLogError("Error loading game data from file '%s'", m_gameFile.GetFullPath());
+    if (!IsLoadStopRequested()) {
+      wxLogError("Error loading game data from file '%s'", m_gameFile.GetFullPath());
+    }
+    return false;
+  }
+  // The player quits: the game is not built.
+  if (IsLoadStopRequested()) {
     return false;
   }
   settings = m_game->GetGameObject();

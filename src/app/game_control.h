@@ -229,7 +229,8 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // of a packed game comes back in password and is never logged.
   bool PreLoad(wxString& gameFile, wxString& password, bool useLocalDirectory);
   // Shows the loading screen while the whole project is read, chooses the
-  // language and sets a new game up. False after logging why.
+  // language and sets a new game up. False after logging why, and false
+  // without a message once a stop is requested (load_stop.h).
   bool LoadGame(const wxString& gameFile, const wxString& password, wxString language);
   // The run-time world of a new game: the start scene, the characters, the
   // interfaces, the fonts, the key actions, and the game's definition

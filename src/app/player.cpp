@@ -289,7 +289,9 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   TStopwatch watch;
   const wxString givenGameFile = options.gameFile;
   if (!g_control->PreLoad(options.gameFile, options.password, options.useLocalDirectory)) {
-    wxLogError("%s", "Error loading game from file '" + givenGameFile + "'!");
+    if (!IsQuitSignalled()) {
+      wxLogError("%s", "Error loading game from file '" + givenGameFile + "'!");
+    }
     return false;
   }
   const int64_t preloadTime = watch.GetElapsed();
@@ -316,6 +318,10 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   }
   if (!options.fullScreen && commandLine.resolutionGiven && options.resolutionMode != 3) {
     wxLogWarning("The command line parameter 'resolution' can only be used in fullscreen mode. Parameter is ignored.");
+  }
+  // A quit that came while the game was pre-loaded opens no window.
+  if (IsQuitSignalled()) {
+    return false;
   }
 
   auto graphics =
@@ -381,7 +387,7 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   // The game draws its own cursor.
   SDL_ShowCursor(SDL_DISABLE);
 
-  if (!g_control->LoadGame(options.gameFile, options.password, options.language)) {
+  if (!g_control->LoadGame(options.gameFile, options.password, options.language) || IsQuitSignalled()) {
     return false;
   }
   wxLogMessage("Time needed for loading game: %lld msec", static_cast<long long>(watch.GetElapsed()));
@@ -392,6 +398,10 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
     settings = game.GetGameObject();
     g_control->TMasterControl::PlayVideo(settings.GetPath(kGameFieldIntroVideo),
                                          settings.GetBool(kGameFieldIntroVideoFlag), 2);
+  }
+  // A quit during the intro starts no game.
+  if (IsQuitSignalled()) {
+    return false;
   }
   // The savegame the option names, or a new game when there is none or it
   // does not load.
@@ -533,10 +543,16 @@ int RunPlayer(int argc, char** argv) {
   TSize windowSize(640, 480);
   TSize gameSize(640, 480);
   if (!InitPlayer(windowSize, gameSize, argc, argv)) {
-    wxLogError("Init failed, could not load game");
+    // A quit during the load ends the player as a quit in the game does.
+    const bool quit = IsQuitSignalled();
+    if (quit) {
+      wxLogMessage("The player quits; the game's start was stopped.");
+    } else {
+      wxLogError("Init failed, could not load game");
+    }
     ShutdownPlayer();
     xmlCleanupParser();
-    return 1;
+    return quit ? 0 : 1;
   }
   TMainLoop loop;
   loop.gameSize = gameSize;

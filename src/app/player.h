@@ -55,7 +55,9 @@ wxString GetWindowCaption();
 
 // Reads the options and "config.ini", pre-loads the game, opens the log file
 // and the window, loads the game and starts a new game. windowSize comes in
-// as the default and goes out as the window's size. False after logging why.
+// as the default and goes out as the window's size. False after logging why,
+// and false without a message once a quit signal arrived (IsQuitSignalled):
+// the load stops at its next check instead of running to its end.
 bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv);
 // Its failures are logged at failureLevel: a warning where a smaller
 // window is tried next.

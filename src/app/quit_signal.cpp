@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "data/load_stop.h"
 #include "script/lua_limits.h"
 
 namespace {
@@ -20,6 +21,7 @@ bool g_installed = false;
 void HandleQuitSignal(int signal) {
   g_quitSignalled.store(true, std::memory_order_relaxed);
   RequestLuaStop();
+  RequestLoadStop();
   for (int i = 0; i < kQuitSignalCount; ++i) {
     if (kQuitSignals[i] != signal) {
       continue;

@@ -2,8 +2,9 @@
 
 // The requests to quit that reach the player while it cannot look at its
 // window's events: SIGTERM and SIGINT, and the window's close while a script
-// runs. A signal ends the running script at once (lua_limits.h) and marks the
-// quit for the main loop; the handler that was there before (SDL's, which
+// runs. A signal ends the running script at once (lua_limits.h) and the read
+// of a game's document (load_stop.h), and marks the quit for the main loop
+// and the start-up; the handler that was there before (SDL's, which
 // queues a quit event for the video player and the main loop) still runs.
 
 // Installs the handlers; call it after SDL has put its own in.

@@ -10,6 +10,7 @@
 #include "data/data_group.h"
 #include "data/file.h"
 #include "data/load_save_progress_event.h"
+#include "data/load_stop.h"
 #include "data/project_file_reader.h"
 #include "data/project_file_writer.h"
 #include "data/table_description.h"
@@ -707,6 +708,13 @@ bool TNarravelle::Load(const wxFileName& fileName, const wxString& password, boo
   TProjectFileReader reader(*this);
   const bool read = reader.Read(file, password, savegame ? kXMLSavegameRoot : kXMLProjectRoot, loadKind, outVersion,
                                 progressReceiver, eventHandler, int32_t(m_orderedTables.size()));
+  if (!read && !savegame && IsLoadStopRequested()) {
+    // Stopped, not damaged; what was read stays, with its link records
+    // sorted as after a failed read.
+    SortLinks();
+    wxLogMessage("Loading %s was stopped.", fileName.GetFullPath());
+    return false;
+  }
   return FinishLoad(read, fileName);
 }
 

@@ -178,7 +178,8 @@ class TNarravelle {
   // outVersion, when given, receives the document's version. The progress
   // receiver gets message 256 per table, the event handler progress events.
   // False, with the cause logged, when the read fails (what was read stays);
-  // false without a message when the file does not open.
+  // false without a message when the file does not open; false with a note
+  // that the load was stopped once a stop is requested (load_stop.h).
   bool Load(const wxFileName& fileName, const wxString& password, bool savegame, int32_t loadKind, int32_t* outVersion,
             TSignalSlot* progressReceiver, wxEvtHandler* eventHandler);
 

@@ -2,6 +2,7 @@
 
 #include "data/data_group.h"
 #include "data/load_save_progress_event.h"
+#include "data/load_stop.h"
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/signal_slot.h"
@@ -178,6 +179,13 @@ void TProjectParseState::ReadFieldAttributes(bool skipIdentity) {
 
 void TProjectParseState::OnStartElement(const char* name, int32_t nameId, const TXMLAttributes& attributes) {
   if (IsFinished()) {
+    return;
+  }
+  // The player quits: the read of a project ends as a failure, which the
+  // loader reports as a stop. A savegame is read to its end: it is small, and
+  // a half-read one would leave the running game in pieces.
+  if (!m_savegame && IsLoadStopRequested()) {
+    m_error = true;
     return;
   }
   const int32_t id = nameId;

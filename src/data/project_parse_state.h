@@ -20,7 +20,8 @@ class wxEvtHandler;
 // Builds or updates the container's objects from the elements of one project
 // or savegame document, as the project reader hands them over. Lives for one
 // read. The first error is logged and ends the read; what was read before it
-// stays. A savegame creates records only in run-time tables, updates the
+// stays. A requested stop (load_stop.h) ends the read of a project the same way,
+// unlogged. A savegame creates records only in run-time tables, updates the
 // existing objects of other tables by id and takes only the fields that
 // savegames hold, so it can never change what a project alone defines.
 class TProjectParseState : public TXMLElementHandler {

@@ -27,6 +27,8 @@ namespace {
 
 const std::string kCaption = "Hollowmere: Seven Lanterns";
 const std::string kReady = "Time needed for loading game: ";
+// Scripts of a game whose load takes seconds.
+constexpr int kLargeGameScripts = 150000;
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path);
@@ -322,4 +324,39 @@ TEST(NrPlayer, F10Quits) {
     player.WaitForLogLine("(no such line)", 500);
   }
   EXPECT_EQ(player.WaitForExit(), 0) << player.Stderr();
+}
+
+// A quit while a large game loads stops the load and ends the player as a
+// quit from the game does, instead of after the whole load.
+TEST(NrPlayer, QuitDuringTheLoadEndsThePlayer) {
+  TTempDir dir;
+  TNarravelleGame game;
+  game.InitNewProject();
+  TNarravelleObject settings = game.GetGameObject();
+  settings.SetLink(kGameFieldFirstCharacter, AddRecord(game, kTableCharacters, settings, kGameFieldCharacters, "Tina"),
+                   false);
+  settings.SetPoint(kGameFieldResolution, TPoint(320, 200), kSetModeQuiet);
+  // Scripts come after the Loadings table, which is all the pre-load reads:
+  // the load after the pre-load's log line takes many times longer than the
+  // signal takes to arrive.
+  const wxString text(std::string(100, 'x'));
+  for (int i = 0; i < kLargeGameScripts; ++i) {
+    AddRecord(game, kTableScripts, settings, kGameFieldScripts, wxString::Format("Script%d", i))
+        .SetString(kScriptFieldText, text, kSetModeQuiet);
+  }
+  WriteDocument(dir.File("large.ned"), SaveDocument(game, false));
+
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    TPlayerProcess player({"-w", "-ll", "info", dir.File("large.ned")}, UserEnvironment(dir, "user"),
+                          dir.File("log.fifo"));
+    ASSERT_TRUE(player.WaitForLogLine("Time needed for preloading game: ")) << player.Log() << player.Stderr();
+    player.Signal(signal);
+    // A bound for a hang only.
+    EXPECT_EQ(player.WaitForExit(20000), 0) << player.Log() << player.Stderr();
+    player.WaitForLogLine("(no such line)", 5000);
+    EXPECT_NE(player.Log().find("The player quits; the game's start was stopped."), std::string::npos) << player.Log();
+    EXPECT_EQ(player.Log().find(kReady), std::string::npos) << player.Log();
+    EXPECT_EQ(player.Log().find("Error:"), std::string::npos) << player.Log();
+  }
 }

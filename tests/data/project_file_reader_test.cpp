@@ -5,6 +5,7 @@
 #include "data/composed_file_manager.h"
 #include "data/file.h"
 #include "data/load_save_progress_event.h"
+#include "data/load_stop.h"
 #include "data/memory_buffer.h"
 #include "data/narravelle.h"
 #include "data/player_settings.h"
@@ -521,4 +522,58 @@ TEST(ProjectFileReader, StartLoadThenRestLoadAsThePlayerDoes) {
   // The rest load adds everything else and passes over what the start load read.
   ExpectSameContents(saved, container, false);
   ExpectLinkRecordsMatchLinks(container);
+}
+
+// A quit asks for the stop while the third table starts, as a signal may
+// arrive at any moment of a long read.
+class TStopAtThirdTable : public TSignalSlot {
+ public:
+  void HandleSignal(const TSignalMessage& message, TSignalMessage& reply) override {
+    reply.id = 0;
+    if (message.id == eSigLoadingProgress && message.param0 == 2) {
+      RequestLoadStop();
+    }
+  }
+};
+
+TEST(ProjectFileReader, AStopEndsTheReadOfAProjectButNeverOfASavegame) {
+  TTempDir dir;
+  TReaderContainer saved;
+  FillExampleProject(saved);
+  const wxFileName project(WriteDocument(dir.File("project.ned"), SaveDocument(saved, false)));
+  const wxFileName savegame(WriteDocument(dir.File("savegame.ned"), SaveDocument(saved, true)));
+  struct TCase {
+    const char* name;
+    bool savegame;
+    bool loaded;
+  };
+  const TCase cases[] = {
+      {"project", false, false},
+      {"savegame", true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReaderContainer container;
+    if (c.savegame) {
+      ASSERT_TRUE(container.Load(project, "", false, kLoadFull, nullptr, nullptr, nullptr));
+    }
+    const wxFileName& path = c.savegame ? savegame : project;
+    TStopAtThirdTable quit;
+    TLogCapture log;
+    const bool loaded = container.Load(path, "", c.savegame, kLoadFull, nullptr, &quit, nullptr);
+    const bool stopRequested = IsLoadStopRequested();
+    ClearLoadStopRequest();
+    EXPECT_TRUE(stopRequested);
+    EXPECT_EQ(loaded, c.loaded);
+    // A stop is no damage: no error, only the note that the load stopped.
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    EXPECT_EQ(log.Contains("Loading " + path.GetFullPath().ToStdString() + " was stopped."), !c.loaded);
+    if (c.loaded) {
+      ExpectSameContents(saved, container, true);
+    } else {
+      // Rooms come before the third table, items in it.
+      EXPECT_EQ(container.GetObjectCount(kRoomsTable), saved.GetObjectCount(kRoomsTable));
+      EXPECT_EQ(container.GetObjectCount(kItemsTable), 0);
+    }
+  }
 }
