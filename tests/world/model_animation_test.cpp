@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "common/gltf_writer.h"
 #include "data/value.h"
+#include "graphics/gl_test_window.h"
 #include "graphics/graphics_ogl.h"
 #include "graphics/model.h"
 #include "graphics/model_animator.h"
@@ -33,23 +33,14 @@
 
 namespace {
 
-// The process's OpenGL window for this suite; false without a display.
-bool OpenWindow() {
-  static const bool opened = [] {
-    if (std::getenv("DISPLAY") == nullptr || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) {
-      return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    return SDL_SetVideoMode(320, 200, 0, SDL_OPENGL) != nullptr;
-  }();
-  return opened;
-}
-
 class ModelAnimationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(OpenWindow()) << "no OpenGL window: the model tests need a display (./test.sh starts Xvfb)";
+    // The window all OpenGL tests of the process share: SDL has a single
+    // window, and opening it again at another size spoils what later tests
+    // draw into it.
+    std::string error;
+    ASSERT_TRUE(TGLTestWindow::Open(error)) << error;
     m_renderer = std::make_unique<TGraphicsOGL>(nullptr, false, false, 0, 0, 4096, 1, 1024);
     SetGraphicsInterface(m_renderer.get());
     TRect viewport;
@@ -199,7 +190,8 @@ TEST_F(ModelAnimationTest, ACharacterPlayingAModelIsFramedByThePartOfItsPictureT
 class DemoGardenerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(OpenWindow()) << "no OpenGL window: the model tests need a display (./test.sh starts Xvfb)";
+    std::string error;
+    ASSERT_TRUE(TGLTestWindow::Open(error)) << error;
     m_game = std::make_unique<TTestGame>();
     m_renderer = std::make_unique<TGraphicsOGL>(nullptr, false, false, 0, 0, 4096, 1, 1024);
     SetGraphicsInterface(m_renderer.get());
