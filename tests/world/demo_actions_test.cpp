@@ -1,6 +1,7 @@
 // The demo game's actions run from its project file: the start action waits a
-// second, every look at the lamp waits for the lamp's glow and is counted in
-// its value Looks, and opening the chest fades its lid in with a creak.
+// second and has the Wanderer say his first line, every look at the lamp
+// waits for the lamp's glow and is counted in its value Looks, and opening the
+// chest fades its lid in with a creak.
 #include <string>
 #include <vector>
 
@@ -16,17 +17,21 @@
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
 #include "support/log_capture.h"
+#include "support/recording_sound.h"
 #include "support/test_environment.h"
 #include "world/action_parts_fixture.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
+#include "world/g_text.h"
 #include "world/m_object.h"
 
 namespace {
 
 constexpr int32_t kScriptTypeDefinition = 1;
+// The sound kind of spoken lines.
+constexpr int32_t kSoundKindSpeech = 2;
 
 // Runs the game's definition scripts, as the player does when a game starts.
 void RunDefinitionScripts(const TNarravelleGame& game) {
@@ -51,19 +56,46 @@ std::string LuaGlobal(const char* name) {
   return value;
 }
 
-TEST(DemoActions, ArrivalEndsAfterASecondAndTwoLooksCountTwo) {
+// The shown line of the blocking text; empty when none is shown.
+std::string ShownLine(TTestGame& game) {
+  const THText* text = game.Control().GetBlockingText();
+  return text != nullptr ? text->GetString(kActiveTextFieldPart).ToStdString() : std::string();
+}
+
+// Ends the speech that plays, as its end does; false when none plays.
+bool EndSpeech(TTestGame& game) {
+  for (const TRecordedSound& sound : game.Sound().GetSounds()) {
+    if (sound.streamPlaying && sound.kind == kSoundKindSpeech) {
+      return game.Sound().EndStream(sound.name);
+    }
+  }
+  return false;
+}
+
+TEST(DemoActions, ArrivalSpeaksAfterASecondAndTwoLooksCountTwo) {
   TWorkingDirectory inGameDirectory(NAR_DEMO_DIR);
   TTestGame game;
   TLogCapture log;
   ASSERT_TRUE(game.LoadProject("demo.ned")) << (log.Errors().empty() ? std::string() : log.Errors().front());
+  // The texts are read in the game's language, as the player selects it.
+  TTText::SetCurrentLanguage(game.Game().GetGameObject().GetLinkedObject(kGameFieldLanguage));
   TNarravelleObject arrival = game.Game().GetGameObject().GetLinkedObject(kGameFieldStartAction);
   EXPECT_EQ(arrival.GetName(), "Arrival");
 
+  // A second of waiting, then the Wanderer's line, which lasts as long as its
+  // speech plays (the test ends it).
   game.Control().StartGameAction();
   ASSERT_EQ(GetRunningActions().size(), 1u);
   game.RunFrame(1000);
   EXPECT_EQ(GetRunningActions().size(), 1u);
+  EXPECT_EQ(ShownLine(game), "");
   game.RunFrame(1);
+  EXPECT_EQ(ShownLine(game), "So this is the old workshop. Someone left the lamp burning.");
+  game.RunFrame(5000);
+  EXPECT_EQ(GetRunningActions().size(), 1u);
+  ASSERT_TRUE(EndSpeech(game));
+  game.RunFrame(16);
+  EXPECT_EQ(ShownLine(game), "");
   EXPECT_TRUE(GetRunningActions().empty());
 
   TNarravelleObject lamp;
@@ -78,15 +110,29 @@ TEST(DemoActions, ArrivalEndsAfterASecondAndTwoLooksCountTwo) {
   // The look runs the game's scripts, which the definitions prepare.
   game.StartScripts();
   RunDefinitionScripts(game.Game());
+  // The first look has the lamp's own line, every later one a second line;
+  // each look ends with the count. A line lasts as long as its speech plays
+  // (the test ends each one).
+  const std::vector<std::vector<std::string>> spoken = {
+      {"The lamp glows with a warm, steady light.", "I have looked at it 1 times."},
+      {"Still the same warm light. It has not moved.", "I have looked at it 2 times."},
+  };
   for (int32_t time = 1; time <= 2; ++time) {
     ASSERT_NE(StartAction(look), nullptr);
     game.RunFrame(16);
     // The look waits for the glow, then counts.
     EXPECT_TRUE(IsAnimationRunning(glow));
     EXPECT_EQ(looks.GetInt(kValueFieldValue), time - 1);
-    for (int32_t frame = 0; frame < 20 && !GetRunningActions().empty(); ++frame) {
+    std::vector<std::string> lines;
+    for (int32_t frame = 0; frame < 40 && !GetRunningActions().empty(); ++frame) {
       game.RunFrame(150);
+      const std::string line = ShownLine(game);
+      if (!line.empty() && (lines.empty() || lines.back() != line)) {
+        lines.push_back(line);
+      }
+      EndSpeech(game);
     }
+    EXPECT_EQ(lines, spoken[time - 1]);
     EXPECT_FALSE(IsAnimationRunning(glow));
     EXPECT_EQ(looks.GetInt(kValueFieldValue), time);
     EXPECT_TRUE(TTCondition(&seen).Evaluate());
