@@ -719,6 +719,8 @@ bool TNarravelle::Load(const wxFileName& fileName, const wxString& password, boo
 }
 
 void FreeDataModelGlobals() {
+  // The field index stays: it belongs to the table descriptions, which are
+  // built once and last for the process, so a game made after this (a player
+  // started again in the same process) still finds its fields.
   FreeXMLNames();
-  ClearFieldIndex();
 }

@@ -276,6 +276,6 @@ class TNarravelle {
   std::vector<std::unique_ptr<TTableNames>> m_tableNames;
 };
 
-// Frees the process-wide tables of the data model at program end: the XML
-// name registry and the field index.
+// Frees the process-wide XML name registry of the data model at program end;
+// the next game made registers the names again.
 void FreeDataModelGlobals();

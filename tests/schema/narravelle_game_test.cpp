@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
+#include "data/narravelle.h"
 #include "data/table.h"
 #include "data/value.h"
 #include "data/xml_names.h"
@@ -49,6 +50,21 @@ TEST(NarravelleGame, SecondInstanceRegistersNoNamesAndRebuildsNothing) {
     EXPECT_FALSE(second.GetGameObject().IsEmpty());
   }
   first.SetupTableDescriptions(TNarravelleGame::kCurrentVersion);
+}
+
+// The player frees the data model's process-wide tables when it shuts down;
+// a game made afterwards in the same process, by a player started again,
+// still reads and writes its fields.
+TEST(NarravelleGame, AGameMadeAfterTheGlobalsWereFreedFindsItsFields) {
+  { TNarravelleGame first; }
+  FreeDataModelGlobals();
+  TLogCapture log;
+  TNarravelleGame game;
+  EXPECT_EQ(GetXMLNameCount(), 744);
+  TNarravelleObject record = game.GetGameObject();
+  record.SetInt(kGameFieldScrollSpeed, 7, kSetModeQuiet);
+  EXPECT_EQ(record.GetInt(kGameFieldScrollSpeed), 7);
+  EXPECT_TRUE(log.Warnings().empty()) << log.Warnings().front();
 }
 
 TEST(NarravelleGame, AScratchProjectLeavesTheRandomSequenceAlone) {
