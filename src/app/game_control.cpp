@@ -859,6 +859,9 @@ bool TGameControl::PreLoad(wxString& gameFile, wxString& password, bool useLocal
     }
   }
   password.clear();
+  // The containers are the process's; none of an earlier game may stay open
+  // under this one, which would read as packed.
+  TComposedFileManager::CloseGameContainers();
   if (IsPackedGameFile(m_gameFile)) {
     password = kDefaultPackedGamePassword;
     if (!TComposedFileManager::InitMainContainer(m_gameFile, password)) {

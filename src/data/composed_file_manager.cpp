@@ -133,6 +133,8 @@ bool TComposedFileManager::InitMainContainer(const wxFileName& gameFile, const w
   return Registry().main.Open(gameFile, password, -1);
 }
 
+void TComposedFileManager::CloseGameContainers() { Registry() = TRegistry(); }
+
 bool TComposedFileManager::IsPackedGame() { return Registry().packedGame; }
 
 TComposedFile& TComposedFileManager::GetMainContainer() { return Registry().main; }

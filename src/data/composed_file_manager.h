@@ -34,6 +34,9 @@ class TComposedFileManager {
   // files are found whatever the case of their names), remembers whether the
   // game file is packed and opens it as the main container.
   static bool InitMainContainer(const wxFileName& gameFile, const wxString& password);
+  // Forgets the containers of the game pre-loaded before, packed or not, and
+  // the video base path: a plain project starts from this.
+  static void CloseGameContainers();
   static bool IsPackedGame();
   static TComposedFile& GetMainContainer();
   // Opens the side containers named by the game record and registers the

@@ -210,6 +210,35 @@ TEST_F(GameLoading, PackedGameIsReadFromItsLastEntryInAnyLetterCase) {
   EXPECT_TRUE(m_log.Errors().empty()) << testing::PrintToString(m_log.Errors());
 }
 
+// Each pre-load tells whether its own game is packed: a plain project
+// pre-loaded after the packed demo neither counts as packed nor reads from
+// the demo's container.
+TEST_F(GameLoading, APreLoadForgetsTheContainerOfTheGameBefore) {
+  const std::string packed = std::string(NAR_DEMO_DIR) + "/demo.nar";
+  const std::string plain = std::string(NAR_DEMO_DIR) + "/demo.ned";
+  struct TCase {
+    const char* name;
+    std::string first, second;
+    bool packed;
+  };
+  const TCase cases[] = {
+      {"plain after packed", packed, plain, false},
+      {"packed after plain", plain, packed, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& file : {c.first, c.second}) {
+      THGameControl control;
+      wxString gameFile = Wx(file);
+      wxString password;
+      ASSERT_TRUE(control.PreLoad(gameFile, password, true)) << testing::PrintToString(m_log.Errors());
+    }
+    EXPECT_EQ(TComposedFileManager::IsPackedGame(), c.packed);
+    EXPECT_EQ(TComposedFileManager::GetMainContainer().GetEntryCount() > 0, c.packed);
+  }
+  EXPECT_TRUE(m_log.Errors().empty()) << testing::PrintToString(m_log.Errors());
+}
+
 TEST_F(GameLoading, LanguageIsChosenByItsExactName) {
   TTempDir dir;
   WriteProject(dir.File("lang.ned"));
