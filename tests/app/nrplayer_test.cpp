@@ -153,15 +153,23 @@ TEST(NrPlayer, LogFileOptionCreatesItsFileBeforeTheGameIsRead) {
   EXPECT_TRUE(std::filesystem::exists(dir.File("early.log")));
 }
 
+namespace {
+
+// Writes the demo game's per-user "config.ini" in the environment's data
+// directory and returns that directory.
+std::string WriteDemoUserConfig(const std::map<std::string, std::string>& env, const std::string& text) {
+  const std::string userDirectory = env.at("XDG_DATA_HOME") + "/Narravelle/Lamplight/";
+  std::filesystem::create_directories(userDirectory);
+  std::ofstream(userDirectory + "config.ini") << text;
+  return userDirectory;
+}
+
+}  // namespace
+
 TEST(NrPlayer, TerminationShutsDownAndWritesTheVolumes) {
   TTempDir dir;
   const std::map<std::string, std::string> env = UserEnvironment(dir, "user");
-  const std::string userDirectory = env.at("XDG_DATA_HOME") + "/Narravelle/Lamplight/";
-  std::filesystem::create_directories(userDirectory);
-  {
-    std::ofstream config(userDirectory + "config.ini");
-    config << "MusicVolume = 40\nIntro = No\n";
-  }
+  const std::string userDirectory = WriteDemoUserConfig(env, "MusicVolume = 40\nIntro = No\n");
   TPlayerProcess player({"-w", "-ll", "info", DemoGame()}, env, dir.File("log.fifo"));
   ASSERT_TRUE(player.WaitForLogLine(kReady)) << player.Log() << player.Stderr();
   for (const char* line :
@@ -179,12 +187,7 @@ TEST(NrPlayer, TerminationShutsDownAndWritesTheVolumes) {
 TEST(NrPlayer, AWindowSizeThatCannotBeOpenedFallsBackToTheGameSize) {
   TTempDir dir;
   const std::map<std::string, std::string> env = UserEnvironment(dir, "user");
-  const std::string userDirectory = env.at("XDG_DATA_HOME") + "/Narravelle/Lamplight/";
-  std::filesystem::create_directories(userDirectory);
-  {
-    std::ofstream config(userDirectory + "config.ini");
-    config << "Resolution = 30000x30000\nIntro = No\n";
-  }
+  WriteDemoUserConfig(env, "Resolution = 30000x30000\nIntro = No\n");
   TPlayerProcess player({"-w", "-ll", "info", DemoGame()}, env, dir.File("log.fifo"));
   ASSERT_TRUE(player.WaitForLogLine(kReady)) << player.Log() << player.Stderr();
   EXPECT_NE(player.Log().find("The window size 30000x30000 could not be opened; the game's size 640x480 is used."),
