@@ -14,9 +14,9 @@
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
-#include "world/g_animation.h"
 #include "world/g_scene.h"
 #include "world/managed_object.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -27,10 +27,10 @@
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
 #include "world/g_character.h"
 #include "discard_log.h"
 #include "fuzz_renderer.h"
+#include "world/running_animations.h"
 
 #include <SDL_keysym.h>
 

@@ -29,9 +29,9 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
-#include "world/g_animation.h"
 #include "world/g_scene.h"
 #include "world/m_savegame.h"
+#include "world/running_animations.h"
 #include "world/savegame_file.h"
 
 namespace {

@@ -63,6 +63,7 @@
 #include "world/g_scene.h"
 #include "world/g_text.h"
 #include "world/m_object.h"
+#include "world/running_animations.h"
 #include "world/scene_action_area.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "world/g_scene.h"
 #include "world/game_control_interface.h"
 #include "world/owner_animation.h"
+#include "world/running_animations.h"
 
 namespace {
 

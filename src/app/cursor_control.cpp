@@ -7,6 +7,7 @@
 #include "world/command_state.h"
 #include "world/game_control_interface.h"
 #include "world/m_object.h"
+#include "world/running_animations.h"
 
 namespace {
 

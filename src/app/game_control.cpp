@@ -25,11 +25,11 @@
 #include "schema/table_schemas.h"
 #include "script/lua_glue.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_interface.h"
 #include "world/g_text.h"
 #include "world/m_savegame.h"
+#include "world/running_animations.h"
 #include "world/savegame_file.h"
 #include "world/scene_action_area.h"
 

@@ -25,10 +25,10 @@
 #include "schema/table_ids.h"
 #include "script/lua_savegame.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_interface.h"
 #include "world/m_savegame.h"
+#include "world/running_animations.h"
 #include "world/savegame_file.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "world/g_animation.h"
 #include "world/g_text.h"
 #include "world/owner_animation.h"
+#include "world/running_animations.h"
 
 namespace {
 

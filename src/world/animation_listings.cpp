@@ -8,6 +8,7 @@
 #include "schema/field_ids.h"
 #include "schema/table_ids.h"
 #include "world/g_animation.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "schema/table_ids.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
+#include "world/running_animations.h"
 
 namespace {
 

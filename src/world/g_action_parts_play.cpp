@@ -15,11 +15,11 @@
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_scene.h"
 #include "world/game_control_interface.h"
 #include "world/owner_animation.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "world/g_scene.h"
 #include "world/game_control_interface.h"
 #include "world/geometry_helpers.h"
+#include "world/running_animations.h"
 #include "world/scene_action_area.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "schema/field_ids.h"
 #include "schema/record_classes.h"
 #include "world/command_state.h"
-#include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
 #include "world/geometry_helpers.h"
 #include "world/m_button.h"
 #include "world/m_object.h"
+#include "world/running_animations.h"
 
 namespace {
 

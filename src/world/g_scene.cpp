@@ -16,6 +16,7 @@
 #include "world/m_object.h"
 #include "world/m_savegame.h"
 #include "world/managed_object.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "mmedialib/sound_interface.h"
 #include "schema/field_ids.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_scene.h"
 #include "world/g_text.h"
 #include "world/game_control_interface.h"
+#include "world/running_animations.h"
 
 namespace {
 

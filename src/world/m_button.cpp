@@ -6,8 +6,8 @@
 #include "schema/field_ids.h"
 #include "schema/record_classes.h"
 #include "world/condition_registration.h"
-#include "world/g_animation.h"
 #include "world/g_interface.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "world/g_interface.h"
 #include "world/m_button.h"
 #include "world/game_control_interface.h"
+#include "world/running_animations.h"
 
 namespace {
 

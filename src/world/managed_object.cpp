@@ -12,6 +12,7 @@
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
 #include "world/geometry_helpers.h"
+#include "world/running_animations.h"
 
 namespace {
 

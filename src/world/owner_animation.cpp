@@ -5,6 +5,7 @@
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
 #include "world/managed_object.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
 #include "world/g_character.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "schema/table_ids.h"
 #include "world/animation_listings.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/console_drawing_fixture.h"
 
 #include "world/animation_listings.h"
-#include "world/g_animation.h"
+#include "world/running_animations.h"
 
 namespace {
 

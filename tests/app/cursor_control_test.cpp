@@ -17,6 +17,7 @@
 #include "schema/table_ids.h"
 #include "world/g_animation.h"
 #include "world/m_object.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "script/player_commands.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
 #include "world/g_interface.h"
 #include "world/game_control_interface.h"
+#include "world/running_animations.h"
 
 TTestGame::TTestGame(const TControlFactory& makeControl)
     : m_ownRenderer(std::make_unique<TRecordingRenderer>()), m_renderer(m_ownRenderer.get()) {

@@ -22,6 +22,7 @@
 #include "world/g_text.h"
 #include "world/game_control_interface.h"
 #include "graphics/font.h"
+#include "world/running_animations.h"
 
 namespace {
 

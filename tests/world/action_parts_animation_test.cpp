@@ -13,6 +13,7 @@
 #include "world/character_fixture.h"
 #include "world/m_object.h"
 #include "world/owner_animation.h"
+#include "world/running_animations.h"
 
 namespace {
 

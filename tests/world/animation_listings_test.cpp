@@ -16,6 +16,7 @@
 #include "support/game_records.h"
 #include "world/animation_listings.h"
 #include "world/g_animation.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "world/character_fixture.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "schema/table_ids.h"
 #include "support/game_records.h"
 #include "world/action_parts_fixture.h"
-#include "world/g_animation.h"
 #include "world/g_character.h"
+#include "world/running_animations.h"
 
 // The Wanderer (current and followed) stands at (100, 200) in the shown
 // scene "Hall", the Gardener at (500, 300) in "Garden"; both scenes are open

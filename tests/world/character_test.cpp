@@ -13,6 +13,7 @@
 #include "support/log_capture.h"
 #include "world/character_fixture.h"
 #include "world/game_control_interface.h"
+#include "world/running_animations.h"
 
 namespace {
 

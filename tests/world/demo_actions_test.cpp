@@ -22,10 +22,10 @@
 #include "world/action_parts_fixture.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_text.h"
 #include "world/m_object.h"
+#include "world/running_animations.h"
 
 namespace {
 

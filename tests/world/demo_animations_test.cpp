@@ -14,6 +14,7 @@
 #include "support/test_environment.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "support/recording_sound.h"
 #include "support/test_environment.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
 #include "world/g_scene.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/managed_object.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_scene.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/game_control_interface.h"
+#include "world/running_animations.h"
 
 namespace {
 

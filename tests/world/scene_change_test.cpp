@@ -23,10 +23,10 @@
 #include "support/manual_clock.h"
 #include "support/recording_sound.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_scene.h"
 #include "world/g_text.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "support/log_capture.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/m_object.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "world/g_scene.h"
 #include "world/m_object.h"
 #include "world/managed_object.h"
+#include "world/running_animations.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "app/game_control.h"
 #include "mmedialib/sound_interface.h"
 #include "world/character_parts_fixture.h"
+#include "world/running_animations.h"
 
 namespace {
 

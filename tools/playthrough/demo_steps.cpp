@@ -21,12 +21,12 @@
 #include "schema/narravelle_game.h"
 #include "script/lua_glue.h"
 #include "world/g_action.h"
-#include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_interface.h"
 #include "world/g_scene.h"
 #include "world/g_text.h"
 #include "world/m_savegame.h"
+#include "world/running_animations.h"
 #include "world/savegame_file.h"
 
 const char kDemoUserDirectory[] = "Narravelle/Lamplight";
