@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     slot.SetVisible(false);
     // An input's snapshot must not be found in the cache by the next one;
     // the title font's sheet stays cached and drawn.
-    g_game->Renderer().ReleaseCachedSprite(slot.GetFile().GetSnapshot().GetCacheKey());
+    g_game->Renderer().ReleaseCachedSprite(slot.GetView().GetSnapshot().GetCacheKey());
   }
   // The recorded drawing calls would otherwise pile up over the run.
   g_game->Renderer().ClearCalls();

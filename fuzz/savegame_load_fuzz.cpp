@@ -99,7 +99,7 @@ void WriteBookmark(int32_t slot, const uint8_t* data, size_t size) {
   built.Init(-1, kContainerSavegame, true);
   wxFileName code;
   built.AddBuffer(document, wxFileName("ntp_savedata.xml"), code, kEntryFlagScrambled);
-  built.Write(TSavegameFile(true, slot, 0, 0).GetFileName(), kDefaultSavegamePassword);
+  built.Write(TSavegameFile(true, slot).GetFileName(), kDefaultSavegamePassword);
 }
 
 void WriteSeeds(const std::string& seeds) {

@@ -217,13 +217,13 @@ bool TGameControl::SavegameExists(int32_t slot) const {
     case -3:
       return AnySavegameExists();
     default:
-      return slot >= 0 && TSavegameFile(true, slot, 0, 0).FileExists();
+      return slot >= 0 && TSavegameFile(true, slot).FileExists();
   }
 }
 
 bool TGameControl::DeleteSavegame(int32_t slot) {
   if (slot != -1) {
-    return TSavegameFile(true, slot, 0, 0).DeleteFile();
+    return TSavegameFile(true, slot).DeleteFile();
   }
   const TMSavegame* selected = m_scene->GetSelectedSavegame(false);
   if (selected == nullptr || !selected->DeleteFile()) {
@@ -842,7 +842,7 @@ void TGameControl::HandleKeyRelease(int32_t character, int32_t key, int32_t modi
   HandleKey((character & 0xFFFF) != 0 ? character + 10000 : character, key != 0 ? key + 10000 : key, modifiers);
 }
 
-bool TGameControl::PreLoad(wxString& gameFile, wxString& password, bool useLocalDirectory) {
+bool TGameControl::PreLoad(wxString& gameFile, wxString& password, bool /*useLocalDirectory*/) {
   if (gameFile.empty()) {
     return false;
   }
@@ -891,7 +891,6 @@ bool TGameControl::PreLoad(wxString& gameFile, wxString& password, bool useLocal
     return false;
   }
   const TNarravelleObject settings = m_game->GetGameObject();
-  SetUseLocalDataDir(useLocalDirectory);
   const wxString& savegameTitle = settings.GetString(kGameFieldSavegameDirectorySecond);
   if (savegameTitle.empty()) {
     SetSavegameDirNextToGame(m_gameFile);

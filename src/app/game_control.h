@@ -226,7 +226,9 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // makes its directory the working directory, reads the game record and
   // registers the savegame directory (per user for a game whose string 701
   // is set, else next to the game) and the side containers. The password
-  // of a packed game comes back in password and is never logged.
+  // of a packed game comes back in password and is never logged. Local and
+  // roaming per-user directories are one here: useLocalDirectory changes
+  // nothing.
   bool PreLoad(wxString& gameFile, wxString& password, bool useLocalDirectory);
   // Shows the loading screen while the whole project is read, chooses the
   // language and sets a new game up. False after logging why, and false

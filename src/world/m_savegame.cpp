@@ -17,17 +17,17 @@ TFontManager* Fonts() { return g_GameControl != nullptr ? g_GameControl->GetFont
 }  // namespace
 
 TMSavegame::TMSavegame(bool bookmark, int32_t slot, int32_t snapshotWidth, int32_t snapshotHeight)
-    : m_file(bookmark, slot, snapshotWidth, snapshotHeight), m_snapshotWidth(snapshotWidth) {
+    : m_view(bookmark, slot, snapshotWidth, snapshotHeight), m_snapshotWidth(snapshotWidth) {
   m_visible = false;
 }
 
 void TMSavegame::SetRect(const TRect& rect) {
-  m_file.GetSnapshot().SetPosition(TPoint(rect.x, rect.y));
+  m_view.GetSnapshot().SetPosition(TPoint(rect.x, rect.y));
   m_titlePosition = TPoint(rect.x + m_titleOffset, rect.y + rect.height - 1);
 }
 
 bool TMSavegame::SaveGame(TBufferedProjectFileWriter& writer) {
-  if (!m_file.SaveGame(writer)) {
+  if (!m_view.SaveGame(writer)) {
     return false;
   }
   // The file shows itself again after the write; the new title needs its
@@ -49,17 +49,17 @@ void TMSavegame::MeasureTitle(const TNarravelleObject& font) {
 }
 
 void TMSavegame::SetVisible(bool visible) {
-  if (visible == m_visible || m_file.IsBookmark()) {
+  if (visible == m_visible || m_view.GetFile().IsBookmark()) {
     return;
   }
   if (visible) {
     const TNarravelleObject font = SavegameTitleFont();
-    m_file.Show(!font.IsEmpty());
+    m_view.Show(!font.IsEmpty());
     if (!font.IsEmpty()) {
       MeasureTitle(font);
     }
   } else {
-    m_file.Hide();
+    m_view.Hide();
   }
   TManagedObject::SetVisible(visible);
 }
@@ -68,8 +68,8 @@ void TMSavegame::Draw() {
   if (!m_visible) {
     return;
   }
-  if (m_file.EnsureSnapshot()) {
-    m_file.GetSnapshot().Draw(1.0f, 0xFFFFFFFF);
+  if (m_view.EnsureSnapshot()) {
+    m_view.GetSnapshot().Draw(1.0f, 0xFFFFFFFF);
   }
   const TNarravelleObject font = SavegameTitleFont();
   TFontManager* fonts = Fonts();

@@ -7,7 +7,7 @@
 
 #include "data/geometry.h"
 #include "world/managed_object.h"
-#include "world/savegame_file.h"
+#include "world/savegame_slot_view.h"
 
 class TBufferedProjectFileWriter;
 
@@ -23,17 +23,16 @@ class TMSavegame : public TManagedObject {
   // drawn at (the menu's slot size; 0 for bookmarks).
   TMSavegame(bool bookmark, int32_t slot, int32_t snapshotWidth, int32_t snapshotHeight);
 
-  int32_t GetSlot() const { return m_file.GetSlot(); }
-  wxFileName GetFileName() const { return m_file.GetFileName(); }
+  int32_t GetSlot() const { return m_view.GetFile().GetSlot(); }
+  wxFileName GetFileName() const { return m_view.GetFile().GetFileName(); }
   // The snapshot goes to the rectangle's corner at its own size; the title,
   // centred on the snapshot by the title offset, to the rectangle's last row.
   void SetRect(const TRect& rect);
-  bool SaveSnapshot(const wxFileName& file) const { return m_file.SaveSnapshot(file); }
   // Writes the file from a finished savegame document; a shown slot then
   // shows the new title and snapshot.
   bool SaveGame(TBufferedProjectFileWriter& writer);
-  bool DeleteFile() const { return m_file.DeleteFile(); }
-  bool FileExists() const { return m_file.FileExists(); }
+  bool DeleteFile() const { return m_view.GetFile().DeleteFile(); }
+  bool FileExists() const { return m_view.GetFile().FileExists(); }
 
   // Showing reads the title (when the shown scene has a title font) and the
   // snapshot; hiding lets the snapshot's textures go.
@@ -42,16 +41,16 @@ class TMSavegame : public TManagedObject {
   // that did not load draws nothing and is not tried again.
   void Draw() override;
 
-  const wxString& GetTitle() const { return m_file.GetTitle(); }
+  const wxString& GetTitle() const { return m_view.GetTitle(); }
   const TPoint& GetTitlePosition() const { return m_titlePosition; }
   int32_t GetTitleOffset() const { return m_titleOffset; }
-  TSavegameFile& GetFile() { return m_file; }
+  TSavegameSlotView& GetView() { return m_view; }
 
  private:
   // Measures the title in the font; the offset centres it on the snapshot.
   void MeasureTitle(const TNarravelleObject& font);
 
-  TSavegameFile m_file;
+  TSavegameSlotView m_view;
   TPoint m_titlePosition{0, 0};
   int32_t m_titleOffset = 0;
   int32_t m_snapshotWidth;

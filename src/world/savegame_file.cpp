@@ -1,3 +1,4 @@
+// The savegame store: where savegames and bookmarks live, their names, listing, writing, removal and opening.
 #include "world/savegame_file.h"
 
 #include <algorithm>
@@ -17,12 +18,9 @@
 #include "data/memory_buffer.h"
 #include "data/player_settings.h"
 #include "data/xml_writer.h"
-#include "graphics/graphics_interface.h"
 #include "graphics/picture_io.h"
 #include "platform/user_directory.h"
 #include "platform/user_environment.h"
-#include "schema/field_ids.h"
-#include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
 
 namespace {
@@ -31,11 +29,7 @@ namespace {
 const char kSavegameFilter[] = "savegame*.*";
 constexpr size_t kSavegamePrefixLength = 8;  // "savegame"
 
-constexpr int kSavegamePasswordIndex = 0;
-constexpr int kNoPasswordIndex = 1;
-
 wxString g_savegameDirectory;
-bool g_useLocalDataDir = true;
 
 bool ReadSystemLocalTime(std::tm& now) {
   const std::time_t seconds = std::time(nullptr);
@@ -91,17 +85,7 @@ bool VisitSavegameEntries(TVisit visit) {
   return true;
 }
 
-const wxString& PasswordOf(int passwordIndex) {
-  static const wxString savegamePassword(kDefaultSavegamePassword);
-  static const wxString none;
-  return passwordIndex == kSavegamePasswordIndex ? savegamePassword : none;
-}
-
 }  // namespace
-
-void SetUseLocalDataDir(bool local) { g_useLocalDataDir = local; }
-
-bool IsLocalDataDirUsed() { return g_useLocalDataDir; }
 
 bool SetSavegameDirPerUser(const TUserEnvironment& environment, const wxString& first, const wxString& second) {
   const std::string directory =
@@ -224,18 +208,6 @@ wxString BuildSavegameTitle(const TNarravelleObject& scene) {
   return title;
 }
 
-TSavegameFile::TSavegameFile(bool bookmark, int32_t slot, int32_t snapshotWidth, int32_t snapshotHeight)
-    : m_snapshot(std::make_unique<TPictureIO>()),
-      m_slot(slot),
-      m_snapshotWidth(snapshotWidth),
-      m_snapshotHeight(snapshotHeight),
-      m_bookmark(bookmark) {
-  m_snapshot->SetPath(GetSnapshotPathCode());
-  m_snapshot->SetTransparency(eTransparencyNone);
-}
-
-TSavegameFile::~TSavegameFile() = default;
-
 wxFileName TSavegameFile::GetFileName() const {
   const wxString name =
       wxString(m_bookmark ? "bookmark" : "savegame") + (m_slot < 10 ? "0" : "") + wxString::Format("%d.dat", m_slot);
@@ -258,25 +230,11 @@ bool TSavegameFile::DeleteFile() const {
   return wxRemoveFile(path);
 }
 
-bool TSavegameFile::SaveSnapshot(const wxFileName& file) const {
-  TGraphicsInterface* graphics = GetGraphicsInterface();
-  TPictureIO* captured = graphics != nullptr ? graphics->GetCapturedPicture() : nullptr;
-  if (captured == nullptr || captured->GetWidth() <= 0 || captured->GetHeight() <= 0 || !captured->HasPixels()) {
-    return false;
-  }
-  TPictureIO resized;
-  resized.SetExternalBuffer(graphics->GetPictureBuffer());
-  if (!resized.ResizeImage(*captured, TPoint(m_snapshotWidth, m_snapshotHeight), false, false)) {
-    return false;
-  }
-  return resized.SavePNG(file);
-}
-
-bool TSavegameFile::SaveGame(TBufferedProjectFileWriter& writer) {
+bool TSavegameFile::Write(TBufferedProjectFileWriter& document, TPictureIO* snapshot) const {
   wxFileName snapshotFile;
   if (!m_bookmark) {
     snapshotFile = MakeTempFileName(wxString::Format("ntp_savepic%d", m_slot), "png");
-    if (!snapshotFile.IsOk() || !SaveSnapshot(snapshotFile)) {
+    if (snapshot == nullptr || !snapshotFile.IsOk() || !snapshot->SavePNG(snapshotFile)) {
       wxLogWarning("SaveGame: Saving snapshot failed");
       DeleteTempFiles();
       return false;
@@ -285,7 +243,7 @@ bool TSavegameFile::SaveGame(TBufferedProjectFileWriter& writer) {
   TComposedFile container;
   container.Init(-1, kContainerSavegame, true);
   wxFileName code;
-  container.AddBuffer(writer.GetBuffer(), writer.GetFileName(), code, kEntryFlagScrambled);
+  container.AddBuffer(document.GetBuffer(), document.GetFileName(), code, kEntryFlagScrambled);
   bool written = m_bookmark || container.AddFile(snapshotFile, code, 0, true);
   const wxFileName target = GetFileName();
   if (written && !wxDirExists(target.GetPath())) {
@@ -297,89 +255,9 @@ bool TSavegameFile::SaveGame(TBufferedProjectFileWriter& writer) {
     wxLogWarning("SaveGame: Write to disk failed");
   }
   DeleteTempFiles();
-  if (written) {
-    // The new file's snapshot must not come from the old one's cached
-    // textures; a shown slot reads the new title and picture.
-    if (TGraphicsInterface* graphics = GetGraphicsInterface()) {
-      graphics->ReleaseCachedSprite(m_snapshot->GetCacheKey());
-    }
-    const bool shown = m_shown;
-    Hide();
-    ResetReading();
-    if (shown) {
-      Show(m_titleAsked);
-    }
-  }
   return written;
 }
 
-bool TSavegameFile::OpenContainer(int passwordIndex) {
-  if (m_openFailed[passwordIndex]) {
-    return false;
-  }
-  if (!TComposedFileManager::OpenSavegameContainer(GetFileName(), PasswordOf(passwordIndex))) {
-    m_openFailed[passwordIndex] = true;
-    return false;
-  }
-  return true;
-}
-
-void TSavegameFile::ReadTitle() {
-  // A separate project, so that the running game's tables, random sequence
-  // and language stay as they are.
-  TNarravelleGame scratch(TNarravelleGame::TInstance::kScratch);
-  if (!scratch.LoadSavegame(GetDocumentPathCode(), PasswordOf(kSavegamePasswordIndex))) {
-    wxLogWarning("The title of the savegame '%s' could not be read.", GetFileName().GetFullPath());
-    return;
-  }
-  m_title = scratch.GetGameObject().GetString(kGameFieldSavegameTitle);
-}
-
-void TSavegameFile::ResetReading() {
-  m_title.clear();
-  m_openFailed[kSavegamePasswordIndex] = false;
-  m_openFailed[kNoPasswordIndex] = false;
-  m_loadFailed = false;
-  m_snapshot->Clear();
-  m_snapshot->SetPath(GetSnapshotPathCode());
-}
-
-void TSavegameFile::Show(bool readTitle) {
-  if (m_bookmark) {
-    return;
-  }
-  m_shown = true;
-  m_titleAsked = readTitle;
-  if (!OpenContainer(kSavegamePasswordIndex)) {
-    return;
-  }
-  if (readTitle) {
-    m_title.clear();
-    ReadTitle();
-  }
-  if (!m_loadFailed && !m_snapshot->EnsureTexture(false)) {
-    m_loadFailed = true;
-  }
-}
-
-void TSavegameFile::Hide() {
-  m_shown = false;
-  m_snapshot->Unload();
-}
-
-bool TSavegameFile::EnsureSnapshot() {
-  if (m_snapshot->GetTextures() != nullptr) {
-    return true;
-  }
-  if (m_loadFailed || m_bookmark) {
-    return false;
-  }
-  for (int passwordIndex : {kSavegamePasswordIndex, kNoPasswordIndex}) {
-    if (OpenContainer(passwordIndex)) {
-      m_loadFailed = !m_snapshot->Load(GetSnapshotPathCode(), eLoadDraw);
-      return !m_loadFailed;
-    }
-  }
-  m_loadFailed = true;
-  return false;
+bool TSavegameFile::OpenForReading(const wxString& password) const {
+  return TComposedFileManager::OpenSavegameContainer(GetFileName(), password);
 }

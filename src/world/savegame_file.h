@@ -1,8 +1,8 @@
+// The savegame store: where savegames and bookmarks live, their names, listing, writing, removal and opening.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
-#include <memory>
 #include <vector>
 
 #include <wx/filename.h>
@@ -17,10 +17,6 @@ struct TUserEnvironment;
 // while the game is pre-loaded; empty until then (file names are then
 // relative to the working directory, the game's).
 
-// Whether the per-user directory is the local or the roaming one. Both are
-// the same directory here; the flag is kept for the pre-load to pass on.
-void SetUseLocalDataDir(bool local);
-bool IsLocalDataDirUsed();
 // The game's per-user directory (company first, when set, then the title;
 // both made safe as path components) + "Savegames". False, leaving the
 // directory as it was, when the title is empty or there is no data home.
@@ -60,20 +56,12 @@ void SetSavegameClock(TLocalTimeSource source);
 // read, " D.M.YYYY, H:MMh" ("Harbour 3.3.2021, 9:05h").
 wxString BuildSavegameTitle(const TNarravelleObject& scene);
 
-// One savegame or bookmark file and what a menu's slot shows of it: its
-// name, its writing (the savegame document and, for savegames, a snapshot
-// of the screen at the slot's size) and the reading of its title and
-// snapshot. A savegame may come from anywhere: a file that does not open,
-// with either password, shows nothing and logs why, each password once.
-// The slot element of a menu scene owns one. Main thread only.
+// One savegame or bookmark file of the store, named by its kind and slot:
+// it tests, deletes and writes the file and opens it for reading. A small
+// value; the file is looked up in the directory at each call.
 class TSavegameFile {
  public:
-  // Snapshot width and height: the size the snapshot is written and shown
-  // at (0 for bookmarks, which have none).
-  TSavegameFile(bool bookmark, int32_t slot, int32_t snapshotWidth, int32_t snapshotHeight);
-  ~TSavegameFile();
-  TSavegameFile(const TSavegameFile&) = delete;
-  TSavegameFile& operator=(const TSavegameFile&) = delete;
+  TSavegameFile(bool bookmark, int32_t slot) : m_slot(slot), m_bookmark(bookmark) {}
 
   int32_t GetSlot() const { return m_slot; }
   bool IsBookmark() const { return m_bookmark; }
@@ -89,50 +77,18 @@ class TSavegameFile {
   bool FileExists() const;
   bool DeleteFile() const;
 
-  // Writes the renderer's captured picture, resized to the snapshot size, as
-  // a PNG file; false when there is no capture or the write fails.
-  bool SaveSnapshot(const wxFileName& file) const;
   // Writes the file from a finished savegame document: the document
-  // scrambled with the savegame password, and for a savegame the snapshot.
-  // Missing directories are made. The old file is replaced only by a
-  // complete new one; no temporary file stays behind. The writer's buffer is
-  // scrambled in place. After a successful write a shown slot reads its
-  // title and snapshot again.
-  bool SaveGame(TBufferedProjectFileWriter& writer);
-
-  // The slot comes into view: the file is opened with the savegame password,
-  // its title read when asked (a menu without a title font needs none) and
-  // its snapshot loaded. Bookmarks show nothing.
-  void Show(bool readTitle);
-  // The snapshot's textures go; title and failures are kept.
-  void Hide();
-  // Before each draw: loads the snapshot unless its textures exist or an
-  // earlier load failed, trying the savegame password (unless it failed
-  // already) and then none (files written without one). True when the
-  // snapshot can be drawn.
-  bool EnsureSnapshot();
-
-  // Empty unless the file opened with the savegame password and its
-  // document loaded.
-  const wxString& GetTitle() const { return m_title; }
-  TPictureIO& GetSnapshot() { return *m_snapshot; }
+  // scrambled with the savegame password, and for a savegame the snapshot
+  // picture as a PNG entry (a savegame without one is not written). Missing
+  // directories are made. The old file is replaced only by a complete new
+  // one; no temporary file stays behind. The writer's buffer is scrambled in
+  // place.
+  bool Write(TBufferedProjectFileWriter& document, TPictureIO* snapshot) const;
+  // Opens the file as the savegame container with the password, for the
+  // path codes above; false, logged by the container, when it does not open.
+  bool OpenForReading(const wxString& password) const;
 
  private:
-  // Opens the file as the savegame container with the password of index i
-  // (0 the savegame password, 1 none); a failure is remembered.
-  bool OpenContainer(int passwordIndex);
-  void ReadTitle();
-  void ResetReading();
-
-  std::unique_ptr<TPictureIO> m_snapshot;
-  wxString m_title;
   int32_t m_slot;
-  int32_t m_snapshotWidth;
-  int32_t m_snapshotHeight;
   bool m_bookmark;
-  bool m_shown = false;
-  bool m_titleAsked = false;
-  // Per password: opening the file with it failed.
-  bool m_openFailed[2] = {false, false};
-  bool m_loadFailed = false;
 };

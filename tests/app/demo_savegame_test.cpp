@@ -123,7 +123,7 @@ TEST_F(DemoSavegame, BookmarkKeysAndTheJournalsButtonsSaveAndLoad) {
   SetLooks(2);
   Control().HandleKey(0, kF5, 0);
   Frames(2);
-  ASSERT_TRUE(TSavegameFile(true, 1, 0, 0).FileExists());
+  ASSERT_TRUE(TSavegameFile(true, 1).FileExists());
   SetLooks(5);
   Control().HandleKey(0, kF9, 0);
   Frames(2);
@@ -185,7 +185,7 @@ TEST_F(DemoSavegame, TheSavegameOptionStartsFromThatSavegame) {
     TXMLStringWriter writer;
     ASSERT_TRUE(demo.WriteSaveGame(writer));
     ASSERT_TRUE(SetSavegameDirPerUser("Narravelle", "Lamplight"));
-    const wxFileName file = TSavegameFile(false, 2, 0, 0).GetFileName();
+    const wxFileName file = TSavegameFile(false, 2).GetFileName();
     wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL);
     TComposedFile container;
     container.Init(-1, kContainerSavegame, true);

@@ -88,19 +88,16 @@ TEST_F(Savegames, PreLoadPutsThemPerUserOnlyForAGameWithATitle) {
       {"Narravelle", "Lamplight", dir.File("home/Narravelle/Lamplight/Savegames")},
   };
   std::filesystem::create_directory(dir.File("game"));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
-    THGameControl control;
-    PreLoad(control, dir.File("game/game.ned"), c.first, c.second);
-    EXPECT_EQ(GetSavegameDirectory(), Wx(c.directory));
+  // Local and roaming are one directory here: the choice changes nothing.
+  for (const bool useLocalDirectory : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.first) + " / " + c.second + (useLocalDirectory ? ", local" : ", roaming"));
+      SetSavegameDirNextToGame(wxFileName(Wx(dir.File("elsewhere/game.ned"))));
+      THGameControl control;
+      PreLoad(control, dir.File("game/game.ned"), c.first, c.second, useLocalDirectory);
+      EXPECT_EQ(GetSavegameDirectory(), Wx(c.directory));
+    }
   }
-
-  // Local and roaming are one directory here; the choice is only passed on.
-  THGameControl control;
-  PreLoad(control, dir.File("game/game.ned"), "", "Lamplight", false);
-  EXPECT_FALSE(IsLocalDataDirUsed());
-  EXPECT_EQ(GetSavegameDirectory(), Wx(dir.File("home/Lamplight/Savegames")));
-  SetUseLocalDataDir(true);
 }
 
 TEST_F(Savegames, ExistenceAndDeletionOfBookmarkSlots) {

@@ -1,6 +1,7 @@
-// Savegame and bookmark files: the directory and names, the listing, the
-// slot title, writing a savegame with its snapshot, and reading back its
-// title and snapshot from sound, damaged and foreign files.
+// Savegame and bookmark files: the store's directory and names, the listing,
+// the slot title, writing a savegame with its snapshot, and the slot view's
+// reading back of its title and snapshot from sound, damaged and foreign
+// files.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "world/savegame_file.h"
+#include "world/savegame_slot_view.h"
 
 namespace {
 
@@ -89,7 +91,7 @@ class SavegameFile : public testing::Test {
   }
 
   bool Save(bool bookmark, int32_t slot, const wxString& title) {
-    TSavegameFile file(bookmark, slot, 32, 24);
+    TSavegameSlotView file(bookmark, slot, 32, 24);
     return file.SaveGame(*Document(title));
   }
 
@@ -101,7 +103,7 @@ class SavegameFile : public testing::Test {
 // Writes a savegame of slot 5 while the process may not write past limit
 // bytes into any file (the disk is "full"), in a child process; it exits
 // with 0 when the write failed with the warning.
-int SaveWithFileSizeLimit(TSavegameFile& file, TBufferedProjectFileWriter& writer, rlim_t limit) {
+int SaveWithFileSizeLimit(TSavegameSlotView& file, TBufferedProjectFileWriter& writer, rlim_t limit) {
   TLogCapture log;
   signal(SIGXFSZ, SIG_IGN);
   rlimit fileSize{limit, limit};
@@ -129,7 +131,7 @@ TEST_F(SavegameFile, NamesCarryTheKindAndAtLeastTwoDigits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TSavegameFile file(c.bookmark, c.slot, 0, 0);
+    TSavegameFile file(c.bookmark, c.slot);
     EXPECT_EQ(file.GetFileName().GetFullPath(), Wx(SavegameDir() + "/" + c.name));
     EXPECT_EQ(file.GetDocumentPathCode().GetFullPath(), c.document);
     EXPECT_EQ(file.GetSnapshotPathCode().GetFullPath(), c.snapshot);
@@ -274,7 +276,7 @@ TEST_F(SavegameFile, WithoutACaptureNothingIsWritten) {
   m_game.Renderer().SetCapturedPicture(std::make_unique<TPictureIO>());
   EXPECT_FALSE(Save(false, 5, "Harbour"));
   EXPECT_TRUE(Save(true, 5, "Harbour"));
-  EXPECT_TRUE(TSavegameFile(true, 5, 0, 0).FileExists());
+  EXPECT_TRUE(TSavegameFile(true, 5).FileExists());
 }
 
 TEST_F(SavegameFile, SavegameHoldsTheDocumentAndTheSnapshotBookmarkOnlyTheDocument) {
@@ -310,12 +312,12 @@ TEST_F(SavegameFile, SavegameHoldsTheDocumentAndTheSnapshotBookmarkOnlyTheDocume
   snapshot.Clear();
 
   // The slot shows the title and the picture; the bookmark shows nothing.
-  TSavegameFile slot(false, 5, 32, 24);
+  TSavegameSlotView slot(false, 5, 32, 24);
   slot.Show(true);
   EXPECT_EQ(slot.GetTitle(), "Harbour 3.3.2021, 9:05h");
   EXPECT_TRUE(slot.EnsureSnapshot());
   EXPECT_EQ(slot.GetSnapshot().GetWidth(), 32);
-  TSavegameFile bookmark(true, 5, 0, 0);
+  TSavegameSlotView bookmark(true, 5, 0, 0);
   bookmark.Show(true);
   EXPECT_EQ(bookmark.GetTitle(), "");
   EXPECT_FALSE(bookmark.EnsureSnapshot());
@@ -324,7 +326,7 @@ TEST_F(SavegameFile, SavegameHoldsTheDocumentAndTheSnapshotBookmarkOnlyTheDocume
 }
 
 TEST_F(SavegameFile, OverwritingAShownSlotShowsTheNewTitleAndSnapshot) {
-  TSavegameFile slot(false, 2, 32, 24);
+  TSavegameSlotView slot(false, 2, 32, 24);
   ASSERT_TRUE(slot.SaveGame(*Document("First")));
   slot.Show(true);
   ASSERT_TRUE(slot.EnsureSnapshot());
@@ -344,7 +346,9 @@ TEST_F(SavegameFile, AFailedWriteLeavesTheOldFileAsItWas) {
   // document after a small snapshot was written, in a large snapshot.
   m_game.Renderer().SetCapturedPicture(MakeCapture(640, 480, true));
   const std::string snapshotPath = m_gameDir.File("snapshot.png");
-  ASSERT_TRUE(TSavegameFile(false, 5, 320, 240).SaveSnapshot(wxFileName(Wx(snapshotPath))));
+  TPictureIO capture;
+  ASSERT_TRUE(TSavegameSlotView(false, 5, 320, 240).CaptureSnapshot(capture));
+  ASSERT_TRUE(capture.SavePNG(wxFileName(Wx(snapshotPath))));
   const rlim_t snapshotSize = std::filesystem::file_size(snapshotPath);
   const wxString longTitle(wxUniChar('t'), size_t(snapshotSize));
   const rlim_t documentSize = Document(longTitle)->GetBuffer().GetLength();
@@ -362,8 +366,8 @@ TEST_F(SavegameFile, AFailedWriteLeavesTheOldFileAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
-    TSavegameFile file(c.bookmark, 5, c.width, c.height);
-    const std::string path = file.GetFileName().GetFullPath().ToStdString();
+    TSavegameSlotView file(c.bookmark, 5, c.width, c.height);
+    const std::string path = file.GetFile().GetFileName().GetFullPath().ToStdString();
     const TBytes old = ReadFileBytes(path);
     auto writer = Document(longTitle);
     EXPECT_EXIT(_exit(SaveWithFileSizeLimit(file, *writer, c.limit)), testing::ExitedWithCode(0), "");
@@ -390,14 +394,14 @@ TEST_F(SavegameFile, DeleteAndExistenceTellFilesFromDirectories) {
   ASSERT_TRUE(Save(true, 4, "Bookmark"));
   ASSERT_TRUE(Save(false, 4, "Savegame"));
   std::filesystem::create_directory(SavegameDir() + "/bookmark07.dat");
-  EXPECT_TRUE(TSavegameFile(true, 4, 0, 0).FileExists());
-  EXPECT_FALSE(TSavegameFile(true, 7, 0, 0).FileExists());
-  EXPECT_FALSE(TSavegameFile(true, 8, 0, 0).FileExists());
+  EXPECT_TRUE(TSavegameFile(true, 4).FileExists());
+  EXPECT_FALSE(TSavegameFile(true, 7).FileExists());
+  EXPECT_FALSE(TSavegameFile(true, 8).FileExists());
 
-  EXPECT_TRUE(TSavegameFile(true, 4, 0, 0).DeleteFile());
-  EXPECT_FALSE(TSavegameFile(true, 4, 0, 0).FileExists());
-  EXPECT_TRUE(TSavegameFile(false, 4, 0, 0).FileExists());
-  EXPECT_FALSE(TSavegameFile(true, 4, 0, 0).DeleteFile());
+  EXPECT_TRUE(TSavegameFile(true, 4).DeleteFile());
+  EXPECT_FALSE(TSavegameFile(true, 4).FileExists());
+  EXPECT_TRUE(TSavegameFile(false, 4).FileExists());
+  EXPECT_FALSE(TSavegameFile(true, 4).DeleteFile());
 }
 
 TEST_F(SavegameFile, FileWithoutPasswordShowsItsSnapshotButNoTitle) {
@@ -419,7 +423,7 @@ TEST_F(SavegameFile, FileWithoutPasswordShowsItsSnapshotButNoTitle) {
   built.AddFile(snapshotCopy, code, 0, false);
   ASSERT_TRUE(built.Write(wxFileName(Wx(SavegameDir() + "/savegame03.dat")), ""));
 
-  TSavegameFile slot(false, 3, 32, 24);
+  TSavegameSlotView slot(false, 3, 32, 24);
   slot.Show(true);
   EXPECT_EQ(slot.GetTitle(), "");
   EXPECT_TRUE(slot.EnsureSnapshot());
@@ -465,7 +469,7 @@ TEST_F(SavegameFile, DamagedFilesShowNothingAndAreTriedOncePerPassword) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(SavegameDir() + "/savegame00.dat", c.bytes);
     m_log.Clear();
-    TSavegameFile slot(false, 0, 32, 24);
+    TSavegameSlotView slot(false, 0, 32, 24);
     slot.Show(true);
     EXPECT_EQ(slot.GetTitle(), c.title);
     EXPECT_EQ(int(m_log.Errors().size()), c.errorsAfterShow);
@@ -485,14 +489,14 @@ TEST_F(SavegameFile, DamagedFilesShowNothingAndAreTriedOncePerPassword) {
     garbledDocument[i] ^= 0x5A;
   }
   WriteFileBytes(SavegameDir() + "/savegame00.dat", garbledDocument);
-  TSavegameFile garbled(false, 0, 32, 24);
+  TSavegameSlotView garbled(false, 0, 32, 24);
   garbled.Show(true);
   EXPECT_EQ(garbled.GetTitle(), "");
   EXPECT_TRUE(m_log.Contains("The title of the savegame '" + SavegameDir() + "/savegame00.dat' could not be read."));
   EXPECT_TRUE(garbled.EnsureSnapshot());
 
   WriteFileBytes(SavegameDir() + "/savegame00.dat", whole);
-  TSavegameFile slot(false, 0, 32, 24);
+  TSavegameSlotView slot(false, 0, 32, 24);
   slot.Show(true);
   EXPECT_EQ(slot.GetTitle(), "Whole");
   EXPECT_TRUE(slot.EnsureSnapshot());

@@ -154,13 +154,13 @@ TEST_F(SavegameSlot, ShowingAndHidingLoadAndReleaseTheSnapshotLeavingTheGameAlon
   second.SetVisible(true);
   EXPECT_EQ(std::rand(), expectedRandom) << "reading titles leaves the game's random sequence alone";
   EXPECT_EQ(TTText::GetCurrentLanguageId(), language);
-  EXPECT_NE(first.GetFile().GetSnapshot().GetTextures(), nullptr);
-  EXPECT_NE(second.GetFile().GetSnapshot().GetTextures(), nullptr);
+  EXPECT_NE(first.GetView().GetSnapshot().GetTextures(), nullptr);
+  EXPECT_NE(second.GetView().GetSnapshot().GetTextures(), nullptr);
 
   first.SetVisible(false);
   second.SetVisible(false);
-  EXPECT_EQ(first.GetFile().GetSnapshot().GetTextures(), nullptr);
-  EXPECT_EQ(second.GetFile().GetSnapshot().GetTextures(), nullptr);
+  EXPECT_EQ(first.GetView().GetSnapshot().GetTextures(), nullptr);
+  EXPECT_EQ(second.GetView().GetSnapshot().GetTextures(), nullptr);
   first.SetRect(TRect(0, 0, 32, 24));
   first.Draw();
   EXPECT_TRUE(Drawn().empty());

@@ -120,7 +120,7 @@ class SceneSavegames : public testing::Test {
     for (const TRenderCall& call : game.Renderer().Calls()) {
       for (const auto& slot : Scene().GetSavegameSlots()) {
         if (call.kind == TRenderCall::eDrawPicture && call.textures != nullptr &&
-            call.textures == slot->GetFile().GetSnapshot().GetTextures()) {
+            call.textures == slot->GetView().GetSnapshot().GetTextures()) {
           painted.emplace_back(slot->GetSlot(), call.destination);
         }
       }

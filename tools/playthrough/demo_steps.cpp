@@ -337,7 +337,7 @@ void BookmarkAndBack(TPlaythrough& run) {
   const int32_t looks = demo.Looks();
   const std::string lampLooks = run.LuaValue("lampLooks");
   run.PushKey(SDLK_F5);
-  run.RunUntil("bookmark 1 written", kShortWait, [] { return TSavegameFile(true, 1, 0, 0).FileExists(); });
+  run.RunUntil("bookmark 1 written", kShortWait, [] { return TSavegameFile(true, 1).FileExists(); });
   OpenConsoleAndType(run, {"SET VALUE Looks 5"});
   run.Check(ConsoleShows(run, "Value Changed"), "the console changed Looks");
   run.TypeLine("EXEC lampLooks = 9");
@@ -413,7 +413,7 @@ void SaveAndLoadInTheJournal(TPlaythrough& run) {
   if (run.RunUntil("the savegame of the first area", kShortWait,
                    [&] { return run.Control().IsMenuActive() && !slots.empty() && slots.front()->FileExists(); })) {
     run.Check(!slots.front()->GetTitle().empty(), "the savegame's title, read from its document");
-    run.Check(slots.front()->GetFile().EnsureSnapshot(), "the savegame's snapshot");
+    run.Check(slots.front()->GetView().EnsureSnapshot(), "the savegame's snapshot");
   }
   if (!BackFromJournal(run, scene)) {
     return;
