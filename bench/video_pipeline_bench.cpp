@@ -215,7 +215,7 @@ TPlayed Play() {
         timeStamp = picture.timeStamp;
         if (due) {
           played.lateness += now - picture.targetClock;
-          benchmark::DoNotOptimize(picture.pixels.data());
+          benchmark::DoNotOptimize(picture.pixels);
         }
       });
       if (due) {

@@ -247,8 +247,8 @@ void TVideoPlayback::Display(double pictureTime) {
   if (m_graphics != nullptr) {
     m_graphics->BeginFrame();
     m_state.WithPicture([&](TVideoPicture& picture) {
-      if (picture.full && !picture.pixels.empty()) {
-        m_graphics->DrawVideoFrame(picture.pixels.data());
+      if (picture.full && picture.pixels != nullptr) {
+        m_graphics->DrawVideoFrame(picture.pixels);
       }
     });
     DrawSubtitles(pictureTime);

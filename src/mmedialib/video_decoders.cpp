@@ -68,7 +68,7 @@ void TVideoState::RunVideoDecoder() {
     if (flush) {
       avcodec_flush_buffers(m_videoCodec);
       SDL_LockMutex(m_pictureMutex);
-      while (m_picture.full && !m_abort && !m_videoClosing) {
+      while ((m_picture.full || m_aheadCount > 0) && !m_abort && !m_videoClosing) {
         SDL_CondWait(m_pictureCond, m_pictureMutex);
       }
       ResetVideoTiming();
@@ -108,7 +108,7 @@ void TVideoState::RunVideoDecoder() {
       // Every picture is out; the file has ended once the last one is shown.
       drained = true;
       SDL_LockMutex(m_pictureMutex);
-      while (m_picture.full && !m_abort && !m_videoClosing) {
+      while ((m_picture.full || m_aheadCount > 0) && !m_abort && !m_videoClosing) {
         SDL_CondWait(m_pictureCond, m_pictureMutex);
       }
       SDL_UnlockMutex(m_pictureMutex);
@@ -129,13 +129,20 @@ bool TVideoState::QueuePicture(AVFrame* frame, double timeStamp) {
   if (m_picture.full && !m_refreshPending) {
     m_skipRatio = std::max(m_skipRatio * 0.95f, 0.95f);
   }
-  while (m_picture.full && !m_abort && !m_videoClosing) {
-    SDL_CondWait(m_pictureCond, m_pictureMutex);
+  // A full ring is refilled only once the player has taken all but the last
+  // pictures, so the decoder wakes once per batch.
+  if (m_aheadCount >= m_aheadLimit) {
+    while (m_aheadCount > m_aheadRefill && !m_abort && !m_videoClosing) {
+      SDL_CondWait(m_pictureCond, m_pictureMutex);
+    }
   }
   // A new picture size asks the player for a new buffer, also midway
-  // through a video.
+  // through a video, once every picture of the old size has been shown.
   if (!m_abort && !m_videoClosing &&
       (!m_picture.hasFrame || m_picture.width != frame->width || m_picture.height != frame->height)) {
+    while ((m_picture.full || m_aheadCount > 0) && !m_abort && !m_videoClosing) {
+      SDL_CondWait(m_pictureCond, m_pictureMutex);
+    }
     m_picture.allocated = false;
     m_picture.wantedWidth = frame->width;
     m_picture.wantedHeight = frame->height;
@@ -147,15 +154,15 @@ bool TVideoState::QueuePicture(AVFrame* frame, double timeStamp) {
       SDL_CondWait(m_pictureCond, m_pictureMutex);
     }
   }
-  const bool ready = !m_abort && !m_videoClosing && m_picture.allocated &&
-                     m_picture.pixels.size() >= size_t(frame->width) * size_t(frame->height) * 3;
+  TAheadPicture& ahead = m_ahead[(m_aheadRead + m_aheadCount) % m_aheadLimit];
+  const bool ready = !m_abort && !m_videoClosing && m_picture.allocated && ahead.pixels != nullptr;
   SDL_UnlockMutex(m_pictureMutex);
   if (!ready) {
     return false;
   }
 
-  // The slot is empty: the player does not read the pixels now.
-  if (!m_pictureConverter.Convert(frame, m_picture.pixels.data())) {
+  // Only this thread touches the entry until the count takes it in.
+  if (!m_pictureConverter.Convert(frame, ahead.pixels)) {
     wxLogError("Cannot initialize the conversion context!");
     RequestAbort();
     PushQuit();
@@ -168,21 +175,35 @@ bool TVideoState::QueuePicture(AVFrame* frame, double timeStamp) {
     timeStamp = m_videoDecoderClock;
   }
   m_videoDecoderClock += m_videoFrameDuration + frame->repeat_pict * m_videoFrameDuration * 0.5;
+  ahead.timeStamp = timeStamp;
+  ahead.videoClock = m_videoDecoderClock;
 
   SDL_LockMutex(m_pictureMutex);
-  m_picture.timeStamp = timeStamp;
-  m_picture.targetClock = ComputeTargetClock(timeStamp);
-  m_picture.videoClock = m_videoDecoderClock;
-  m_picture.full = true;
-  ++m_pictureSerial;
-  // The player sleeps until its next refresh or input; a picture due
-  // earlier wakes it.
-  const bool wakePlayer = m_picture.targetClock < m_playerWakeAt;
+  ++m_aheadCount;
+  bool wakePlayer = false;
+  if (!m_picture.full && !m_paused) {
+    PromoteLocked();
+    // The player sleeps until its next refresh or input; a picture due
+    // earlier wakes it.
+    wakePlayer = m_picture.targetClock < m_playerWakeAt;
+  }
   SDL_UnlockMutex(m_pictureMutex);
   if (wakePlayer) {
     m_eventWakeup.Notify();
   }
   return true;
+}
+
+void TVideoState::PromoteLocked() {
+  TAheadPicture& next = m_ahead[m_aheadRead];
+  std::swap(m_picture.pixels, next.pixels);
+  m_picture.timeStamp = next.timeStamp;
+  m_picture.targetClock = ComputeTargetClock(next.timeStamp);
+  m_picture.videoClock = next.videoClock;
+  m_picture.full = true;
+  ++m_pictureSerial;
+  m_aheadRead = (m_aheadRead + 1) % m_aheadLimit;
+  --m_aheadCount;
 }
 
 double TVideoState::ComputeTargetClock(double timeStamp) {

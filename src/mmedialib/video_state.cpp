@@ -166,7 +166,21 @@ bool TVideoState::AllocatePicture(int32_t& width, int32_t& height) {
   SDL_LockMutex(m_pictureMutex);
   const bool asked = !m_picture.allocated && m_picture.wantedWidth > 0 && m_picture.wantedHeight > 0;
   if (asked) {
-    m_picture.pixels.assign(size_t(m_picture.wantedWidth) * size_t(m_picture.wantedHeight) * 3, 0);
+    // Every buffer is made here, the ones ahead too, in one block: the
+    // decoder asks only once none is in use. One block of the same size
+    // each video is one the allocator can keep for the next, instead of new
+    // pages to fault in each time; a picture is always converted into a
+    // buffer before it is shown, so the block starts uninitialised.
+    const size_t bytes = size_t(m_picture.wantedWidth) * size_t(m_picture.wantedHeight) * 3;
+    m_aheadLimit = int32_t(std::clamp<size_t>(kAheadBytes / bytes, 1, kAheadPictures));
+    m_aheadRefill = m_aheadLimit / 4;
+    m_aheadRead = 0;
+    m_pictureStore.reset();
+    m_pictureStore.reset(new uint8_t[bytes * size_t(m_aheadLimit + 1)]);
+    m_picture.pixels = m_pictureStore.get();
+    for (int32_t i = 0; i < kAheadPictures; ++i) {
+      m_ahead[i].pixels = i < m_aheadLimit ? m_pictureStore.get() + bytes * size_t(i + 1) : nullptr;
+    }
     m_picture.width = m_picture.wantedWidth;
     m_picture.height = m_picture.wantedHeight;
     m_picture.sourceFormat = m_picture.wantedFormat;
@@ -198,9 +212,15 @@ void TVideoState::SetCurrentPicture(double timeStamp, double now) {
 void TVideoState::ReleasePicture() {
   SDL_LockMutex(m_pictureMutex);
   m_picture.full = false;
+  if (!m_paused && m_aheadCount > 0) {
+    PromoteLocked();
+  }
+  const bool wakeDecoder = m_aheadCount <= m_aheadRefill;
   SDL_UnlockMutex(m_pictureMutex);
   // Outside the lock, so the decoder does not wake into a held mutex.
-  SDL_CondSignal(m_pictureCond);
+  if (wakeDecoder) {
+    SDL_CondSignal(m_pictureCond);
+  }
 }
 
 void TVideoState::TogglePause() {
@@ -214,6 +234,10 @@ void TVideoState::TogglePause() {
     m_currentDrift = m_currentTimeStamp - now;
   }
   m_paused = !m_paused;
+  // The pictures ahead wait for the end of the pause.
+  if (!m_paused && !m_picture.full && m_aheadCount > 0) {
+    PromoteLocked();
+  }
   // The decoders sleep while paused; the reader pauses the input.
   SDL_CondBroadcast(m_pictureCond);
   SDL_UnlockMutex(m_pictureMutex);

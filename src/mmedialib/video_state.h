@@ -45,11 +45,14 @@ struct TVideoSettings {
 };
 
 // The one-picture slot between the video decoder and the player. Guarded by
-// the slot's mutex; the decoder writes pixels only while the slot is empty,
-// the player reads them only while it is full.
+// the slot's mutex; the player reads the pixels only while it is full. The
+// decoder fills pictures ahead of it (see TVideoState): one moves in, its
+// buffer swapped with the slot's, when the slot empties.
 struct TVideoPicture {
-  // The picture buffer: packed RGB of width x height, made by the player.
-  std::vector<uint8_t> pixels;
+  // The picture buffer: packed RGB of width x height, one of the buffers the
+  // player makes at each new size (null before), passed around with the
+  // pictures ahead.
+  uint8_t* pixels = nullptr;
   bool hasFrame = false;
   int32_t width = 0;
   int32_t height = 0;
@@ -79,8 +82,12 @@ struct TVideoSubpicture {
 // its allocation requests, shows its pictures and stops it; the reader thread
 // it starts owns the demultiplexer and starts the decoders and SDL's audio
 // output. The player's own wait (WaitEvent) times the refresh events: no
-// thread wakes only to look at the clock. Destroying the state stops it
-// first.
+// thread wakes only to look at the clock. The picture decoder converts a few
+// pictures ahead of the slot in one go and sleeps until the player has taken
+// all but the last of them: a wake per picture would find the decoder's data
+// gone from the caches each time. A picture gets its due time when it moves
+// into the slot, as the slot empties, so the pictures ahead change nothing
+// of when pictures show. Destroying the state stops it first.
 class TVideoState {
  public:
   static constexpr int kSubpictureCount = 4;
@@ -88,6 +95,10 @@ class TVideoState {
   static constexpr int64_t kMaxQueueBytes = 15 * 1024 * 1024;
   static constexpr int64_t kMaxAudioQueueBytes = 320 * 1024;
   static constexpr int32_t kMaxQueuePackets = 5;
+  // Pictures converted ahead of the slot: at most this many, and no more
+  // than fit in kAheadBytes (at least one).
+  static constexpr int32_t kAheadPictures = 4;
+  static constexpr size_t kAheadBytes = 16 * 1024 * 1024;
   // The decode buffer of the sound, in bytes.
   static constexpr size_t kAudioBufferBytes = 288000;
   // The player reads the window's input at least this often (milliseconds)
@@ -120,9 +131,9 @@ class TVideoState {
   // picture) or kIdleRefreshSeconds after the last. false on an error of
   // SDL's.
   bool WaitEvent(SDL_Event& event);
-  // Answers the allocation event: makes the picture buffer at the size the
-  // decoder asks for (also when it replaces an earlier one) and wakes the
-  // decoder. width and height tell the player the size of its texture; false
+  // Answers the allocation event: makes the picture buffers (the slot's and
+  // those ahead) at the size the decoder asks for, also when they replace
+  // earlier ones, and wakes the decoder. width and height tell the player the size of its texture; false
   // when no allocation was asked for.
   bool AllocatePicture(int32_t& width, int32_t& height);
   // Runs fn on the slot under its mutex.
@@ -130,7 +141,8 @@ class TVideoState {
   // The picture in the slot becomes the current one: its time stamp and its
   // drift against now set the video clock.
   void SetCurrentPicture(double timeStamp, double now);
-  // Empties the slot (the picture was shown or dropped) and wakes the decoder.
+  // Empties the slot (the picture was shown or dropped): the next picture
+  // ahead moves in, unless paused; wakes the decoder when few are left.
   void ReleasePicture();
   // Pauses or resumes, keeping the picture timing free of a jump.
   void TogglePause();
@@ -180,6 +192,9 @@ class TVideoState {
   void RunVideoDecoder();
   void RunSubtitleDecoder();
   bool QueuePicture(AVFrame* frame, double timeStamp);
+  // Moves the oldest picture ahead into the empty slot and gives it its due
+  // time; under the slot's mutex, while not paused.
+  void PromoteLocked();
   double ComputeTargetClock(double timeStamp);
   double VideoClockLocked(double now) const;
   void ResetVideoTiming();
@@ -275,6 +290,22 @@ class TVideoState {
   TPictureConverter m_pictureConverter;
 
   TVideoPicture m_picture;
+  // The pictures ahead of the slot, a ring guarded by the slot's mutex; the
+  // decoder converts into the entry after the last one outside the lock,
+  // which no one else touches until the count takes it in. The decoder sleeps
+  // once the ring holds m_aheadLimit until it is down to m_aheadRefill.
+  struct TAheadPicture {
+    uint8_t* pixels = nullptr;
+    double timeStamp = 0.0;
+    double videoClock = 0.0;
+  };
+  TAheadPicture m_ahead[kAheadPictures];
+  int32_t m_aheadRead = 0;
+  int32_t m_aheadCount = 0;
+  int32_t m_aheadLimit = 1;
+  int32_t m_aheadRefill = 0;
+  // The slot's buffer and those ahead, made by AllocatePicture.
+  std::unique_ptr<uint8_t[]> m_pictureStore;
   // Counts the pictures put into the slot (under the slot's mutex), so each
   // is announced once when it comes due.
   uint64_t m_pictureSerial = 0;
