@@ -10,13 +10,13 @@
 
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "world/g_action.h"
 
 namespace {
 
 constexpr int32_t kParts = 10000;
-constexpr int32_t kSetValue = 70;
 
 // The reference: the same updates of the value, with nothing around them.
 void RunByHand(TNarravelleObject& value) {
@@ -32,7 +32,7 @@ void BM_SetValueParts(benchmark::State& state) {
   TNarravelleObject value = build.Value(scene, "Count", 0);
   const TNarravelleObject action = build.Action(scene, "Count");
   for (int32_t i = 0; i < kParts; ++i) {
-    build.Part(action, kSetValue, {.object1 = value, .int1 = 1, .int2 = 1});
+    build.Part(action, kPartSetValue, {.object1 = value, .int1 = 1, .int2 = 1});
   }
   THAction* running = StartAction(action);
   const auto interpret = [&] {

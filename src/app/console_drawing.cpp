@@ -4,6 +4,7 @@
 #include "graphics/font.h"
 #include "graphics/graphics_interface.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "world/animation_listings.h"
 #include "world/game_control_interface.h"
@@ -19,7 +20,6 @@ constexpr float kSelectionAlpha = 0.9f;
 // The cursor shows and hides again after this long.
 constexpr int32_t kBlinkMs = 400;
 // Left-aligned text.
-constexpr int32_t kAlignLeft = 0;
 
 int32_t TextWidth(const TFontManager& fonts, const wxString& text) { return fonts.GetTextSize(text).width; }
 
@@ -74,16 +74,16 @@ void TConsole::DrawCommandLine(TFontManager& fonts, TGraphicsInterface& graphics
   }
   graphics.FillRect(TRect(0, m_topMargin, width, h), m_commandBackgroundColour, m_commandBackgroundAlpha);
   const int32_t promptX = m_leftMargin - m_scroll;
-  fonts.DrawText(">", kAlignLeft, TPoint(promptX, m_topMargin), m_textAlpha);
+  fonts.DrawText(">", eAlignLeft, TPoint(promptX, m_topMargin), m_textAlpha);
   const int32_t lineX = promptX + TextWidth(fonts, "> ");
-  fonts.DrawText(m_commandLine, kAlignLeft, TPoint(lineX, m_topMargin), m_textAlpha);
+  fonts.DrawText(m_commandLine, eAlignLeft, TPoint(lineX, m_topMargin), m_textAlpha);
   if (m_blinkStopwatch.GetElapsed() > kBlinkMs) {
     m_blinkStopwatch.Restart();
     m_cursorShown = !m_cursorShown;
   }
   const int32_t cursorX = lineX + textWidth;
   if (m_cursorShown) {
-    fonts.DrawText("_", kAlignLeft, TPoint(cursorX, m_topMargin), m_textAlpha);
+    fonts.DrawText("_", eAlignLeft, TPoint(cursorX, m_topMargin), m_textAlpha);
   }
   if (m_takePopupX) {
     m_popupX = cursorX;
@@ -106,26 +106,26 @@ void TConsole::DrawOutput(TFontManager& fonts, TGraphicsInterface& graphics, int
     return;
   }
   const wxString indicator = wxString::Format("Page %d/%lld", m_outputPage + 1, (count + perPage - 1) / perPage);
-  fonts.DrawText(indicator, kAlignLeft, TPoint(width - m_leftMargin - TextWidth(fonts, indicator), m_topMargin),
+  fonts.DrawText(indicator, eAlignLeft, TPoint(width - m_leftMargin - TextWidth(fonts, indicator), m_topMargin),
                  m_textAlpha);
   const int64_t first = perPage * m_outputPage;
   const int64_t shown = std::min(count - first, perPage);
   graphics.FillRect(TRect(0, top, width, int32_t(shown * h)), m_backgroundColour, m_backgroundAlpha);
   for (int64_t i = 0; i < shown; ++i) {
-    fonts.DrawText(m_output[size_t(first + i)], kAlignLeft, TPoint(m_leftMargin, top + int32_t(i) * h), m_textAlpha);
+    fonts.DrawText(m_output[size_t(first + i)], eAlignLeft, TPoint(m_leftMargin, top + int32_t(i) * h), m_textAlpha);
   }
 }
 
 void TConsole::DrawTextureView(TFontManager& fonts, TGraphicsInterface& graphics, int32_t h) {
   TPoint position(m_leftMargin, m_topMargin + h);
-  fonts.DrawText(wxString::Format("Texture Index: %d/%d", m_viewIndex + 1, graphics.GetTexturePageCount()),
-                 kAlignLeft, position, m_textAlpha);
+  fonts.DrawText(wxString::Format("Texture Index: %d/%d", m_viewIndex + 1, graphics.GetTexturePageCount()), eAlignLeft,
+                 position, m_textAlpha);
   position.y += h;
   wxString statistics;
   if (graphics.DrawTexturePage(m_viewIndex, position, m_backgroundColour, m_backgroundAlpha, statistics)) {
-    fonts.DrawText(statistics, kAlignLeft, position, m_textAlpha);
+    fonts.DrawText(statistics, eAlignLeft, position, m_textAlpha);
   } else {
-    fonts.DrawText("Texture Is Empty", kAlignLeft, position, m_textAlpha);
+    fonts.DrawText("Texture Is Empty", eAlignLeft, position, m_textAlpha);
   }
 }
 
@@ -135,14 +135,14 @@ void TConsole::DrawAnimationView(TFontManager& fonts, int32_t h) {
     m_viewIndex = count - 1;
   }
   TPoint position(m_leftMargin, m_topMargin + h);
-  fonts.DrawText(wxString::Format("Animation: %d/%d", m_viewIndex + 1, count), kAlignLeft, position, m_textAlpha);
+  fonts.DrawText(wxString::Format("Animation: %d/%d", m_viewIndex + 1, count), eAlignLeft, position, m_textAlpha);
   position.y += h;
   wxArrayString lines;
   DrawRunningAnimationDetails(m_viewIndex, position, m_backgroundColour, m_backgroundAlpha, lines, true);
   lines.Add(wxString());
   lines.Add(ConsoleAnimationMemoryLine());
   for (const wxString& line : lines) {
-    fonts.DrawText(line, kAlignLeft, position, m_textAlpha);
+    fonts.DrawText(line, eAlignLeft, position, m_textAlpha);
     position.y += h;
   }
 }
@@ -172,10 +172,10 @@ void TConsole::DrawPopup(TFontManager& fonts, TGraphicsInterface& graphics, int3
   }
   if (more) {
     graphics.FillRect(TRect(x0, y0 + rows * h, width, h), kPopupGrey, kPopupAlpha);
-    fonts.DrawText("...", kAlignLeft, TPoint(x0, y0 + rows * h), 1.0f);
+    fonts.DrawText("...", eAlignLeft, TPoint(x0, y0 + rows * h), 1.0f);
   }
   graphics.FillRect(TRect(x0, y0 + selected * h, width, h), kPopupSelection, kSelectionAlpha);
   for (int32_t i = 0; i < rows; ++i) {
-    fonts.DrawText(m_candidates[size_t(m_firstMatch + i)], kAlignLeft, TPoint(x0, y0 + i * h), 1.0f);
+    fonts.DrawText(m_candidates[size_t(m_firstMatch + i)], eAlignLeft, TPoint(x0, y0 + i * h), 1.0f);
   }
 }

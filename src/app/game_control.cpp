@@ -18,7 +18,9 @@
 #include "mmedialib/sound_interface.h"
 #include "platform/game_path.h"
 #include "platform/user_environment.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
@@ -35,31 +37,13 @@
 
 namespace {
 
-// How a mouse button behaves (game ints 562, 304, 378, 380 and 385).
-enum TMouseBehaviour : int32_t {
-  eIndividualAction = 0,
-  eActivateStandardCommand = 1,
-  eActivateNextCommand = 2,
-  eStandardAction = 3,
-  eSandardActionWithIndividual = 4,
-};
-
 // When clicks are refused (game int 643), by the current character's
 // animation kind (Characters int 508).
-constexpr int32_t kRefuseClicksDuringActionAnimations = 1;
-constexpr int32_t kRefuseClicksAlways = 2;
-constexpr int32_t kAnimationKindByAction = 4;
-constexpr int32_t kAnimationKindRandom = 5;
 
 constexpr int32_t kKeyEscape = 27;
 
-// Action-part commands that skip the shown text: 107 always, 153 when its
-// first int argument is 1.
-constexpr int32_t kPartSkipText = 107;
-constexpr int32_t kPartSkipTextOrNot = 153;
 // Definition scripts run when a game starts; execution scripts run from
 // action parts.
-constexpr int32_t kScriptTypeDefinition = 1;
 // The direction a character faces at a start object without one.
 constexpr int32_t kStartDirectionFront = 270;
 
@@ -682,9 +666,9 @@ void TGameControl::OnMouseClick(const TPoint& point, int32_t clickCode) {
   const int32_t refusal = game.GetInt(kGameFieldBlockClicksDuringAnimations);
   const int32_t animationKind =
       m_currentCharacter != nullptr ? m_currentCharacter->GetInt(kCharacterFieldAnimationKind) : -1;
-  if ((refusal == kRefuseClicksAlways &&
-       (animationKind == kAnimationKindByAction || animationKind == kAnimationKindRandom)) ||
-      (refusal == kRefuseClicksDuringActionAnimations && animationKind == kAnimationKindByAction)) {
+  if ((refusal == eDisableInteractionAlways &&
+       (animationKind == TGCharacter::kAnimationAction || animationKind == TGCharacter::kAnimationRandom)) ||
+      (refusal == eDisableInteractionCharacterAnim && animationKind == TGCharacter::kAnimationAction)) {
     return;
   }
   switch (clickCode) {
@@ -1056,8 +1040,9 @@ void TGameControl::BuildKeyActions() {
     TObjectList parts;
     action->GetSortedLinkedObjects(kActionFieldParts, parts);
     for (const auto& part : parts) {
+      // A scene-effect fade out counts as skipping the text as well.
       const int32_t command = part->GetInt(kActionPartFieldCommand);
-      if (command == kPartSkipText || (command == kPartSkipTextOrNot && part->GetInt(kActionPartFieldInt1) == 1)) {
+      if (command == kPartSkipText || (command == kPartFadeSceneEffect && part->GetInt(kActionPartFieldInt1) == 1)) {
         keyAction.skipsText = true;
         break;
       }
@@ -1071,7 +1056,7 @@ void TGameControl::RunDefinitionScripts() {
   TObjectList scripts;
   m_game->GetGameObject().GetSortedLinkedObjects(kGameFieldScripts, scripts);
   for (const auto& script : scripts) {
-    if (script->GetInt(kScriptFieldType) != kScriptTypeDefinition) {
+    if (script->GetInt(kScriptFieldType) != eScriptTypeDefinition) {
       continue;
     }
     wxString text = script->GetString(kScriptFieldText);

@@ -5,6 +5,7 @@
 
 #include "app/game_control.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "world/g_character.h"
 #include "world/g_interface.h"
@@ -22,15 +23,6 @@ struct TSceneArea {
   int64_t y = 0;
   int64_t width = 0;
   int64_t height = 0;
-};
-
-enum TInterfaceDisplacement : int32_t {
-  eInterfaceDisplacementTop = 0,
-  eInterfaceDisplacementBottom = 1,
-  eInterfaceDisplacementLeft = 2,
-  eInterfaceDisplacementRight = 3,
-  eInterfaceDisplacementAbsolute = 4,
-  eInterfaceDisplacementRelative = 5,
 };
 
 }  // namespace

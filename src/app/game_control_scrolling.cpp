@@ -8,6 +8,7 @@
 #include "app/game_control.h"
 #include "mmedialib/sound_interface.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "world/g_character.h"
 
@@ -24,7 +25,6 @@ constexpr int32_t kFollowDown = 4;
 // moves one pixel instead of jumping.
 constexpr int32_t kMaxStepMs = 500;
 constexpr int32_t kWalkSoundPeriodMs = 500;
-constexpr int32_t kWalkSoundKind = 3;
 
 // The view of the scene and the followed character's frame with the
 // follow margins: which edge of the view the character runs past. Frames,
@@ -343,7 +343,7 @@ void TGameControl::UpdateWalkSounds() {
         pan = int32_t(double(x) / (double(width) / 200.0) - 100.0);
       }
       const int32_t volume = std::clamp<int32_t>(character->GetScale(), 0, 100);
-      sound->SetVolume(character->GetWalkSoundFile(), volume, pan, kWalkSoundKind);
+      sound->SetVolume(character->GetWalkSoundFile(), volume, pan, kSoundKindBuffered);
     }
   }
   m_walkSoundStopwatch.Restart();

@@ -8,7 +8,6 @@
 namespace {
 
 // Opaque white: the pictures are drawn in their own colours.
-constexpr uint32_t kUntinted = 0xFFFFFFFF;
 
 // A picture that cannot be read is left out of the screen. Without a
 // renderer nothing is shown, and nothing is loaded.
@@ -67,9 +66,9 @@ void TLoadingControl::SetProgress(int32_t done, int32_t total) {
 
 void TLoadingControl::Paint() {
   MakeCurrent();
-  m_backgroundPicture.Draw(1.0f, kUntinted);
+  m_backgroundPicture.Draw(1.0f, kColourWhite);
   if (m_partWidth > 0 && m_partHeight > 0) {
-    m_barPicture.DrawPart(TRect(m_partX, m_partY, m_partWidth, m_partHeight), 1.0f, kUntinted);
+    m_barPicture.DrawPart(TRect(m_partX, m_partY, m_partWidth, m_partHeight), 1.0f, kColourWhite);
   }
 }
 

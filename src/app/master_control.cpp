@@ -12,6 +12,7 @@
 #include "mmedialib/sound_interface.h"
 #include "mmedialib/steam_sdk.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "script/lua_glue.h"
 #include "world/g_interface.h"
@@ -19,9 +20,6 @@
 namespace {
 
 // Action-text modes of game int 588.
-constexpr int32_t kActionTextNone = 0;
-constexpr int32_t kActionTextAtCursor = 1;
-constexpr int32_t kActionTextInRect = 2;
 // Video kinds of PlayVideo.
 constexpr int32_t kVideoResumeSounds = 1;
 constexpr int32_t kVideoStopSounds = 2;
@@ -157,8 +155,8 @@ void TMasterControl::Paint(bool beginAndEnd) {
     MakeCurrent();
     const TNarravelleObject game = GameRecordOf(m_game);
     // Without a game there is nothing to name.
-    const int32_t mode = game.IsEmpty() ? kActionTextNone : game.GetInt(kGameFieldActionTextMode);
-    if (!PaintDialog() && mode != kActionTextNone && IsCursorShown()) {
+    const int32_t mode = game.IsEmpty() ? eDrawNoActionText : game.GetInt(kGameFieldActionTextMode);
+    if (!PaintDialog() && mode != eDrawNoActionText && IsCursorShown()) {
       PaintActionText(game, mode);
       actionTextPainted = true;
     }
@@ -188,7 +186,7 @@ void TMasterControl::PaintActionText(const TNarravelleObject& game, int32_t mode
                                                  : CallLuaStringHook(m_actionTextHook, m_mousePosition);
   const TSize size = m_fontManager->GetTextSize(text);
   TPoint position;
-  if (mode == kActionTextAtCursor) {
+  if (mode == eDrawActionTextAtCurrentPos) {
     position = GetActionTextPosition();
     if (position.x + size.width > m_gameWidth) {
       position.x = m_gameWidth - size.width;
@@ -196,7 +194,7 @@ void TMasterControl::PaintActionText(const TNarravelleObject& game, int32_t mode
     if (position.y + size.height > m_gameHeight) {
       position.y = m_gameHeight - size.height;
     }
-  } else if (mode == kActionTextInRect) {
+  } else if (mode == eDrawActionTextAtRect) {
     const TRect rect = game.GetRect(kGameFieldActionTextRect);
     position = TPoint(rect.x + (rect.width >> 1) - (size.width >> 1), rect.y);
   }

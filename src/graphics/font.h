@@ -11,17 +11,7 @@
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/signal_slot.h"
-
-// Placement of each line of a text block, for a line of width w in a block
-// whose widest line is W, drawn at x.
-enum TTextAlignment : int32_t {
-  eAlignLeft = 0,                 // x
-  eAlignRight = 1,                // x - w
-  eAlignCentered = 2,             // x - w/2
-  eAlignLeftWithCenterPos = 3,    // x - W/2: block centred on x, lines left-aligned in it
-  eAlignRightWithCenterPos = 4,   // x + W/2 - w: block centred on x, lines right-aligned in it
-  eAlignCenteredWithLeftPos = 5,  // x + (W - w)/2: block starting at x, lines centred in it
-};
+#include "schema/field_values.h"
 
 class TPictureIO;
 

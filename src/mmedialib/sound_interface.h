@@ -5,28 +5,15 @@
 
 #include "data/signal_slot.h"
 #include "data/stopwatch.h"
+#include "schema/field_values.h"
 
 #include <wx/arrstr.h>
 #include <wx/filename.h>
 
-// Sound kinds of requests and sound items; the first three are also the
-// volume kinds. Kind 3 is an effect decoded into memory and reusable.
-enum TSoundVolumeKind : int32_t {
-  eMusicVolume = 0,
-  eSoundVolume = 1,
-  eSpeechVolume = 2,
-};
-constexpr int32_t kSoundKindBuffered = 3;
-
-// Fade kinds of the whole system. The same numbers 0 to 2 are fade states of
-// single sounds; kFadeStateKeep excludes a sound from the coming fade.
-enum TSoundFadeKind : int32_t {
-  eFadeNo = 0,
-  eFadeIn = 1,
-  eFadeOut = 2,
-  eFadeInAndOut = 3,
-  eFadeToNew = 4,
-};
+// Sound kinds (TSoundVolumeKind and kSoundKindBuffered) and the fade kinds
+// of the whole system (eFadeNo to eFadeToNew of TSceneChangeEffect) are field
+// values. The same numbers 0 to 2 are fade states of single sounds;
+// kFadeStateKeep excludes a sound from the coming fade.
 constexpr int32_t kFadeStateKeep = 10;
 
 // The name the debug listing prints for a fade kind or fade state; empty for

@@ -5,6 +5,7 @@
 #include "data/narravelle_object.h"
 #include "data/value.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/table_ids.h"
 
 #include <cstdint>
@@ -166,7 +167,7 @@ void InitNewAction(TNarravelleObject& record) {
   // Elsewhere the execution type stays as the container made it: an area
   // action sets its own once this has run.
   if (parentTable == kTableObjects) {
-    record.SetInt(kActionFieldExecutionType, 6, kSetModeQuiet);
+    record.SetInt(kActionFieldExecutionType, eExecutionTypeActionCommand, kSetModeQuiet);
   }
 }
 
@@ -344,7 +345,7 @@ void InitNewScript(TNarravelleObject& record) { record.SetInt(kScriptFieldType, 
 
 void InitNewAreaAction(TNarravelleObject& record) {
   TNarravelleObject action = CreateChild(record, kTableActions, kAreaActionFieldAction);
-  action.SetInt(kActionFieldExecutionType, 29, kSetModeQuiet);
+  action.SetInt(kActionFieldExecutionType, eExecutionTypeCharacterEntersArea, kSetModeQuiet);
   record.SetLinkAny(kAreaActionFieldCharacter, false);
 }
 

@@ -1,4 +1,5 @@
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/record_classes.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 namespace {
 
 // Button kind of an item slot of an inventory interface.
-constexpr int32_t kButtonKindItemSlot = 0;
 
 bool Contains(const TObjectList& list, const TNarravelleObject& object) {
   return std::any_of(list.begin(), list.end(), [&object](const auto& element) { return *element == object; });
@@ -20,7 +20,7 @@ void ScrollToLastItem(TNarravelleObject& interface, int64_t itemCount) {
   TObjectList buttons;
   interface.GetLinkedObjects(kInterfaceFieldButtons, kSortStored, buttons);
   const int64_t slots = std::count_if(buttons.begin(), buttons.end(), [](const auto& button) {
-    return button->GetInt(kButtonFieldKind) == kButtonKindItemSlot;
+    return button->GetInt(kButtonFieldKind) == eButtonPlaceholder;
   });
   if (slots == 0) {
     return;

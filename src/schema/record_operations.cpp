@@ -1,4 +1,6 @@
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/record_callbacks.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
@@ -11,10 +13,19 @@ namespace {
 
 // Execution types whose actions start without the character walking to the
 // object first. Type 17 is reached by its own request kinds and walks.
-constexpr int32_t kImmediateExecutionTypes[] = {1, 2, 7, 13, 15, 16, 18, 19, 20, 22, 24, 26, 28};
+constexpr int32_t kImmediateExecutionTypes[] = {
+    eExecutionTypeMouseEntersArea,      eExecutionTypeMouseLeavesArea,
+    eExecutionTypeLeftMouseClickIm,     eExecutionTypeLeftMouseDblClickIm,
+    eExecutionTypeLeftMouseHoldIm,      eExecutionTypeRightMouseClickIm,
+    eExecutionTypeCommandMouseClickIm,  eExecutionTypeCombinedCommandMouseClickIm,
+    eExecutionTypeFixtureDroppedIm,     eExecutionTypeActionCommandImBoth,
+    eExecutionTypeActionCommandImOther, eExecutionTypeFixtureDroppedImBoth,
+    eExecutionTypeFixtureDroppedImOther};
 
 // Action-part commands that open an if-block.
-constexpr int32_t kIfCommands[] = {69, 79, 84, 92, 95, 103, 123, 140};
+constexpr int32_t kIfCommands[] = {kPartIfValue,          kPartIfCurrentCharacter, kPartIfCharacterInScene,
+                                   kPartIfLanguage,       kPartIfActiveCommand,    kPartIfHoveredElement,
+                                   kPartIfSavegameExists, kPartIfCondition};
 
 // A dialog part's text in its generated name is cut to this many characters.
 constexpr size_t kMaxDialogPartTextLength = 80;
@@ -66,7 +77,7 @@ bool TTButton::IsStandardCommand() const {
 
 bool TTButton::IsCommand() const {
   const int32_t kind = GetInt(kButtonFieldKind);
-  return kind == 3 || kind == 6;
+  return kind == eButtonCommand || kind == eButtonCommandInGroup;
 }
 
 bool TTButton::IsEnabled() const {

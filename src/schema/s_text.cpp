@@ -2,6 +2,7 @@
 
 #include "data/narravelle.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,10 +14,7 @@ namespace {
 
 constexpr double kMsPerCharacter = 130.0;
 // Sound kind of a speech file for the sound system.
-constexpr int32_t kSoundKindSpeech = 2;
 constexpr int32_t kNormalTextSpeed = 100;
-constexpr int32_t kModeOnlySpeech = 1;
-constexpr int32_t kModeOnlyText = 2;
 
 int32_t ClampToInt32(double ms) {
   return int32_t(std::clamp(ms, double(std::numeric_limits<int32_t>::min()), double(INT32_MAX)));
@@ -72,13 +70,13 @@ void TSText::Start(int32_t mode) {
   int32_t disabled = 0;
   const bool speechOff = SendToReceiver(eSigSoundIsDisabled, false, disabled) && disabled != 0;
 
-  if (mode == kModeOnlySpeech && !speechOff) {
+  if (mode == eOnlySpeechOutput && !speechOff) {
     SetString(kActiveTextFieldRemaining, wxString(), kSetModeChanged);
     SetString(kActiveTextFieldPart, wxString(), kSetModeChanged);
     SetBool(kActiveTextFieldWaitingForSpeech, true, kSetModeChanged);
     SetInt(kActiveTextFieldDuration, -1, kSetModeChanged);
   } else {
-    if (mode == kModeOnlyText || speechOff) {
+    if (mode == eOnlyTextOutput || speechOff) {
       m_speechFile.Clear();
       m_speechSuppressed = true;
     }
@@ -94,7 +92,7 @@ void TSText::Start(int32_t mode) {
   int32_t volume = 0;
   if (HasSpeechFile() && SendToReceiver(eSigSoundSpeechVolume, false, volume)) {
     int32_t unused = 0;
-    SendToReceiver(eSigSoundPlay, true, unused, volume, 0, 0, kSoundKindSpeech);
+    SendToReceiver(eSigSoundPlay, true, unused, volume, 0, 0, eSpeechVolume);
   }
 }
 

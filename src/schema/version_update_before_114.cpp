@@ -6,7 +6,9 @@
 #include "data/narravelle_object.h"
 #include "data/sprite.h"
 #include "data/value.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
 #include "schema/version_update_steps.h"
@@ -21,12 +23,7 @@
 
 namespace {
 
-// Action-part commands that the steps below handle by hand.
-constexpr int32_t kCommandWait = 30;
-constexpr int32_t kCommandSetPosition = 152;
-
 // Dialog parts' actions run as dialog actions.
-constexpr int32_t kDialogActionExecutionType = 5;
 
 // A font without a rectangle for its width character gets this space width.
 constexpr int32_t kDefaultSpaceWidth = 10;
@@ -208,16 +205,16 @@ void SetIntOfEveryRecord(TNarravelle& game, int32_t tableId, std::initializer_li
 }
 
 // Older projects had the two object arguments of these commands the other way round.
-constexpr int32_t kCommandsWithSwappedObjects[] = {31, 50, 81, 97, 119};
-// And this one had its object in the second argument.
-constexpr int32_t kCommandWithObjectInSecondArgument = 80;
+constexpr int32_t kCommandsWithSwappedObjects[] = {kPartWalkToObject, kPartPlaceAtObject, kPartGiveAllItems,
+                                                   kPartWalkToObjectAlias, kPartWalkToObjectAndWait};
 
 void MoveObjectArguments(TNarravelle& game) {
   ForEachRecord(game, kTableActionParts, [](TNarravelleObject& part) {
     const int32_t command = part.GetInt(kActionPartFieldCommand);
     const TNarravelleObject first = part.GetLinkedObject(kActionPartFieldObject1);
     const TNarravelleObject second = part.GetLinkedObject(kActionPartFieldObject2);
-    if (command == kCommandWithObjectInSecondArgument) {
+    // This one had its object in the second argument.
+    if (command == kPartTakeAllItems) {
       SetLinkTarget(part, kActionPartFieldObject1, second);
       part.ClearLink(kActionPartFieldObject2, false);
       return;
@@ -332,7 +329,8 @@ void UpdateBefore103(TNarravelle& game) {
     int32_t from;
     int32_t to;
   };
-  static constexpr TTypeChange kItemTypes[] = {{6, 17}, {3, 20}};
+  static constexpr TTypeChange kItemTypes[] = {{eExecutionTypeActionCommand, eExecutionTypeActionCommandIm},
+                                               {eExecutionTypeFixtureDropped, eExecutionTypeFixtureDroppedIm}};
   ForEachRecord(game, kTableObjects, [](TNarravelleObject& object) {
     if (!object.GetBool(kObjectFieldIsItem)) {
       return;
@@ -360,7 +358,7 @@ void UpdateBefore104(TNarravelle& game) {
       return;
     }
     action.SetName(part.GetName());
-    action.SetInt(kActionFieldExecutionType, kDialogActionExecutionType, kSetModeQuiet);
+    action.SetInt(kActionFieldExecutionType, eExecutionTypeCalledByOtherAction, kSetModeQuiet);
     if (!part.MoveOwnedObject(kDialogPartFieldAction, kDialogPartFieldSecondAction)) {
       SetLinkTarget(part, kDialogPartFieldSecondAction, action);
       part.ClearLink(kDialogPartFieldAction, false);
@@ -405,7 +403,7 @@ void UpdateBefore110(TNarravelle& game) {
   };
   static constexpr TUnit kUnits[] = {{60000, 2}, {1000, 1}, {1, 0}};
   ForEachRecord(game, kTableActionParts, [](TNarravelleObject& part) {
-    if (part.GetInt(kActionPartFieldCommand) != kCommandWait) {
+    if (part.GetInt(kActionPartFieldCommand) != kPartWait) {
       return;
     }
     if (!part.GetLinkedObject(kActionPartFieldObject1).IsEmpty()) {
@@ -556,7 +554,7 @@ void AddLastFramePosition(TNarravelle& game, TNarravelleObject& animation) {
     return;
   }
   TNarravelleObject part = game.CreateObject(kTableActionParts, action, kActionFieldParts);
-  part.SetInt(kActionPartFieldCommand, kCommandSetPosition, kSetModeQuiet);
+  part.SetInt(kActionPartFieldCommand, kPartMoveAnimation, kSetModeQuiet);
   part.SetInt(kActionPartFieldInt1, position.x, kSetModeQuiet);
   part.SetInt(kActionPartFieldInt2, position.y, kSetModeQuiet);
   part.SetInt(kActionPartFieldInt3, 1, kSetModeQuiet);

@@ -5,6 +5,7 @@
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/value.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -30,16 +31,10 @@ constexpr size_t kMainInterfaceClass = 0;
 constexpr size_t kInventoryClass = 1;
 constexpr size_t kMiscellaneousClass = 4;
 
-// Action-part commands the steps below handle.
-constexpr int32_t kCommandShowInterface = 56;
-constexpr int32_t kCommandFadeInterface = 112;
-constexpr int32_t kCommandInterfaceState = 90;
-constexpr int32_t kCommandIfCurrentObject = 103;
-constexpr int32_t kCommandWithMode = 123;
 // Commands whose first object argument names a button of an interface.
-constexpr int32_t kButtonCommands[] = {45, 95, 105};
+constexpr int32_t kButtonCommands[] = {kPartSetActiveCommand, kPartIfActiveCommand, kPartSelectButton};
 // Commands whose first object argument names an interface.
-constexpr int32_t kInterfaceCommands[] = {kCommandShowInterface, kCommandInterfaceState, kCommandFadeInterface};
+constexpr int32_t kInterfaceCommands[] = {kPartShowHideInterface, kPartReplaceInterface, kPartFadeInterface};
 
 constexpr char kTempMirroredAnimationName[] = "<TempMirroredAnimation>";
 
@@ -243,12 +238,12 @@ void UpdateBefore114(TNarravelle& game) {
 
   ForEachRecord(game, kTableActionParts, [&](TNarravelleObject& part) {
     const int32_t command = part.GetInt(kActionPartFieldCommand);
-    if (command == kCommandInterfaceState) {
+    if (command == kPartReplaceInterface) {
       part.ClearLink(kActionPartFieldObject2, false);
       part.SetInt(kActionPartFieldInt1, 0, kSetModeQuiet);
       return;
     }
-    if (command != kCommandShowInterface && command != kCommandFadeInterface) {
+    if (command != kPartShowHideInterface && command != kPartFadeInterface) {
       return;
     }
     const int32_t int1 = part.GetInt(kActionPartFieldInt1);
@@ -266,7 +261,7 @@ void UpdateBefore114(TNarravelle& game) {
                    false);
     }
     part.SetInt(kActionPartFieldInt1, int2, kSetModeQuiet);
-    part.SetInt(kActionPartFieldInt2, command == kCommandFadeInterface ? int3 : 0, kSetModeQuiet);
+    part.SetInt(kActionPartFieldInt2, command == kPartFadeInterface ? int3 : 0, kSetModeQuiet);
     part.SetInt(kActionPartFieldInt3, 0, kSetModeQuiet);
   });
 }
@@ -278,7 +273,7 @@ void SetGameInt(TNarravelle& game, int32_t field, int32_t value) {
 // The mode of command 123 counts from 1 where it counted from 0.
 void UpdateModeCommands(TNarravelle& game, bool onlyOnOff) {
   ForEachRecord(game, kTableActionParts, [onlyOnOff](TNarravelleObject& part) {
-    if (part.GetInt(kActionPartFieldCommand) != kCommandWithMode) {
+    if (part.GetInt(kActionPartFieldCommand) != kPartIfSavegameExists) {
       return;
     }
     const int32_t mode = part.GetInt(kActionPartFieldInt1);
@@ -294,7 +289,7 @@ void UpdateModeCommands(TNarravelle& game, bool onlyOnOff) {
 // Combinations that never made sense become -1 with a warning for the author.
 void UpdateIfCurrentObject(TNarravelle& game) {
   ForEachRecord(game, kTableActionParts, [&game](TNarravelleObject& part) {
-    if (part.GetInt(kActionPartFieldCommand) != kCommandIfCurrentObject) {
+    if (part.GetInt(kActionPartFieldCommand) != kPartIfHoveredElement) {
       return;
     }
     const int32_t a = part.GetInt(kActionPartFieldInt1);

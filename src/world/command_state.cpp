@@ -3,6 +3,7 @@
 #include <wx/log.h>
 
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
 #include "world/g_character.h"
@@ -12,11 +13,7 @@
 namespace {
 
 // Use-on values of a command (Buttons field 336).
-constexpr int32_t kUseOnAll = 0;
-constexpr int32_t kUseOnCharacters = 1;
-constexpr int32_t kUseOnObjects = 2;
 // The button kind of an empty item slot (Buttons field 297).
-constexpr int32_t kButtonKindPlaceholder = 0;
 
 // The row a link field of the game record names, when it is a row of the
 // table; savegames may name any row there. A row of another table is left
@@ -139,15 +136,15 @@ void TCommandState::GetTargetFilter(TCommandTargetFilter& filter) const {
   }
   const int32_t useOn = command.GetInt(kButtonFieldUseOn);
   switch (useOn) {
-    case kUseOnAll:
+    case eUseOnAll:
       filter.objects = true;
       filter.characters = true;
       break;
-    case kUseOnCharacters:
+    case eUseOnCharacters:
       filter.objects = false;
       filter.characters = true;
       break;
-    case kUseOnObjects:
+    case eUseOnObjects:
       filter.objects = true;
       filter.characters = false;
       return;
@@ -300,7 +297,7 @@ bool TCommandState::HasHoveredTarget() const {
     return false;
   }
   const bool emptySlot = !m_hovered->IsEmpty() && m_hovered->GetId().tableId == kTableButtons &&
-                         m_hovered->GetInt(kButtonFieldKind) == kButtonKindPlaceholder;
+                         m_hovered->GetInt(kButtonFieldKind) == eButtonPlaceholder;
   return !emptySlot;
 }
 

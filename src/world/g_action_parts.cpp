@@ -14,6 +14,7 @@
 #include "data/table_description.h"
 #include "data/trace_flags.h"
 #include "mmedialib/sound_interface.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
@@ -25,31 +26,6 @@
 #include "world/running_animations.h"
 
 namespace {
-
-// Command ids of the parts decided here.
-constexpr int32_t kPartElse = 5;
-constexpr int32_t kPartEndIf = 6;
-constexpr int32_t kPartStopAction = 16;
-constexpr int32_t kPartWait = 30;
-constexpr int32_t kPartQuit = 55;
-constexpr int32_t kPartIfValue = 69;
-constexpr int32_t kPartSetValue = 70;
-constexpr int32_t kPartJump = 78;
-constexpr int32_t kPartIfCurrentCharacter = 79;
-constexpr int32_t kPartIfCharacterInScene = 84;
-constexpr int32_t kPartIfLanguage = 92;
-constexpr int32_t kPartIfActiveCommand = 95;
-constexpr int32_t kPartIfSavegameExists = 123;
-constexpr int32_t kPartIfHoveredElement = 103;
-constexpr int32_t kPartSetCondition = 139;
-constexpr int32_t kPartIfCondition = 140;
-constexpr int32_t kPartCutscene = 144;
-// The parts whose effects a skip undoes up to the current part.
-constexpr int32_t kPartPlayAnimation = 19;
-constexpr int32_t kPartCharacterText = 23;
-constexpr int32_t kPartPlaySound = 24;
-constexpr int32_t kPartText = 71;
-constexpr int32_t kPartStartAction = 148;
 
 // A call that has run this many parts without a pause runs one more and is
 // then stopped as an endless loop.

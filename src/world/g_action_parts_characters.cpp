@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include "data/trace_flags.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
@@ -16,34 +17,6 @@
 #include "world/game_control_interface.h"
 
 namespace {
-
-constexpr int32_t kPartChangeCharacter = 12;
-constexpr int32_t kPartWalkToObject = 31;
-constexpr int32_t kPartWaitForWalk = 32;
-constexpr int32_t kPartWalkToPoint = 47;
-constexpr int32_t kPartPlaceAtObject = 50;
-constexpr int32_t kPartOutfit = 51;
-constexpr int32_t kPartCommentSet = 52;
-constexpr int32_t kPartDirection = 58;
-constexpr int32_t kPartViewFollows = 60;
-constexpr int32_t kPartTakeAllItems = 80;
-constexpr int32_t kPartGiveAllItems = 81;
-constexpr int32_t kPartWalkSpeed = 82;
-constexpr int32_t kPartFollow = 85;
-constexpr int32_t kPartStopFollowing = 86;
-constexpr int32_t kPartStopWalking = 87;
-constexpr int32_t kPartWalkSound = 88;
-constexpr int32_t kPartFont = 89;
-constexpr int32_t kPartWalkPointAlias = 96;
-constexpr int32_t kPartWalkObjectAlias = 97;
-constexpr int32_t kPartShowCharacter = 98;
-constexpr int32_t kPartFadeCharacter = 116;
-constexpr int32_t kPartUsedItem = 117;
-constexpr int32_t kPartWalkToObjectAndWait = 119;
-constexpr int32_t kPartAnimationVariant = 124;
-constexpr int32_t kPartPosition = 132;
-constexpr int32_t kPartGiveItem = 150;
-constexpr int32_t kPartPreloadCharacter = 154;
 
 // The direction value that asks for the object's own direction.
 constexpr int32_t kObjectDirection = -1;
@@ -110,13 +83,13 @@ bool THAction::ExecuteCharacterPart(int32_t command, const TNarravelleObject& pa
   const int32_t int3 = part.GetInt(kActionPartFieldInt3);
   switch (command) {
     case kPartWalkToObject:
-    case kPartWalkObjectAlias:
+    case kPartWalkToObjectAlias:
     case kPartWalkToObjectAndWait:
       WalkCharacter(RunTimeCharacter(part, kActionPartFieldObject1), second.GetPoint(kObjectFieldPosition),
                     command == kPartWalkToObjectAndWait || int1 != 0, state);
       break;
     case kPartWalkToPoint:
-    case kPartWalkPointAlias:
+    case kPartWalkToPointAlias:
       WalkCharacter(RunTimeCharacter(part, kActionPartFieldObject1), TPoint(int1, int2), int3 != 0, state);
       break;
     case kPartWaitForWalk:
@@ -136,21 +109,21 @@ bool THAction::ExecuteCharacterPart(int32_t command, const TNarravelleObject& pa
                                       int1 == kObjectDirection ? second.GetInt(kObjectFieldDirection) : int1);
       }
       break;
-    case kPartPosition:
+    case kPartSetPosition:
       if (TGScene* scene = SceneControl()) {
         const TNarravelleObject destination =
             second.IsEmpty() ? GetControlGameRecord().GetLinkedObject(kGameFieldCurrentScene) : second;
         scene->PlaceCharacterInScene(CharacterRow(part, kActionPartFieldObject1), destination, TPoint(int1, int2));
       }
       break;
-    case kPartDirection: {
+    case kPartSetDirection: {
       TNarravelleObject character = CharacterRow(part, kActionPartFieldObject1);
       if (character.GetInt(kCharacterFieldWalkState) == TGCharacter::kStateStanding) {
         character.SetInt(kCharacterFieldDirection, int1, kSetModeChanged);
       }
       break;
     }
-    case kPartShowCharacter:
+    case kPartShowOrHideCharacter:
       CharacterRow(part, kActionPartFieldObject1).SetBool(kCharacterFieldActive, int1 != 1, kSetModeChanged);
       break;
     case kPartFadeCharacter: {
@@ -161,19 +134,19 @@ bool THAction::ExecuteCharacterPart(int32_t command, const TNarravelleObject& pa
                        kSetModeChanged);
       break;
     }
-    case kPartAnimationVariant:
+    case kPartSetAnimationVariant:
       CharacterRow(part, kActionPartFieldObject1).SetInt(kCharacterFieldAnimationVariant, int1, kSetModeChanged);
       break;
     case kPartChangeCharacter:
       ChangeCurrentCharacter(target, int1 != 0, state);
       break;
-    case kPartViewFollows: {
+    case kPartViewFollowsCharacter: {
       TNarravelleObject game = GetControlGameRecord();
       game.SetBool(kGameFieldScrollFollowsCharacter, int1 == 0, kSetModeChanged);
       SetLinkChanged(game, kGameFieldFollowedCharacter, CharacterRow(part, kActionPartFieldObject1));
       break;
     }
-    case kPartFollow: {
+    case kPartFollowCharacter: {
       TNarravelleObject character = CharacterRow(part, kActionPartFieldObject1);
       TNarravelleObject current = CurrentCharacterRow();
       // 1: the current character follows the part's; otherwise the other way round.
@@ -189,7 +162,7 @@ bool THAction::ExecuteCharacterPart(int32_t command, const TNarravelleObject& pa
         SetLinkChanged(*character, kCharacterFieldFollowedCharacter, TNarravelleObject());
       }
       break;
-    case kPartOutfit: {
+    case kPartChangeOutfit: {
       if (target.GetId().tableId != kTableOutfits) {
         break;
       }
@@ -208,21 +181,21 @@ bool THAction::ExecuteCharacterPart(int32_t command, const TNarravelleObject& pa
       }
       break;
     }
-    case kPartWalkSpeed: {
+    case kPartSetWalkSpeed: {
       TNarravelleObject outfit = CharacterRow(part, kActionPartFieldObject1).GetLinkedObject(kCharacterFieldOutfit);
       outfit.SetInt(kOutfitFieldWalkSpeed, int1, kSetModeChanged);
       break;
     }
-    case kPartWalkSound:
+    case kPartSetWalkSound:
       CharacterRow(part, kActionPartFieldObject1)
           .SetPath(kCharacterFieldWalkSound, part.GetPath(kActionPartFieldPath), kSetModeChanged);
       break;
-    case kPartFont: {
+    case kPartSetFont: {
       TNarravelleObject character = CharacterRow(part, kActionPartFieldObject2);
       SetLinkChanged(character, kCharacterFieldFont, target);
       break;
     }
-    case kPartCommentSet:
+    case kPartSetCommentSet:
       if (!target.IsEmpty()) {
         TNarravelleObject character = CharacterRow(part, kActionPartFieldObject2);
         SetLinkChanged(character, kCharacterFieldCommentSet, target);
@@ -267,7 +240,7 @@ bool THAction::ExecuteCharacterPart(int32_t command, const TNarravelleObject& pa
       }
       break;
     }
-    case kPartUsedItem:
+    case kPartSetUsedItem:
       if (g_GameControl != nullptr) {
         g_GameControl->GetCommandState().SetUsedItem(target, int1 == 1);
       }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "graphics/paint_control.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/table_ids.h"
 #include "world/command_state.h"
@@ -13,26 +14,6 @@
 #include "world/game_control_interface.h"
 
 namespace {
-
-constexpr int32_t kPartActiveCommand = 45;
-constexpr int32_t kPartScrollToObject = 48;
-constexpr int32_t kPartScrollToPoint = 49;
-constexpr int32_t kPartTargetHovered = 99;
-constexpr int32_t kPartApplyToTarget = 100;
-constexpr int32_t kPartClearTarget = 106;
-constexpr int32_t kPartSceneChangeEffect = 110;
-constexpr int32_t kPartBrightnessMap = 114;
-constexpr int32_t kPartBrightness = 115;
-constexpr int32_t kPartHorizontalScrollRange = 126;
-constexpr int32_t kPartVerticalScrollRange = 127;
-constexpr int32_t kPartKeepLoaded = 130;
-constexpr int32_t kPartWaySystem = 133;
-constexpr int32_t kPartTextSpeed = 136;
-constexpr int32_t kPartHideCursor = 141;
-constexpr int32_t kPartHideInterfaces = 142;
-constexpr int32_t kPartShakeScreen = 143;
-constexpr int32_t kPartPageSavegames = 151;
-constexpr int32_t kPartEffectFade = 153;
 
 TGScene* GetSceneControl() { return g_GameControl != nullptr ? g_GameControl->GetSceneControl() : nullptr; }
 
@@ -67,7 +48,7 @@ bool THAction::ExecuteFieldPart(int32_t command, const TNarravelleObject& part, 
   const int32_t int1 = part.GetInt(kActionPartFieldInt1);
   const int32_t int2 = part.GetInt(kActionPartFieldInt2);
   switch (command) {
-    case kPartActiveCommand:
+    case kPartSetActiveCommand:
       if (game.GetLinkedObject(kGameFieldActiveCommand) != target) {
         game.SetLink(kGameFieldActiveCommand, target, true);
       }
@@ -99,27 +80,27 @@ bool THAction::ExecuteFieldPart(int32_t command, const TNarravelleObject& part, 
     case kPartClearTarget:
       game.ClearLink(kGameFieldTargetObject, true);
       break;
-    case kPartSceneChangeEffect:
+    case kPartSetSceneChangeEffect:
       game.SetInt(kGameFieldSceneChangeEffect, int1, kSetModeChanged);
       game.SetInt(kGameFieldSceneChangeDuration, int2, kSetModeChanged);
       break;
-    case kPartBrightnessMap:
+    case kPartSetSceneBrightnessMap:
       GetPartScene(part).SetPath(kSceneFieldBrightnessMap, part.GetPath(kActionPartFieldPath), kSetModeChanged);
       break;
-    case kPartBrightness:
+    case kPartSetSceneBrightness:
       GetPartScene(part).SetInt(kSceneFieldBrightness, int1, kSetModeChanged);
       break;
-    case kPartHorizontalScrollRange:
-    case kPartVerticalScrollRange:
-      SetScrollRange(part, command == kPartHorizontalScrollRange);
+    case kPartSetHorizontalScrollRange:
+    case kPartSetVerticalScrollRange:
+      SetScrollRange(part, command == kPartSetHorizontalScrollRange);
       break;
-    case kPartKeepLoaded:
+    case kPartKeepScenesLoaded:
       if (TGScene* scene = GetSceneControl()) {
         // One more than the count: the set-up that follows uses one.
         scene->KeepLoaded(int1, ToStoredInt(int64_t(int2) + 1));
       }
       break;
-    case kPartWaySystem: {
+    case kPartSetWaySystem: {
       TNarravelleObject scene = target.GetParent();
       if (target.GetId().tableId == kTableWaySystems && scene.GetId().tableId == kTableScenes &&
           scene.GetLinkedObject(kSceneFieldWaySystem) != target) {
@@ -127,7 +108,7 @@ bool THAction::ExecuteFieldPart(int32_t command, const TNarravelleObject& part, 
       }
       break;
     }
-    case kPartTextSpeed:
+    case kPartSetTextSpeed:
       game.SetInt(kGameFieldTextSpeed, ValueOrNumber(part, kActionPartFieldObject1, kActionPartFieldInt1),
                   kSetModeChanged);
       break;
@@ -151,7 +132,7 @@ bool THAction::ExecuteFieldPart(int32_t command, const TNarravelleObject& part, 
         scene->ScrollSavegames(int1 != 0);
       }
       break;
-    case kPartEffectFade:
+    case kPartFadeSceneEffect:
       if (TGScene* scene = GetSceneControl()) {
         if (int1 != 0) {
           scene->StartEffectFade(false, int2);

@@ -10,7 +10,9 @@
 #include "data/narravelle.h"
 #include "data/trace_flags.h"
 #include "mmedialib/sound_interface.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
@@ -23,31 +25,6 @@
 
 namespace {
 
-constexpr int32_t kPartAnimation = 19;
-constexpr int32_t kPartWaitForAnimation = 22;
-constexpr int32_t kPartPlaySound = 24;
-constexpr int32_t kPartLanguage = 53;
-constexpr int32_t kPartSceneMusic = 59;
-constexpr int32_t kPartPlayVideo = 66;
-constexpr int32_t kPartPlayLoopedSound = 72;
-constexpr int32_t kPartStopSound = 73;
-constexpr int32_t kPartSoundVolume = 77;
-constexpr int32_t kPartRandomValue = 83;
-constexpr int32_t kPartFadeObject = 111;
-constexpr int32_t kPartDeleteSavegame = 121;
-constexpr int32_t kPartWaitForSound = 125;
-constexpr int32_t kPartSpeechMode = 131;
-constexpr int32_t kPartFirstFrame = 134;
-constexpr int32_t kPartLastFrame = 135;
-constexpr int32_t kPartRunScript = 137;
-constexpr int32_t kPartRunLua = 138;
-constexpr int32_t kPartBookmark = 145;
-constexpr int32_t kPartSavegame = 146;
-constexpr int32_t kPartVolume = 147;
-constexpr int32_t kPartStartAction = 148;
-constexpr int32_t kPartPreloadAnimation = 149;
-constexpr int32_t kPartMoveAnimation = 152;
-
 // Bookmark slots a load or save part may name; -1 is the savegame selected
 // on the menu scene.
 constexpr int32_t kFirstBookmarkSlot = 0;
@@ -56,7 +33,6 @@ constexpr int32_t kSelectedSavegameSlot = -1;
 
 // The highest value of the speech output modes (text and speech, only
 // speech, only text).
-constexpr int32_t kLastSpeechMode = 2;
 
 TSoundInterface* GetSound() { return g_GameControl != nullptr ? g_GameControl->GetSoundInterface() : nullptr; }
 
@@ -125,7 +101,7 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
   const int32_t int2 = part.GetInt(kActionPartFieldInt2);
   const int32_t int3 = part.GetInt(kActionPartFieldInt3);
   switch (command) {
-    case kPartAnimation: {
+    case kPartPlayAnimation: {
       if (int1 != 0) {
         if (target.GetId().tableId == kTableAnimations) {
           StopAnimationForOwner(target);
@@ -162,10 +138,10 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
         PreloadAnimation(target);
       }
       break;
-    case kPartFirstFrame:
-    case kPartLastFrame:
+    case kPartSetFirstFrame:
+    case kPartSetLastFrame:
       GetActiveAnimation(target).SetInt(
-          command == kPartFirstFrame ? kActiveAnimationFieldFirstFrame : kActiveAnimationFieldLastFrame, int1,
+          command == kPartSetFirstFrame ? kActiveAnimationFieldFirstFrame : kActiveAnimationFieldLastFrame, int1,
           kSetModeChanged);
       break;
     case kPartMoveAnimation: {
@@ -238,7 +214,7 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
         }
       }
       break;
-    case kPartSoundVolume: {
+    case kPartSetSoundVolume: {
       TSoundInterface* sound = GetSound();
       if (sound == nullptr) {
         break;
@@ -249,7 +225,7 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
       sound->SetVolume(file, ToStoredInt(base * int1 / 100), int2, music ? eMusicVolume : eSoundVolume);
       break;
     }
-    case kPartSceneMusic: {
+    case kPartSetSceneMusic: {
       TNarravelleObject scene = target.IsEmpty() ? GetCurrentScene() : target;
       if (scene.IsEmpty()) {
         break;
@@ -275,7 +251,7 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
       scene.SetPath(kSceneFieldMusic, file, kSetModeQuiet);
       break;
     }
-    case kPartVolume: {
+    case kPartChangeVolume: {
       TSoundInterface* sound = GetSound();
       if (sound == nullptr || int1 < 0 || int1 > 2) {
         break;
@@ -310,7 +286,7 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
         state.resumeSounds = true;
       }
       break;
-    case kPartLanguage: {
+    case kPartSetLanguage: {
       // The game's field handler makes it the current language.
       TNarravelleObject game = GetControlGameRecord();
       if (game.GetLinkedObject(kGameFieldLanguage) != target) {
@@ -318,16 +294,16 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
       }
       break;
     }
-    case kPartSpeechMode:
-      if (int1 >= 0 && int1 <= kLastSpeechMode) {
+    case kPartSetSpeechMode:
+      if (int1 >= 0 && int1 <= eOnlyTextOutput) {
         GetControlGameRecord().SetInt(kGameFieldTextOutputMode, int1, kSetModeChanged);
       }
       break;
-    case kPartBookmark:
-    case kPartSavegame: {
+    case kPartLoadSaveAutosave:
+    case kPartLoadSaveGame: {
       if (IsSceneInitializing()) {
         if (IsTracing(kTraceActions)) {
-          wxLogWarning(command == kPartBookmark
+          wxLogWarning(command == kPartLoadSaveAutosave
                            ? "'Load/Save autosave' action part of action '%s' (data id: %d) was not executed because "
                              "scene is currently faded."
                            : "'Load/Save game' action part of action '%s' (data id: %d) was not executed because "
@@ -337,10 +313,10 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
         break;
       }
       const bool save = int1 != 0;
-      const int32_t slot = command == kPartBookmark ? int2 : kSelectedSavegameSlot;
-      const bool continued = (command == kPartBookmark ? int3 : int2) != 0;
+      const int32_t slot = command == kPartLoadSaveAutosave ? int2 : kSelectedSavegameSlot;
+      const bool continued = (command == kPartLoadSaveAutosave ? int3 : int2) != 0;
       if (save) {
-        if (command == kPartSavegame) {
+        if (command == kPartLoadSaveGame) {
           // Without the continue flag the action ends after saving.
           SaveAtPart(slot, continued, count);
         } else if (IsBookmarkSlot(slot)) {
@@ -355,7 +331,7 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
       // The load replaces the running actions; nothing touches this row after it.
       state.pause = true;
       m_finished = true;
-      if (g_GameControl != nullptr && (command == kPartSavegame || IsBookmarkSlot(slot))) {
+      if (g_GameControl != nullptr && (command == kPartLoadSaveGame || IsBookmarkSlot(slot))) {
         g_GameControl->LoadSavegameFromSlot(slot);
       }
       break;

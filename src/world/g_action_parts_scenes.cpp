@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include "data/trace_flags.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "world/g_action.h"
 #include "world/g_character.h"
@@ -15,15 +16,6 @@
 #include "world/managed_object.h"
 
 namespace {
-
-constexpr int32_t kPartChangeScene = 10;
-constexpr int32_t kPartShowScene = 46;
-constexpr int32_t kPartShowCharacterScene = 54;
-constexpr int32_t kPartShowHideInterface = 56;
-constexpr int32_t kPartReplaceInterface = 90;
-constexpr int32_t kPartCursor = 94;
-constexpr int32_t kPartSelectButton = 105;
-constexpr int32_t kPartFadeInterface = 112;
 
 // Modes of showing an interface.
 constexpr int32_t kInterfaceShow = 0;
@@ -169,7 +161,7 @@ bool THAction::ExecuteScenePart(int32_t command, const TNarravelleObject& part, 
       }
       break;
     }
-    case kPartCursor:
+    case kPartSetCursor:
       SelectPartCursor(target);
       break;
     default:

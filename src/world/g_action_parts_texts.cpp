@@ -5,24 +5,15 @@
 #include <wx/log.h>
 
 #include "data/geometry.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "world/g_action.h"
 #include "world/game_control_interface.h"
 
 namespace {
 
-constexpr int32_t kPartStartDialog = 13;
-constexpr int32_t kPartEndDialog = 14;
-constexpr int32_t kPartCharacterText = 23;
-constexpr int32_t kPartText = 71;
-constexpr int32_t kPartSkipText = 107;
-constexpr int32_t kPartObjectText = 155;
-constexpr int32_t kPartRemoveObjectText = 156;
-
 // Text alignments as the game control takes them.
-constexpr int32_t kAlignLeft = 0;
-constexpr int32_t kAlignRight = 1;
-constexpr int32_t kAlignCentre = 2;
 
 bool IsTextCommand(int32_t command) {
   switch (command) {
@@ -31,7 +22,7 @@ bool IsTextCommand(int32_t command) {
     case kPartCharacterText:
     case kPartText:
     case kPartSkipText:
-    case kPartObjectText:
+    case kPartDisplayObjectText:
     case kPartRemoveObjectText:
       return true;
     default:
@@ -99,19 +90,19 @@ bool THAction::ExecuteTextPart(int32_t command, const TNarravelleObject& part, T
     case kPartSkipText:
       g_GameControl->SkipCurrentText();
       break;
-    case kPartObjectText: {
+    case kPartDisplayObjectText: {
       const wxString name = m_dataAction.GetQualifiedName(3);
       const int32_t dataId = m_dataAction.GetId().objectId;
-      int32_t alignment = kAlignLeft;
+      int32_t alignment = eAlignLeft;
       switch (int3) {
         case 0:
-          alignment = kAlignLeft;
+          alignment = eAlignLeft;
           break;
         case 1:
-          alignment = kAlignCentre;
+          alignment = eAlignCentered;
           break;
         case 2:
-          alignment = kAlignRight;
+          alignment = eAlignRight;
           break;
         default:
           wxLogWarning("Invalid alignment for text in 'Display object text' action part of action '%s' (data id: %d).",

@@ -10,6 +10,7 @@
 #include "graphics/picture_io.h"
 #include "mmedialib/sound_interface.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/record_classes.h"
 #include "world/g_animation.h"
 #include "world/g_scene.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int32_t kHandlerEventType = 1;
-constexpr int32_t kExecutionTypeEnterArea = 29;
 // The largest colour a character can be given; any other value of field 664
 // takes the scene's light.
 constexpr uint32_t kMaxFixedColour = 0xFFFFFF;
@@ -173,7 +172,7 @@ void TGCharacter::PlaceInScene(const TNarravelleObject& scene, const TPoint& poi
   const std::vector<const TSceneActionArea*> entered = FindAreasAtPosition();
   m_areasInside = AreaIds(entered);
   for (const TSceneActionArea* area : entered) {
-    area->StartActions(*this, kExecutionTypeEnterArea);
+    area->StartActions(*this, eExecutionTypeCharacterEntersArea);
   }
 }
 
@@ -370,7 +369,7 @@ void TGCharacter::DrawRandomDelay() {
 // ---- THCharacter ----
 
 THCharacter::THCharacter(const TNarravelleObject& row, const TNarravelleObject& scene) : TGCharacter(row, scene) {
-  RegisterEventHandler(this, kHandlerEventType);
+  RegisterEventHandler(this, kEventFieldChanged);
   RegisterOnOutfit(GetLinkedObject(kCharacterFieldOutfit));
 }
 
@@ -390,7 +389,7 @@ void THCharacter::RegisterOnOutfit(const TNarravelleObject& outfit) {
   }
   m_registeredOutfit = TNarravelleObject(&outfit);
   if (!m_registeredOutfit.IsEmpty()) {
-    m_registeredOutfit.RegisterEventHandler(this, kHandlerEventType);
+    m_registeredOutfit.RegisterEventHandler(this, kEventFieldChanged);
   }
 }
 

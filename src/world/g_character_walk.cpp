@@ -7,6 +7,7 @@
 #include "mmedialib/sound_interface.h"
 #include "schema/field_ids.h"
 #include "graphics/picture_io.h"
+#include "schema/field_values.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/g_animation.h"
@@ -23,10 +24,7 @@ constexpr float kMaxStepMs = 500.0f;
 constexpr int32_t kFollowAimMs = 1000;
 // How close a walker comes to a character without a frame to measure.
 constexpr int64_t kDefaultApproachLimit = 50;
-constexpr int32_t kExecutionTypeEnterArea = 29;
-constexpr int32_t kExecutionTypeLeaveArea = 30;
 // The sound kind of walk sounds.
-constexpr int32_t kWalkSoundKind = 3;
 const TPoint kNoInteractionPoint(-1, -1);
 
 bool HasInteractionPoint(const TNarravelleObject& character) {
@@ -201,10 +199,10 @@ void TGCharacter::UpdateActionAreas() {
   // Every leave before any enter: an area the character steps from into an
   // overlapping one ends first.
   for (const TSceneActionArea* area : left) {
-    area->StartActions(*this, kExecutionTypeLeaveArea);
+    area->StartActions(*this, eExecutionTypeCharacterLeavesArea);
   }
   for (const TSceneActionArea* area : now) {
-    area->StartActions(*this, kExecutionTypeEnterArea);
+    area->StartActions(*this, eExecutionTypeCharacterEntersArea);
     m_areasInside.push_back(area->GetId());
   }
 }
@@ -344,7 +342,7 @@ void TGCharacter::PlayWalkSound() {
     balance = int32_t(onScreen / float(width) * 200.0f - 100.0f);
   }
   // A sound that does not start leaves the walk silent.
-  sound->PlaySound(m_walkSound, volume, balance, true, kWalkSoundKind, false);
+  sound->PlaySound(m_walkSound, volume, balance, true, kSoundKindBuffered, false);
   m_walkSoundPlaying = true;
 }
 

@@ -8,8 +8,11 @@
 #include "data/narravelle.h"
 #include "data/sprite.h"
 #include "graphics/font.h"
+#include "graphics/graphics_interface.h"
 #include "graphics/picture_io.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
 #include "world/g_action.h"
@@ -18,20 +21,11 @@
 
 namespace {
 
-// Commands of the parts the dialog action is made of.
-constexpr int32_t kCommandStartDialog = 13;
-constexpr int32_t kCommandEndDialog = 14;
-constexpr int32_t kCommandSay = 23;
-
 // Return modes of a dialog part (field 287).
-constexpr int32_t kReturnToSame = 0;
-constexpr int32_t kReturnToUpper = 1;
 
 // Ancestors searched for a dialog's character; data deeper than this is
 // damaged.
 constexpr int32_t kMaxAncestors = 64;
-
-constexpr uint32_t kNoTint = 0xFFFFFFFF;
 
 TFontManager* Fonts() { return g_GameControl != nullptr ? g_GameControl->GetFontManager() : nullptr; }
 
@@ -200,7 +194,7 @@ void TGDialog::UpdateHover(const TPoint& point) {
 }
 
 void TGDialog::Draw() {
-  GetPicture(kBackground).Draw(1.0f, kNoTint);
+  GetPicture(kBackground).Draw(1.0f, kColourWhite);
   if (TFontManager* fonts = Fonts()) {
     for (size_t i = 0; i < m_lineTexts.size(); ++i) {
       if (!IsInside(m_lineRects[i])) {
@@ -212,10 +206,10 @@ void TGDialog::Draw() {
     }
   }
   if (m_upArrowShown) {
-    GetPicture(m_upArrowHovered ? kUpHovered : kUp).Draw(1.0f, kNoTint);
+    GetPicture(m_upArrowHovered ? kUpHovered : kUp).Draw(1.0f, kColourWhite);
   }
   if (m_downArrowShown) {
-    GetPicture(m_downArrowHovered ? kDownHovered : kDown).Draw(1.0f, kNoTint);
+    GetPicture(m_downArrowHovered ? kDownHovered : kDown).Draw(1.0f, kColourWhite);
   }
 }
 
@@ -286,14 +280,14 @@ void TGDialog::RunChosenPart(const TNarravelleObject& part) {
   TObjectList list;
   action.GetSortedLinkedObjects(kActionFieldParts, list);
   const bool hasStartDialog = std::any_of(list.begin(), list.end(), [](const auto& entry) {
-    return entry->GetInt(kActionPartFieldCommand) == kCommandStartDialog;
+    return entry->GetInt(kActionPartFieldCommand) == kPartStartDialog;
   });
   if (list.empty() || list[0].GetLinkedObject(kActionPartFieldObject1) != part) {
     // Every new dialog part has an answer row: one without a text in the
     // current language says nothing and gets no part.
     const TNarravelleObject answer = part.GetLinkedObject(kDialogPartFieldAnswerText);
     if (!answer.IsEmpty() && !TTText(&answer).GetText().empty()) {
-      TNarravelleObject said = AddPart(*container, action, kCommandSay, answer);
+      TNarravelleObject said = AddPart(*container, action, kPartCharacterText, answer);
       if (!owner.IsEmpty()) {
         said.SetLink(kActionPartFieldObject2, owner, false);
         said.Move(kMoveToFront);
@@ -302,7 +296,7 @@ void TGDialog::RunChosenPart(const TNarravelleObject& part) {
     const TNarravelleObject line = part.GetLinkedObject(
         part.GetBool(kDialogPartFieldSayAlternative) ? kDialogPartFieldAlternativeText : kDialogPartFieldText);
     if (!line.IsEmpty()) {
-      TNarravelleObject said = AddPart(*container, action, kCommandSay, line);
+      TNarravelleObject said = AddPart(*container, action, kPartCharacterText, line);
       if (!m_character.IsEmpty()) {
         said.SetLink(kActionPartFieldObject2, m_character, false);
         said.Move(kMoveToFront);
@@ -314,17 +308,17 @@ void TGDialog::RunChosenPart(const TNarravelleObject& part) {
     // The dialog holding the part that leads here.
     const TNarravelleObject upper = GetParent().GetParent();
     TNarravelleObject next;
-    int32_t command = kCommandStartDialog;
+    int32_t command = kPartStartDialog;
     if (!subDialog.IsEmpty() && HasAvailablePart(subDialog)) {
       next = subDialog;
-    } else if (returnMode == kReturnToSame && HasAvailablePart(*this)) {
+    } else if (returnMode == eDialogReturnToSame && HasAvailablePart(*this)) {
       next = *this;
-    } else if ((returnMode == kReturnToSame || returnMode == kReturnToUpper) &&
+    } else if ((returnMode == eDialogReturnToSame || returnMode == eDialogReturnToUpper) &&
                upper.GetId().tableId == kTableDialogs && !upper.IsEmpty() && HasAvailablePart(upper)) {
       next = upper;
     } else if (!hasStartDialog) {
       next = *this;
-      command = kCommandEndDialog;
+      command = kPartEndDialog;
     }
     if (!next.IsEmpty()) {
       AddPart(*container, action, command, next).Move(kMoveToBack);

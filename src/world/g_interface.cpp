@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "graphics/font.h"
+#include "graphics/graphics_interface.h"
 #include "schema/field_ids.h"
 #include "schema/record_classes.h"
 #include "world/command_state.h"
@@ -16,8 +17,6 @@
 #include "world/running_animations.h"
 
 namespace {
-
-constexpr uint32_t kNoTint = 0xFFFFFFFF;
 
 int32_t Saturate(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
@@ -389,7 +388,7 @@ void TGInterface::Paint() {
   }
   UpdateFade();
   MakeCurrent();
-  m_background.Draw(m_alpha, kNoTint);
+  m_background.Draw(m_alpha, kColourWhite);
 
   const int64_t first = GetInt(kInterfaceFieldItemOffset);
   const int64_t last = std::min<int64_t>(first + m_visibleSlots - 1, int64_t(m_items.size()) - 1);

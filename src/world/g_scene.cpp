@@ -10,6 +10,7 @@
 #include "graphics/picture_io.h"
 #include "mmedialib/sound_interface.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "world/command_state.h"
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
@@ -21,9 +22,7 @@
 namespace {
 
 // Sound fade kind that fades the old music out and the new one in.
-constexpr int32_t kFadeToNew = 4;
 constexpr int32_t kMusicFadeMs = 3000;
-constexpr int32_t kMusicKind = 0;
 
 }  // namespace
 
@@ -539,7 +538,7 @@ void THScene::AttachSceneRow(const TNarravelleObject& scene) {
     UnregisterEventHandler(this);
   }
   Attach(&scene);
-  RegisterEventHandler(this, 1);
+  RegisterEventHandler(this, kEventFieldChanged);
 }
 
 void THScene::ApplyWaySystem() {
@@ -577,8 +576,8 @@ void THScene::OnFieldChanged(int32_t /*eventType*/, int32_t fieldId, TNarravelle
       if (sound != nullptr) {
         sound->FinishFade();
         sound->PlaySound(GetPath(kSceneFieldMusic), GetInt(kSceneFieldMusicVolume), GetInt(kSceneFieldMusicBalance),
-                         true, kMusicKind, true);
-        sound->StartFade(kFadeToNew, kMusicFadeMs, false);
+                         true, eMusicVolume, true);
+        sound->StartFade(eFadeToNew, kMusicFadeMs, false);
       }
       break;
     case kSceneFieldBorderScrolling:
@@ -588,7 +587,7 @@ void THScene::OnFieldChanged(int32_t /*eventType*/, int32_t fieldId, TNarravelle
     case kSceneFieldMusicBalance:
       if (sound != nullptr) {
         sound->SetVolume(GetPath(kSceneFieldMusic), GetInt(kSceneFieldMusicVolume), GetInt(kSceneFieldMusicBalance),
-                         kMusicKind);
+                         eMusicVolume);
       }
       break;
     case kSceneFieldBrightnessMap:

@@ -8,6 +8,7 @@
 #include "graphics/texture_page.h"
 #include "mmedialib/sound_interface.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "world/g_action.h"
 #include "world/g_character.h"
 #include "world/g_scene.h"
@@ -17,29 +18,11 @@
 
 namespace {
 
-// Scene-change effects of game field 547; any other value goes to the
-// renderer and the sound system unchanged.
-enum TSceneChangeEffect : int32_t {
-  kEffectNone = 0,
-  kEffectFadeIn = 1,
-  kEffectFadeOut = 2,
-  kEffectFadeOutAndIn = 3,
-  kEffectShiftLeft = 5,
-  kEffectShiftRight = 6,
-  kEffectCircle = 7,
-};
-
 // Screen transitions of the renderer.
 constexpr int32_t kTransitionFromBlack = 1;
 constexpr int32_t kTransitionToBlack = 2;
 constexpr int32_t kTransitionClosingCircle = 8;
 constexpr int32_t kTransitionOpeningCircle = 9;
-
-// Execution types of a scene's actions.
-constexpr int32_t kAtBeginningOfScene = 31;
-constexpr int32_t kAtEndOfScene = 32;
-
-constexpr int32_t kMusicKind = 0;
 
 // The longest scene-change effect. Each half runs a frame loop of its own
 // for its whole duration, so a damaged duration of days would freeze the
@@ -110,7 +93,7 @@ void TGScene::ShowSceneAtObject(const TNarravelleObject& character, const TNarra
 void TGScene::SetUp(bool transition, const TNarravelleObject& scene, const TNarravelleObject& character,
                     const TPoint& point, int32_t direction) {
   TNarravelleObject game = GetControlGameRecord();
-  const int32_t effect = game.IsEmpty() ? kEffectNone : game.GetInt(kGameFieldSceneChangeEffect);
+  const int32_t effect = game.IsEmpty() ? eFadeNo : game.GetInt(kGameFieldSceneChangeEffect);
   int32_t duration = game.IsEmpty() ? 0 : game.GetInt(kGameFieldSceneChangeDuration);
   if (duration > kMaxEffectMs) {
     wxLogWarning("The scene-change effect's duration of %d ms is too long; it lasts %d ms.", duration, kMaxEffectMs);
@@ -145,26 +128,26 @@ void TGScene::SetUp(bool transition, const TNarravelleObject& scene, const TNarr
     graphics->CaptureScreen(false);
   }
 
-  const bool effectOn = effect != kEffectNone && transition;
+  const bool effectOn = effect != eFadeNo && transition;
   if (effectOn) {
     if (sound != nullptr) {
       sound->FinishFade();
     }
     switch (effect) {
-      case kEffectFadeIn:
+      case eFadeIn:
         break;
-      case kEffectFadeOut:
+      case eFadeOut:
         if (sound != nullptr) {
           sound->StartFade(eFadeOut, duration, true);
         }
         RunTransition(kTransitionToBlack, duration, nullptr, nullptr);
         break;
-      case kEffectFadeOutAndIn:
-      case kEffectCircle:
+      case eFadeInAndOut:
+      case eTunnelEffect:
         if (sound != nullptr) {
           sound->StartFade(eFadeOut, half, true);
         }
-        RunTransition(effect == kEffectCircle ? kTransitionClosingCircle : kTransitionToBlack, half, nullptr, nullptr);
+        RunTransition(effect == eTunnelEffect ? kTransitionClosingCircle : kTransitionToBlack, half, nullptr, nullptr);
         break;
       default:
         captured = graphics != nullptr && graphics->CaptureScreenTextures(firstScreen);
@@ -185,7 +168,7 @@ void TGScene::SetUp(bool transition, const TNarravelleObject& scene, const TNarr
 
   if (!IsEmpty()) {
     const TNarravelleObject& shown = *this;
-    StartSceneActions(TNarravelleObject(shown), kAtEndOfScene);
+    StartSceneActions(TNarravelleObject(shown), eAtEndOfScene);
   }
   Attach(&scene);
   if (!game.IsEmpty()) {
@@ -202,7 +185,7 @@ void TGScene::SetUp(bool transition, const TNarravelleObject& scene, const TNarr
   SetParticles(GetLinkedObject(kSceneFieldParticleContainer));
   m_effectFadeState = 0;
   UpdateRunningAnimations();
-  StartSceneActions(scene, kAtBeginningOfScene);
+  StartSceneActions(scene, eAtBeginningOfScene);
   PaintForTransition(effect);
   if (control != nullptr) {
     control->StopLoadingScreen();
@@ -211,7 +194,7 @@ void TGScene::SetUp(bool transition, const TNarravelleObject& scene, const TNarr
     sound->FinishFade();
   }
 
-  if (effect == kEffectFadeOut) {
+  if (effect == eFadeOut) {
     // The fade to black is the whole effect: the new scene and its music
     // come at once. Without the transition no fade-out marked the old
     // sounds; they end now, or the old tune would loop on beside the new.
@@ -221,7 +204,7 @@ void TGScene::SetUp(bool transition, const TNarravelleObject& scene, const TNarr
     if (sound != nullptr && !GetBool(kSceneFieldContinueMusic)) {
       if (HasMusicFile(*this)) {
         sound->PlaySound(GetPath(kSceneFieldMusic), GetInt(kSceneFieldMusicVolume), GetInt(kSceneFieldMusicBalance),
-                         true, kMusicKind, false);
+                         true, eMusicVolume, false);
       } else {
         sound->StopMusic(false);
       }
@@ -229,9 +212,9 @@ void TGScene::SetUp(bool transition, const TNarravelleObject& scene, const TNarr
   } else {
     PlayMusic();
     if (sound != nullptr) {
-      if (effect == kEffectShiftLeft || effect == kEffectShiftRight) {
+      if (effect == eShiftLeft || effect == eShiftRight) {
         sound->StartFade(eFadeToNew, duration, true);
-      } else if (effect == kEffectFadeOutAndIn || effect == kEffectCircle) {
+      } else if (effect == eFadeInAndOut || effect == eTunnelEffect) {
         sound->StartFade(eFadeIn, half, true);
       } else {
         sound->StartFade(effect, duration, true);
@@ -239,13 +222,13 @@ void TGScene::SetUp(bool transition, const TNarravelleObject& scene, const TNarr
     }
     if (effectOn) {
       switch (effect) {
-        case kEffectFadeIn:
+        case eFadeIn:
           RunTransition(kTransitionFromBlack, duration, nullptr, nullptr);
           break;
-        case kEffectFadeOutAndIn:
+        case eFadeInAndOut:
           RunTransition(kTransitionFromBlack, half, nullptr, nullptr);
           break;
-        case kEffectCircle:
+        case eTunnelEffect:
           RunTransition(kTransitionOpeningCircle, half, nullptr, nullptr);
           break;
         default: {
@@ -400,7 +383,7 @@ void TGScene::PlayMusic() {
     sound->KeepMusic();
   } else if (HasMusicFile(*this)) {
     sound->PlaySound(GetPath(kSceneFieldMusic), GetInt(kSceneFieldMusicVolume), GetInt(kSceneFieldMusicBalance), true,
-                     kMusicKind, true);
+                     eMusicVolume, true);
   } else {
     sound->StopMusic(true);
   }
@@ -414,7 +397,7 @@ void TGScene::PaintForTransition(int32_t effect) {
   if (g_GameControl == nullptr) {
     return;
   }
-  if (effect != kEffectShiftLeft && effect != kEffectShiftRight) {
+  if (effect != eShiftLeft && effect != eShiftRight) {
     g_GameControl->PaintInterfaces();
   }
   g_GameControl->PaintTexts();
@@ -425,7 +408,7 @@ void THScene::MoveRegistration(const TNarravelleObject& scene) {
     UnregisterEventHandler(this);
   }
   TNarravelleObject row = scene;
-  row.RegisterEventHandler(this, 1);
+  row.RegisterEventHandler(this, kEventFieldChanged);
 }
 
 void THScene::ShowScene(const TNarravelleObject& scene, bool transition) {

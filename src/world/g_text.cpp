@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kHandlerEventType = 1;
-
 wxString& TextStartedHandler() {
   static wxString name;
   return name;
@@ -357,11 +355,11 @@ THText::THText(const TNarravelleObject& activeRow, const TNarravelleObject& data
                const TNarravelleObject& ownerObject, int32_t alignment, const TNarravelleObject& font,
                const TPoint& position, bool background, bool timed)
     : TGText(activeRow, dataText, speaker, ownerObject, alignment, font, position, background, timed) {
-  RegisterEventHandler(this, kHandlerEventType);
+  RegisterEventHandler(this, kEventFieldChanged);
 }
 
 THText::THText(const TNarravelleObject& activeRow, const TNarravelleObject& dataText) : TGText(activeRow, dataText) {
-  RegisterEventHandler(this, kHandlerEventType);
+  RegisterEventHandler(this, kEventFieldChanged);
 }
 
 THText::~THText() { UnregisterEventHandler(this); }

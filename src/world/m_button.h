@@ -5,20 +5,10 @@
 #include "data/data_group.h"
 #include "data/narravelle_object.h"
 #include "graphics/picture_io.h"
+#include "schema/field_values.h"
 #include "world/managed_object.h"
 
 class TGInterface;
-
-// Button kinds (Buttons field 297).
-enum TButtonKind : int32_t {
-  eButtonPlaceholder = 0,
-  eButtonScrollUp = 1,
-  eButtonScrollDown = 2,
-  eButtonCommand = 3,
-  eButtonActionArea = 4,
-  eButtonCommandGroup = 5,
-  eButtonCommandInGroup = 6,
-};
 
 // An element of an interface bound to a Buttons row: its normal and active
 // pictures (the active one while selected), visibility by its condition and

@@ -11,6 +11,7 @@
 #include "graphics/graphics_interface.h"
 #include "graphics/picture_io.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/record_classes.h"
 #include "world/command_state.h"
 #include "world/condition_registration.h"
@@ -23,8 +24,6 @@
 namespace {
 
 // Command kinds (Buttons field 612) that make a clicked item the used item.
-constexpr int32_t kCommandKindCombined = 1;
-constexpr int32_t kCommandKindGive = 2;
 
 // Particles advance in fixed steps of this many milliseconds, whatever the
 // frame rate.
@@ -403,7 +402,7 @@ void TGItem::FinishCommand(const TCommandRequest& request, const TCommandOutcome
       g_GameControl->SetCursorItem(*this);
     }
     const int32_t kind = request.command.GetInt(kButtonFieldCommandKind);
-    if (kind == kCommandKindCombined || kind == kCommandKindGive || dragging) {
+    if (kind == eButtonCombined || kind == eButtonGive || dragging) {
       game.SetLink(kGameFieldItemInUse, *this, true);
       game.SetBool(kGameFieldItemDragged, dragging, kSetModeChanged);
       return;

@@ -1,6 +1,7 @@
 #include "world/m_savegame.h"
 
 #include "graphics/font.h"
+#include "graphics/graphics_interface.h"
 #include "graphics/picture_io.h"
 #include "schema/field_ids.h"
 #include "world/game_control_interface.h"
@@ -69,7 +70,7 @@ void TMSavegame::Draw() {
     return;
   }
   if (m_view.EnsureSnapshot()) {
-    m_view.GetSnapshot().Draw(1.0f, 0xFFFFFFFF);
+    m_view.GetSnapshot().Draw(1.0f, kColourWhite);
   }
   const TNarravelleObject font = SavegameTitleFont();
   TFontManager* fonts = Fonts();

@@ -6,6 +6,7 @@
 
 #include "graphics/picture_io.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/table_ids.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
@@ -16,40 +17,22 @@
 
 namespace {
 
-// Request kinds from which a left click and the other mouse kinds collect.
-constexpr int32_t kCollectLeftClick = 7;
-constexpr int32_t kCollectCommandNoItem = 10;
-constexpr int32_t kCollectCommandWithItem = 11;
-constexpr int32_t kCollectCommandImNoItem = 18;
-constexpr int32_t kCollectCommandImWithItem = 19;
-
-// Execution types an action answers with a command.
-constexpr int32_t kTypeActionCommand = 6;
-constexpr int32_t kTypeActionCommandIm = 17;
-
-// Command kinds (Buttons field 612).
-constexpr int32_t kCommandKindGive = 2;
-
-// Standard-command modes (game field 244).
-constexpr int32_t kSetStdCommandAlways = 0;
-constexpr int32_t kSetStdCommandOnSuccess = 2;
-
 bool IsMenuScene() { return GetControlGameRecord().GetLinkedObject(kGameFieldCurrentScene).GetBool(kSceneFieldIsMenu); }
 
 // The item variants of a collected type, in matching order.
 void AppendItemVariants(int32_t type, std::vector<int32_t>& variants) {
   switch (type) {
-    case 3:
-      variants.insert(variants.end(), {27, 25});
+    case eExecutionTypeFixtureDropped:
+      variants.insert(variants.end(), {eExecutionTypeFixtureDroppedOther, eExecutionTypeFixtureDroppedBoth});
       break;
-    case 20:
-      variants.insert(variants.end(), {28, 26});
+    case eExecutionTypeFixtureDroppedIm:
+      variants.insert(variants.end(), {eExecutionTypeFixtureDroppedImOther, eExecutionTypeFixtureDroppedImBoth});
       break;
-    case 11:
-      variants.insert(variants.end(), {23, 21});
+    case eExecutionTypeCombinedCommandMouseClick:
+      variants.insert(variants.end(), {eExecutionTypeActionCommandOther, eExecutionTypeActionCommandBoth});
       break;
-    case 19:
-      variants.insert(variants.end(), {24, 22});
+    case eExecutionTypeCombinedCommandMouseClickIm:
+      variants.insert(variants.end(), {eExecutionTypeActionCommandImOther, eExecutionTypeActionCommandImBoth});
       break;
     default:
       break;
@@ -274,43 +257,45 @@ void TManagedObject::CollectExecutionTypes(const TCommandRequest& request, std::
   outcome.reached = m_walkFree || (request.character != nullptr && HasReached(*request.character));
   switch (request.kind) {
     case eRequestLeftClick:
-      types.push_back(kCollectLeftClick);
+      types.push_back(eExecutionTypeLeftMouseClickIm);
       if (!menu) {
         if (request.item.IsEmpty()) {
-          types.insert(types.end(), {kCollectCommandNoItem, kCollectCommandImNoItem});
+          types.insert(types.end(), {eExecutionTypeCommandMouseClick, eExecutionTypeCommandMouseClickIm});
         } else if (request.dragged) {
-          types.insert(types.end(), {3, 25, 20, 26});
+          types.insert(types.end(), {eExecutionTypeFixtureDropped, eExecutionTypeFixtureDroppedBoth,
+                                     eExecutionTypeFixtureDroppedIm, eExecutionTypeFixtureDroppedImBoth});
           outcome.draggedItem = true;
         } else {
-          types.insert(types.end(), {kCollectCommandWithItem, 21, kCollectCommandImWithItem, 22});
+          types.insert(types.end(), {eExecutionTypeCombinedCommandMouseClick, eExecutionTypeActionCommandBoth,
+                                     eExecutionTypeCombinedCommandMouseClickIm, eExecutionTypeActionCommandImBoth});
         }
         outcome.comment = outcome.reached;
       }
       break;
     case eRequestRightClick:
       if (!menu) {
-        types.push_back(0);
+        types.push_back(eExecutionTypeRightMouseClick);
       }
-      types.push_back(16);
+      types.push_back(eExecutionTypeRightMouseClickIm);
       break;
     case eRequestLeftDoubleClick:
       if (!menu) {
-        types.push_back(12);
+        types.push_back(eExecutionTypeLeftMouseDblClick);
       }
-      types.push_back(13);
+      types.push_back(eExecutionTypeLeftMouseDblClickIm);
       break;
     case eRequestLeftRelease:
       if (!menu) {
-        types.push_back(14);
+        types.push_back(eExecutionTypeLeftMouseHold);
       }
-      types.push_back(15);
+      types.push_back(eExecutionTypeLeftMouseHoldIm);
       break;
     case eRequestMouseEnters:
-      types.push_back(1);
+      types.push_back(eExecutionTypeMouseEntersArea);
       outcome.enterOrLeave = true;
       break;
     case eRequestMouseLeaves:
-      types.push_back(2);
+      types.push_back(eExecutionTypeMouseLeavesArea);
       outcome.enterOrLeave = true;
       break;
     default:
@@ -335,33 +320,33 @@ void TManagedObject::StartMatchingAction(const TObjectList& actions, const std::
     for (const int32_t type : types) {
       bool match = false;
       switch (type) {
-        case 3:
-        case 20:
-        case 25:
-        case 26:
-        case 27:
-        case 28:
+        case eExecutionTypeFixtureDropped:
+        case eExecutionTypeFixtureDroppedIm:
+        case eExecutionTypeFixtureDroppedBoth:
+        case eExecutionTypeFixtureDroppedImBoth:
+        case eExecutionTypeFixtureDroppedOther:
+        case eExecutionTypeFixtureDroppedImOther:
           match = actionType == type && itemMatches;
-          if (match && any && type >= 25) {
+          if (match && any && type >= eExecutionTypeFixtureDroppedBoth) {
             outcome.anyItem = true;
           }
           break;
-        case kCollectCommandNoItem:
-          match = actionType == kTypeActionCommand && commandMatches && noItem;
+        case eExecutionTypeCommandMouseClick:
+          match = actionType == eExecutionTypeActionCommand && commandMatches && noItem;
           break;
-        case kCollectCommandWithItem:
-          match = actionType == kTypeActionCommand && commandMatches && itemMatches;
+        case eExecutionTypeCombinedCommandMouseClick:
+          match = actionType == eExecutionTypeActionCommand && commandMatches && itemMatches;
           break;
-        case kCollectCommandImNoItem:
-          match = actionType == kTypeActionCommandIm && commandMatches && noItem;
+        case eExecutionTypeCommandMouseClickIm:
+          match = actionType == eExecutionTypeActionCommandIm && commandMatches && noItem;
           break;
-        case kCollectCommandImWithItem:
-          match = actionType == kTypeActionCommandIm && commandMatches && itemMatches;
+        case eExecutionTypeCombinedCommandMouseClickIm:
+          match = actionType == eExecutionTypeActionCommandIm && commandMatches && itemMatches;
           break;
-        case 21:
-        case 22:
-        case 23:
-        case 24:
+        case eExecutionTypeActionCommandBoth:
+        case eExecutionTypeActionCommandImBoth:
+        case eExecutionTypeActionCommandOther:
+        case eExecutionTypeActionCommandImOther:
           match = actionType == type && commandMatches && itemMatches;
           if (match && any) {
             outcome.anyItem = true;
@@ -384,7 +369,9 @@ void TManagedObject::StartMatchingAction(const TObjectList& actions, const std::
         outcome.walkFirst = true;
       }
       if (request.character != nullptr && !m_walkFree && turnBeforeImmediate &&
-          (type == 13 || type == 15 || type == 16 || type == 18 || type == 19 || type == 20)) {
+          (type == eExecutionTypeLeftMouseDblClickIm || type == eExecutionTypeLeftMouseHoldIm ||
+           type == eExecutionTypeRightMouseClickIm || type == eExecutionTypeCommandMouseClickIm ||
+           type == eExecutionTypeCombinedCommandMouseClickIm || type == eExecutionTypeFixtureDroppedIm)) {
         TGCharacter& character = *request.character;
         character.SetStanding(false);
         const TPoint from = character.GetPosition();
@@ -455,7 +442,7 @@ void TManagedObject::FinishCommand(const TCommandRequest& request, const TComman
   if (!outcome.started) {
     if (outcome.comment) {
       bool received = false;
-      if ((request.command.GetInt(kButtonFieldCommandKind) == kCommandKindGive || outcome.draggedItem) &&
+      if ((request.command.GetInt(kButtonFieldCommandKind) == eButtonGive || outcome.draggedItem) &&
           !request.item.IsEmpty()) {
         received = ReceiveItem(request);
       }
@@ -474,10 +461,10 @@ void TManagedObject::FinishCommand(const TCommandRequest& request, const TComman
   if (!outcome.draggedItem && !request.item.IsEmpty()) {
     game.ClearLink(kGameFieldItemInUse, true);
   }
-  if (outcome.started && mode != kSetStdCommandAlways && mode != kSetStdCommandOnSuccess) {
+  if (outcome.started && mode != eSetStdCommandAlways && mode != eSetStdCommandOnSuccess) {
     return;
   }
-  if (outcome.started || (!outcome.anyItem && mode == kSetStdCommandAlways)) {
+  if (outcome.started || (!outcome.anyItem && mode == eSetStdCommandAlways)) {
     TNarravelleObject interface = request.command.GetParent();
     if (interface.GetId().tableId == kTableInterfaces) {
       const TNarravelleObject standard = interface.GetLinkedObject(kInterfaceFieldStandardCommand);

@@ -17,6 +17,7 @@
 #include "app/player.h"
 #include "data/trace_flags.h"
 #include "graphics/font.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
@@ -30,8 +31,6 @@ namespace {
 
 using TCommand = TConsoleCommand;
 using TSub = TConsoleSubCommand;
-
-constexpr int32_t kPartWait = 30;
 
 struct TStep {
   const char* line;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/console_drawing_fixture.h"
+#include "schema/action_part_commands.h"
 #include "schema/table_ids.h"
 #include "world/animation_listings.h"
 #include "world/g_action.h"
@@ -15,7 +16,6 @@ namespace {
 
 using TWords = std::vector<std::string>;
 
-constexpr int32_t kPartWait = 30;
 // The prompt "> " ends here: left margin 10 and "> " 9 wide.
 constexpr int32_t kLineX = 19;
 

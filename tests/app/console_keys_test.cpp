@@ -11,14 +11,13 @@
 #include "app/console.h"
 #include "app/console_fixture.h"
 #include "data/composed_file_manager.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/table_ids.h"
 #include "world/g_action.h"
 #include "world/running_animations.h"
 
 namespace {
-
-constexpr int32_t kPartWait = 30;
 
 // While alive the game counts as started from a packed container.
 class TPackedGame {

@@ -9,6 +9,7 @@
 #include "app/cursor_control.h"
 #include "app/player.h"
 #include "app/view_fixture.h"
+#include "schema/action_part_commands.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
 #include "support/game_records.h"
@@ -93,7 +94,7 @@ TEST_F(GameFieldsTest, TheScrollFieldMovesTheViewWithinTheScene) {
 
 TEST_F(GameFieldsTest, TheCursorIsShownOnlyWithoutBlockingTextAndNotHidden) {
   const TNarravelleObject say = build.Action(garden, "Say");
-  const TNarravelleObject line = build.Text(build.Part(say, 23), kActionPartFieldObject1, "ab<p5>cd");
+  const TNarravelleObject line = build.Text(build.Part(say, kPartCharacterText), kActionPartFieldObject1, "ab<p5>cd");
   const struct {
     bool text;
     bool hidden;

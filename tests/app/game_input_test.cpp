@@ -16,6 +16,7 @@
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "harness/way_system_builder.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_callbacks.h"
@@ -131,7 +132,7 @@ class InputTest : public ::testing::Test {
   // A blocking text in two parts.
   void ShowBlockingText() {
     const TNarravelleObject action = build.Action(garden, "Say");
-    const TNarravelleObject part = build.Part(action, 23);
+    const TNarravelleObject part = build.Part(action, kPartCharacterText);
     Control().ShowText(build.Text(part, kActionPartFieldObject1, "ab<p5>cd"), nullptr, eAlignLeft, TNarravelleObject(),
                        TPoint());
     ASSERT_NE(Control().GetBlockingText(), nullptr);
@@ -146,8 +147,6 @@ class InputTest : public ::testing::Test {
     wanderer->FinishWalking();
     chest.kinds.clear();
   }
-
-  static constexpr int32_t kPartWait = 30;
 
   TInputGame game;
   TProjectBuilder build;

@@ -11,6 +11,7 @@
 #include "app/game_control.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "support/log_capture.h"
@@ -117,7 +118,6 @@ class GameInterfaces : public testing::Test {
     return action;
   }
 
-  static constexpr int32_t kPartWait = 30;
   static constexpr int32_t kDisplacementAbsolute = 4;
 
   TTestGame game;

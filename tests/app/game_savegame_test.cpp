@@ -23,6 +23,7 @@
 #include "graphics/picture_io.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_callbacks.h"
@@ -123,7 +124,7 @@ class GameSavegame : public testing::Test {
 
   TNarravelleObject Line(const wxString& text) {
     const TNarravelleObject action = build.Action(garden, wxString::Format("Say %d", ++m_lines));
-    const TNarravelleObject part = build.Part(action, 23);
+    const TNarravelleObject part = build.Part(action, kPartCharacterText);
     return build.Text(part, kActionPartFieldObject1, text);
   }
 
@@ -357,7 +358,7 @@ TEST_F(GameSavegame, ScriptTextsOfACraftedSavegameAreNeitherTakenNorRun) {
   TNarravelleObject script = AddRecord(game.Game(), kTableScripts, GameRecord(), kGameFieldScripts, "Setup");
   script.SetString(kScriptFieldText, "ran = 11", kSetModeQuiet);
   const TNarravelleObject action = build.Action(garden, "Run code");
-  TNarravelleObject part = build.Part(action, 138);
+  TNarravelleObject part = build.Part(action, kPartRunLua);
   part.SetString(kActionPartFieldString, "ran = 12", kSetModeQuiet);
 
   // The project's own elements of both tables (a table element names its

@@ -4,6 +4,7 @@
 #include "data/player_settings.h"
 #include "data/table.h"
 #include "mmedialib/sound_audiere.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -24,7 +25,6 @@ namespace {
 
 const std::string kDemoDirectory = NAR_DEMO_DIR;
 constexpr int32_t kRate = 44100;
-constexpr int32_t kPartPlaySound = 24;
 
 struct TDemoSound {
   const char* what;

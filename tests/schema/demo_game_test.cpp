@@ -20,6 +20,7 @@
 #include "data/table_description.h"
 #include "data/value.h"
 #include "project_files.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -251,12 +252,11 @@ wxString OwningCharacter(const TNarravelleObject& record) {
 // Every line a character speaks: the texts of the 'character says' parts,
 // the dialogs' lines and answers and the comments.
 std::vector<TSpokenLine> SpokenLines(const TNarravelleGame& game) {
-  constexpr int32_t kPartCharacterSays = 23;
   std::vector<TSpokenLine> lines;
   TObjectList records;
   game.GetObjects(kTableActionParts, records, false);
   for (const auto& part : records) {
-    if (part->GetInt(kActionPartFieldCommand) == kPartCharacterSays) {
+    if (part->GetInt(kActionPartFieldCommand) == kPartCharacterText) {
       lines.push_back(
           {part->GetLinkedObject(kActionPartFieldObject1), part->GetLinkedObject(kActionPartFieldObject2).GetName()});
     }

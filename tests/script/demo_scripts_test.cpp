@@ -10,7 +10,9 @@
 
 #include "data/data_group.h"
 #include "data/narravelle.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "recording_script_host.h"
@@ -27,9 +29,6 @@
 namespace {
 
 using testing::ElementsAre;
-
-constexpr int32_t kScriptTypeDefinition = 1;
-constexpr int32_t kPartRunScript = 137;
 
 std::string GlobalText(const char* name) {
   lua_State* L = GetLuaState();
@@ -62,7 +61,7 @@ TEST(DemoScripts, DefinitionScriptGreetsAndTheLampScriptCounts) {
   game.GetGameObject().GetLinkedObjects(kGameFieldScripts, kSortStored, scripts);
   int definitions = 0;
   for (const auto& script : scripts) {
-    if (script->GetInt(kScriptFieldType) == kScriptTypeDefinition) {
+    if (script->GetInt(kScriptFieldType) == eScriptTypeDefinition) {
       RunLuaString(ScriptCode(*script));
       ++definitions;
     }

@@ -10,6 +10,7 @@
 #include "app/game_script_host.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -25,8 +26,6 @@
 #include "world/running_animations.h"
 
 namespace {
-
-constexpr int32_t kWait = 30;
 
 // The test game with a scene "Hall" and its object "Lamp", the player's
 // commands on a new script state and the player's host installed.
@@ -60,7 +59,7 @@ class ScriptedGame : public ::testing::Test {
   // An action of the scene that waits for seconds.
   TNarravelleObject WaitingAction(const wxString& name, int32_t seconds) {
     TNarravelleObject action = build.Action(scene, name);
-    build.Part(action, kWait, {.int1 = seconds, .int2 = 1});
+    build.Part(action, kPartWait, {.int1 = seconds, .int2 = 1});
     return action;
   }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "schema/action_part_commands.h"
 #include "support/log_capture.h"
 #include "world/character_fixture.h"
 #include "world/m_object.h"
@@ -16,16 +17,6 @@
 #include "world/running_animations.h"
 
 namespace {
-
-constexpr int32_t kSetValue = 70;
-constexpr int32_t kPlay = 19;
-constexpr int32_t kWaitForAnimation = 22;
-constexpr int32_t kRandomValue = 83;
-constexpr int32_t kFadeObject = 111;
-constexpr int32_t kFirstFrame = 134;
-constexpr int32_t kLastFrame = 135;
-constexpr int32_t kPreload = 149;
-constexpr int32_t kMove = 152;
 
 struct TStep {
   int32_t command;
@@ -80,7 +71,7 @@ class AnimationParts : public CharacterTest {
     TSkipContext context;
     StartAction(Program(steps))->ExecuteActionParts(true, &context);
   }
-  TStep CountProbe() { return {kSetValue, {.object1 = probe, .int1 = 1, .int2 = 1}}; }
+  TStep CountProbe() { return {kPartSetValue, {.object1 = probe, .int1 = 1, .int2 = 1}}; }
   int32_t Probe() const { return probe.GetInt(kValueFieldValue); }
   static TNarravelleObject Active(const TNarravelleObject& animation) {
     TGAnimation* running = FindRunningAnimation(animation);
@@ -100,7 +91,7 @@ TEST_F(AnimationParts, PlayingARunningObjectAnimationKeepsItAndTheWaitEndsWithIt
   const int32_t frame = row.GetInt(kActiveAnimationFieldFrame);
   ASSERT_EQ(frame, 1);
 
-  Run({{kPlay, {.object1 = glow, .int3 = 1}}, CountProbe()});
+  Run({{kPartPlayAnimation, {.object1 = glow, .int3 = 1}}, CountProbe()});
   // Not restarted: the same row, the frame it had.
   EXPECT_EQ(Active(glow), row);
   EXPECT_EQ(row.GetInt(kActiveAnimationFieldFrame), frame);
@@ -125,7 +116,7 @@ TEST_F(AnimationParts, APlayedObjectAnimationShowsOnItsElementStartedOnRequest) 
   const TCase cases[] = {{"forward", 0, 0}, {"reverse", 1, 2}, {"another value is forward", 2, 0}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Run({{kPlay, {.object1 = glow, .int2 = c.reverse}}, CountProbe()});
+    Run({{kPartPlayAnimation, {.object1 = glow, .int2 = c.reverse}}, CountProbe()});
     ASSERT_TRUE(IsAnimationRunning(glow));
     const TNarravelleObject row = Active(glow);
     EXPECT_TRUE(row.GetBool(kActiveAnimationFieldStartedOnRequest));
@@ -134,7 +125,7 @@ TEST_F(AnimationParts, APlayedObjectAnimationShowsOnItsElementStartedOnRequest) 
     EXPECT_EQ(lamp.GetAnimations()[0], FindRunningAnimation(glow));
     // Without the wait flag the action goes on at once.
     EXPECT_TRUE(GetRunningActions().empty());
-    Run({{kPlay, {.object1 = glow, .int1 = 1}}});
+    Run({{kPartPlayAnimation, {.object1 = glow, .int1 = 1}}});
     EXPECT_FALSE(IsAnimationRunning(glow));
     EXPECT_TRUE(lamp.GetAnimations().empty());
   }
@@ -148,7 +139,7 @@ TEST_F(AnimationParts, AnOutfitAnimationWaitsForAnotherActionAnimationOfItsChara
   ASSERT_EQ(Playing(wanderer), "wave");
   EXPECT_TRUE(Active(wave).GetBool(kActiveAnimationFieldStartedOnRequest));
 
-  Run({{kPlay, {.object1 = bow, .int3 = 1}}, CountProbe()});
+  Run({{kPartPlayAnimation, {.object1 = bow, .int3 = 1}}, CountProbe()});
   // Nothing started: the wave goes on and the part waits for it.
   EXPECT_EQ(Playing(wanderer), "wave");
   EXPECT_FALSE(IsAnimationRunning(bow));
@@ -188,7 +179,7 @@ TEST_F(AnimationParts, StoppingStopsOnlyWhatTheRowPlays) {
     SCOPED_TRACE(c.name);
     ASSERT_NE(StartAnimationForOwner(wave, false), nullptr);
     ASSERT_TRUE(IsAnimationRunning(glow) || StartAnimationForOwner(glow, false) != nullptr);
-    const std::vector<TStep> stop = {{kPlay, {.object1 = c.stopped, .int1 = 1}}};
+    const std::vector<TStep> stop = {{kPartPlayAnimation, {.object1 = c.stopped, .int1 = 1}}};
     if (c.skip) {
       Skip(stop);
     } else {
@@ -202,11 +193,11 @@ TEST_F(AnimationParts, StoppingStopsOnlyWhatTheRowPlays) {
 
 TEST_F(AnimationParts, SkipModeDoesNotPlayNorWait) {
   const TNarravelleObject glow = LampAnimation("Glow", 2, 0, 100);
-  Skip({{kPlay, {.object1 = glow, .int3 = 1}}, {kWaitForAnimation, {.object1 = glow}}, CountProbe()});
+  Skip({{kPartPlayAnimation, {.object1 = glow, .int3 = 1}}, {kPartWaitForAnimation, {.object1 = glow}}, CountProbe()});
   EXPECT_FALSE(IsAnimationRunning(glow));
   EXPECT_EQ(Probe(), 1);
   ASSERT_NE(StartAnimationForOwner(glow, false), nullptr);
-  Skip({{kWaitForAnimation, {.object1 = glow}}, CountProbe()});
+  Skip({{kPartWaitForAnimation, {.object1 = glow}}, CountProbe()});
   EXPECT_EQ(Probe(), 2);
 }
 
@@ -230,7 +221,7 @@ TEST_F(AnimationParts, WaitingForAnAnimationOrACharacterPausesWhileItPlays) {
     if (!c.started.IsEmpty()) {
       ASSERT_NE(StartAnimationForOwner(c.started, false), nullptr);
     }
-    Run({{kWaitForAnimation, {.object1 = c.waitedFor}}, CountProbe()});
+    Run({{kPartWaitForAnimation, {.object1 = c.waitedFor}}, CountProbe()});
     EXPECT_EQ(Probe(), c.started.IsEmpty() ? 1 : 0);
     for (int32_t frame = 0; frame < 4; ++frame) {
       game.RunFrame(100);
@@ -259,7 +250,7 @@ TEST_F(AnimationParts, PreloadingHappensInNormalModeAndUnloadingInBoth) {
     if (c.preloadedBefore) {
       PreloadAnimation(glow);
     }
-    const std::vector<TStep> steps = {{kPreload, {.object1 = glow, .int1 = c.unload}}};
+    const std::vector<TStep> steps = {{kPartPreloadAnimation, {.object1 = glow, .int1 = c.unload}}};
     if (c.skip) {
       Skip(steps);
     } else {
@@ -275,10 +266,10 @@ TEST_F(AnimationParts, TheFrameRangeIsSetOnTheRunningAnimation) {
   const TNarravelleObject glow = LampAnimation("Glow", 5, 1, 100);
   ASSERT_NE(StartAnimationForOwner(glow, false), nullptr);
   const TNarravelleObject row = Active(glow);
-  Run({{kFirstFrame, {.object1 = glow, .int1 = 2}}});
+  Run({{kPartSetFirstFrame, {.object1 = glow, .int1 = 2}}});
   EXPECT_EQ(row.GetInt(kActiveAnimationFieldFirstFrame), 2);
   // A last frame past the five frames is the fifth: it plays up to it, then ends.
-  Run({{kFirstFrame, {.object1 = glow, .int1 = 1}}, {kLastFrame, {.object1 = glow, .int1 = 9}}});
+  Run({{kPartSetFirstFrame, {.object1 = glow, .int1 = 1}}, {kPartSetLastFrame, {.object1 = glow, .int1 = 9}}});
   EXPECT_EQ(row.GetInt(kActiveAnimationFieldLastFrame), 5);
   std::vector<int32_t> shown{row.GetInt(kActiveAnimationFieldFrame)};
   for (int32_t frame = 0; frame < 10 && IsAnimationRunning(glow); ++frame) {
@@ -290,7 +281,7 @@ TEST_F(AnimationParts, TheFrameRangeIsSetOnTheRunningAnimation) {
   EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2, 3, 4}));
   // An animation that does not run has no range to set.
   const TNarravelleObject idle = LampAnimation("Idle", 2, 1, 100);
-  Run({{kFirstFrame, {.object1 = idle, .int1 = 2}}, {kLastFrame}});
+  Run({{kPartSetFirstFrame, {.object1 = idle, .int1 = 2}}, {kPartSetLastFrame}});
   EXPECT_TRUE(game.Game().GetActiveObject(kTableActiveAnimations, idle).IsEmpty());
 }
 
@@ -315,7 +306,7 @@ TEST_F(AnimationParts, MovingAnAnimationSetsAddsOrSubtractsInSixtyFourBits) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " from " << c.start.x << ", " << c.start.y);
     row.SetPoint(kActiveAnimationFieldPosition, c.start, kSetModeQuiet);
-    Run({{kMove, {.object1 = glow, .int1 = c.argument.x, .int2 = c.argument.y, .int3 = c.mode}}});
+    Run({{kPartMoveAnimation, {.object1 = glow, .int1 = c.argument.x, .int2 = c.argument.y, .int3 = c.mode}}});
     EXPECT_EQ(row.GetPoint(kActiveAnimationFieldPosition), c.result);
   }
 }
@@ -326,7 +317,7 @@ TEST_F(AnimationParts, AFrameActionWithoutAnAnimationMovesItsOwnAnimation) {
   glow.GetLinkedObjects(kAnimationFieldFrameRecords, kSortBySortIndex, frames);
   // The frame owns its action, as the editor makes it.
   const TNarravelleObject nudge = AddRecord(game.Game(), kTableActions, frames[1], kAnimationFrameFieldAction, "Nudge");
-  build.Part(nudge, kMove, {.int1 = 5, .int2 = -5, .int3 = 1});
+  build.Part(nudge, kPartMoveAnimation, {.int1 = 5, .int2 = -5, .int3 = 1});
   ASSERT_NE(StartAnimationForOwner(glow, false), nullptr);
   TNarravelleObject row = Active(glow);
   row.SetPoint(kActiveAnimationFieldPosition, TPoint(10, 20), kSetModeQuiet);
@@ -334,7 +325,7 @@ TEST_F(AnimationParts, AFrameActionWithoutAnAnimationMovesItsOwnAnimation) {
   game.RunFrame(100);
   EXPECT_EQ(row.GetPoint(kActiveAnimationFieldPosition), TPoint(15, 15));
   // Any other action without an animation moves nothing.
-  Run({{kMove, {.int1 = 5, .int2 = -5, .int3 = 1}}});
+  Run({{kPartMoveAnimation, {.int1 = 5, .int2 = -5, .int3 = 1}}});
   EXPECT_EQ(row.GetPoint(kActiveAnimationFieldPosition), TPoint(15, 15));
 }
 
@@ -353,7 +344,7 @@ TEST_F(AnimationParts, FadingAnObjectReachesHalfwayAtHalfTheTime) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     lamp.StartFade(100, 0);
-    Run({{kFadeObject, c.arguments}});
+    Run({{kPartFadeObject, c.arguments}});
     EXPECT_EQ(lampRow.GetInt(kObjectFieldFadeTime), 290);
     game.RunFrame(145);
     lamp.UpdateFade();
@@ -378,7 +369,7 @@ TEST_F(AnimationParts, RandomValuesStayInsideTheirBounds) {
     const int32_t high = std::max(c.min, c.max);
     for (int32_t i = 0; i < 20; ++i) {
       probe.SetInt(kValueFieldValue, low - (low > INT_MIN ? 1 : 0), kSetModeQuiet);
-      Run({{kRandomValue, {.object1 = probe, .int1 = c.min, .int2 = c.max}}});
+      Run({{kPartRandomValue, {.object1 = probe, .int1 = c.min, .int2 = c.max}}});
       EXPECT_GE(Probe(), low);
       EXPECT_LE(Probe(), high);
     }

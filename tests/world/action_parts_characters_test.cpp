@@ -11,6 +11,7 @@
 
 #include "app/game_control.h"
 #include "data/trace_flags.h"
+#include "schema/action_part_commands.h"
 #include "schema/table_ids.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
@@ -21,34 +22,6 @@
 
 namespace {
 
-constexpr int32_t kChangeCharacter = 12;
-constexpr int32_t kWalkToObject = 31;
-constexpr int32_t kWaitForWalk = 32;
-constexpr int32_t kWalkToPoint = 47;
-constexpr int32_t kPlaceAtObject = 50;
-constexpr int32_t kOutfit = 51;
-constexpr int32_t kCommentSet = 52;
-constexpr int32_t kDirection = 58;
-constexpr int32_t kViewFollows = 60;
-constexpr int32_t kTakeAllItems = 80;
-constexpr int32_t kGiveAllItems = 81;
-constexpr int32_t kWalkSpeed = 82;
-constexpr int32_t kFollow = 85;
-constexpr int32_t kStopFollowing = 86;
-constexpr int32_t kStopWalking = 87;
-constexpr int32_t kWalkSound = 88;
-constexpr int32_t kFont = 89;
-constexpr int32_t kWalkToPointToo = 96;
-constexpr int32_t kWalkToObjectToo = 97;
-constexpr int32_t kShow = 98;
-constexpr int32_t kFade = 116;
-constexpr int32_t kUsedItem = 117;
-constexpr int32_t kWalkToObjectAndWait = 119;
-constexpr int32_t kVariant = 124;
-constexpr int32_t kPosition = 132;
-constexpr int32_t kGiveItem = 150;
-constexpr int32_t kPreloadCharacter = 154;
-
 TEST_F(CharacterParts, WalksThatWaitPauseUntilTheWalkEndsAndGoOnInTheSameCall) {
   struct TCase {
     const char* description;
@@ -56,11 +29,11 @@ TEST_F(CharacterParts, WalksThatWaitPauseUntilTheWalkEndsAndGoOnInTheSameCall) {
     TPartArguments arguments;
   };
   const TCase cases[] = {
-      {"31 with its wait flag", kWalkToObject, {.object2 = door, .int1 = 1}},
-      {"97 with its wait flag", kWalkToObjectToo, {.object2 = door, .int1 = 1}},
-      {"119 always waits", kWalkToObjectAndWait, {.object2 = door}},
-      {"47 with its wait flag 591", kWalkToPoint, {.int1 = kDoorPoint.x, .int2 = kDoorPoint.y, .int3 = 1}},
-      {"96 with its wait flag 591", kWalkToPointToo, {.int1 = kDoorPoint.x, .int2 = kDoorPoint.y, .int3 = 1}},
+      {"31 with its wait flag", kPartWalkToObject, {.object2 = door, .int1 = 1}},
+      {"97 with its wait flag", kPartWalkToObjectAlias, {.object2 = door, .int1 = 1}},
+      {"119 always waits", kPartWalkToObjectAndWait, {.object2 = door}},
+      {"47 with its wait flag 591", kPartWalkToPoint, {.int1 = kDoorPoint.x, .int2 = kDoorPoint.y, .int3 = 1}},
+      {"96 with its wait flag 591", kPartWalkToPointAlias, {.int1 = kDoorPoint.x, .int2 = kDoorPoint.y, .int3 = 1}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.description);
@@ -78,7 +51,7 @@ TEST_F(CharacterParts, WalksThatWaitPauseUntilTheWalkEndsAndGoOnInTheSameCall) {
 
 TEST_F(CharacterParts, WalksWithoutWaitGoOnAtOnceAndThePartsForWalkingWaitOrStop) {
   wanderer->PlaceInScene(scene, TPoint(100, 200), 270);
-  Run({{kWalkToObject, {.object1 = *wanderer, .object2 = door}}, Count(1)}, "no wait");
+  Run({{kPartWalkToObject, {.object1 = *wanderer, .object2 = door}}, Count(1)}, "no wait");
   EXPECT_TRUE(wanderer->IsWalking());
   EXPECT_EQ(Probes(), (std::vector<int32_t>{1, 0, 0}));
   RunUntilStanding(*wanderer, false);
@@ -86,17 +59,17 @@ TEST_F(CharacterParts, WalksWithoutWaitGoOnAtOnceAndThePartsForWalkingWaitOrStop
   // 32 waits for a walk another part started.
   wanderer->PlaceInScene(scene, TPoint(100, 200), 270);
   ResetProbes();
-  Run({{kWalkToPoint, {.int1 = 300, .int2 = 200}}, {kWaitForWalk}, Count(1)}, "wait for it");
+  Run({{kPartWalkToPoint, {.int1 = 300, .int2 = 200}}, {kPartWaitForWalk}, Count(1)}, "wait for it");
   EXPECT_EQ(Probes()[0], 0);
   RunUntilStanding(*wanderer);
 
   // 87 ends a walk where the character is.
   wanderer->PlaceInScene(scene, TPoint(100, 200), 270);
-  Run({{kWalkToPoint, {.int1 = 300, .int2 = 200}}}, "walk");
+  Run({{kPartWalkToPoint, {.int1 = 300, .int2 = 200}}}, "walk");
   game.RunFrame(100);
   ASSERT_TRUE(wanderer->IsWalking());
   const TPoint reached = wanderer->GetPosition();
-  Run({{kStopWalking, {.object1 = *wanderer}}}, "stop");
+  Run({{kPartStopWalking, {.object1 = *wanderer}}}, "stop");
   EXPECT_FALSE(wanderer->IsWalking());
   EXPECT_EQ(wanderer->GetPosition(), reached);
 }
@@ -108,11 +81,11 @@ TEST_F(CharacterParts, SkippedWalksPutTheCharacterThereAtOnceAndNeverWait) {
     TPoint expected;
   };
   const TCase cases[] = {
-      {"31 with wait", {{kWalkToObject, {.object2 = door, .int1 = 1}}, Count(1)}, kDoorPoint},
-      {"119", {{kWalkToObjectAndWait, {.object2 = door}}, Count(1)}, kDoorPoint},
-      {"47 with wait", {{kWalkToPoint, {.int1 = 250, .int2 = 260, .int3 = 1}}, Count(1)}, TPoint(250, 260)},
+      {"31 with wait", {{kPartWalkToObject, {.object2 = door, .int1 = 1}}, Count(1)}, kDoorPoint},
+      {"119", {{kPartWalkToObjectAndWait, {.object2 = door}}, Count(1)}, kDoorPoint},
+      {"47 with wait", {{kPartWalkToPoint, {.int1 = 250, .int2 = 260, .int3 = 1}}, Count(1)}, TPoint(250, 260)},
       {"32 after a walk without wait",
-       {{kWalkToPoint, {.int1 = 50, .int2 = 60}}, {kWaitForWalk}, Count(1)},
+       {{kPartWalkToPoint, {.int1 = 50, .int2 = 60}}, {kPartWaitForWalk}, Count(1)},
        TPoint(50, 60)},
   };
   for (const TCase& c : cases) {
@@ -146,23 +119,39 @@ TEST_F(CharacterParts, PartsThatSetCharacterFields) {
     int32_t expected;  // an int or bool field
   };
   const TCase cases[] = {
-      {"98 with 0 shows", {kShow, {.object1 = *gardener, .int1 = 0}}, gardener, kCharacterFieldActive, 1},
-      {"98 with 1 hides", {kShow, {.object1 = *gardener, .int1 = 1}}, gardener, kCharacterFieldActive, 0},
-      {"98 with 2 shows", {kShow, {.object1 = *gardener, .int1 = 2}}, gardener, kCharacterFieldActive, 1},
-      {"98 on the current character", {kShow, {.int1 = 1}}, wanderer, kCharacterFieldActive, 0},
+      {"98 with 0 shows",
+       {kPartShowOrHideCharacter, {.object1 = *gardener, .int1 = 0}},
+       gardener,
+       kCharacterFieldActive,
+       1},
+      {"98 with 1 hides",
+       {kPartShowOrHideCharacter, {.object1 = *gardener, .int1 = 1}},
+       gardener,
+       kCharacterFieldActive,
+       0},
+      {"98 with 2 shows",
+       {kPartShowOrHideCharacter, {.object1 = *gardener, .int1 = 2}},
+       gardener,
+       kCharacterFieldActive,
+       1},
+      {"98 on the current character", {kPartShowOrHideCharacter, {.int1 = 1}}, wanderer, kCharacterFieldActive, 0},
       {"58 turns a standing character",
-       {kDirection, {.object1 = *gardener, .int1 = 90}},
+       {kPartSetDirection, {.object1 = *gardener, .int1 = 90}},
        gardener,
        kCharacterFieldDirection,
        90},
-      {"124", {kVariant, {.object1 = *gardener, .int1 = 3}}, gardener, kCharacterFieldAnimationVariant, 3},
+      {"124",
+       {kPartSetAnimationVariant, {.object1 = *gardener, .int1 = 3}},
+       gardener,
+       kCharacterFieldAnimationVariant,
+       3},
       {"116 by number",
-       {kFade, {.object1 = *gardener, .int1 = 30, .int2 = 500}},
+       {kPartFadeCharacter, {.object1 = *gardener, .int1 = 30, .int2 = 500}},
        gardener,
        kCharacterFieldFadeTarget,
        30},
       {"116 by value",
-       {kFade, {.object1 = *gardener, .object2 = strength, .int1 = 30, .int2 = 500}},
+       {kPartFadeCharacter, {.object1 = *gardener, .object2 = strength, .int1 = 30, .int2 = 500}},
        gardener,
        kCharacterFieldFadeTarget,
        40},
@@ -175,10 +164,10 @@ TEST_F(CharacterParts, PartsThatSetCharacterFields) {
     EXPECT_EQ(value, c.expected);
   }
 
-  Run({{kWalkSound, {.object1 = *gardener, .path = "sounds/steps.wav"}},
-       {kFont, {.object1 = font, .object2 = *gardener}},
-       {kCommentSet, {.object1 = comments, .object2 = *gardener}},
-       {kCommentSet, {.object2 = *gardener}}},
+  Run({{kPartSetWalkSound, {.object1 = *gardener, .path = "sounds/steps.wav"}},
+       {kPartSetFont, {.object1 = font, .object2 = *gardener}},
+       {kPartSetCommentSet, {.object1 = comments, .object2 = *gardener}},
+       {kPartSetCommentSet, {.object2 = *gardener}}},
       "links and paths");
   EXPECT_EQ(gardener->GetPath(kCharacterFieldWalkSound).GetFullPath(), wxFileName("sounds/steps.wav").GetFullPath());
   EXPECT_EQ(gardener->GetLinkedObject(kCharacterFieldFont), font);
@@ -187,10 +176,10 @@ TEST_F(CharacterParts, PartsThatSetCharacterFields) {
 }
 
 TEST_F(CharacterParts, DirectionChangesOnlyAStandingCharacter) {
-  Run({{kWalkToPoint, {.int1 = 300, .int2 = 200}}});
+  Run({{kPartWalkToPoint, {.int1 = 300, .int2 = 200}}});
   ASSERT_TRUE(wanderer->IsWalking());
   const int32_t walking = wanderer->GetInt(kCharacterFieldDirection);
-  Run({{kDirection, {.int1 = 90}}});
+  Run({{kPartSetDirection, {.int1 = 90}}});
   EXPECT_EQ(wanderer->GetInt(kCharacterFieldDirection), walking);
 }
 
@@ -209,7 +198,7 @@ TEST_F(CharacterParts, FadeTimeIsWrittenQuietlyBeforeTheTargetSoTheFadeTakesIt) 
     std::vector<int32_t> fields;
     int32_t timeAtTarget = -1;
   } watch(*gardener);
-  Run({{kFade, {.object1 = *gardener, .int1 = 0, .int2 = 750}}});
+  Run({{kPartFadeCharacter, {.object1 = *gardener, .int1 = 0, .int2 = 750}}});
   EXPECT_EQ(watch.fields, std::vector<int32_t>{kCharacterFieldFadeTarget});
   EXPECT_EQ(watch.timeAtTarget, 750);
 }
@@ -224,18 +213,18 @@ TEST_F(CharacterParts, PlacingTakesTheDirectionAndTheScene) {
   };
   const TCase cases[] = {
       {"50 with a direction",
-       {kPlaceAtObject, {.object1 = *gardener, .object2 = door, .int1 = 180}},
+       {kPartPlaceAtObject, {.object1 = *gardener, .object2 = door, .int1 = 180}},
        kDoorPoint,
        180,
        scene},
-      {"50 with the object's direction", {kPlaceAtObject, {.object2 = door, .int1 = -1}}, kDoorPoint, 90, scene},
+      {"50 with the object's direction", {kPartPlaceAtObject, {.object2 = door, .int1 = -1}}, kDoorPoint, 90, scene},
       {"132 in its own scene",
-       {kPosition, {.object1 = *gardener, .object2 = garden, .int1 = 20, .int2 = 30}},
+       {kPartSetPosition, {.object1 = *gardener, .object2 = garden, .int1 = 20, .int2 = 30}},
        TPoint(20, 30),
        270,
        garden},
       {"132 into the current scene",
-       {kPosition, {.object1 = *gardener, .int1 = 40, .int2 = 50}},
+       {kPartSetPosition, {.object1 = *gardener, .int1 = 40, .int2 = 50}},
        TPoint(40, 50),
        270,
        scene},
@@ -254,10 +243,10 @@ TEST_F(CharacterParts, PlacingTakesTheDirectionAndTheScene) {
 }
 
 TEST_F(CharacterParts, TheViewFollowsAndCharactersFollowEachOther) {
-  Run({{kViewFollows, {.object1 = *gardener, .int1 = 0}}});
+  Run({{kPartViewFollowsCharacter, {.object1 = *gardener, .int1 = 0}}});
   EXPECT_TRUE(GameRecord().GetBool(kGameFieldScrollFollowsCharacter));
   EXPECT_EQ(GameRecord().GetLinkedObject(kGameFieldFollowedCharacter), *gardener);
-  Run({{kViewFollows, {.int1 = 1}}});
+  Run({{kPartViewFollowsCharacter, {.int1 = 1}}});
   EXPECT_FALSE(GameRecord().GetBool(kGameFieldScrollFollowsCharacter));
   EXPECT_EQ(GameRecord().GetLinkedObject(kGameFieldFollowedCharacter), *wanderer);
 
@@ -269,13 +258,13 @@ TEST_F(CharacterParts, TheViewFollowsAndCharactersFollowEachOther) {
   };
   for (const TCase& c : {TCase{0, gardener, wanderer}, TCase{1, wanderer, gardener}}) {
     SCOPED_TRACE(c.direction);
-    Run({{kFollow, {.object1 = *gardener, .object2 = greet, .int1 = c.direction, .int2 = 70}}});
+    Run({{kPartFollowCharacter, {.object1 = *gardener, .object2 = greet, .int1 = c.direction, .int2 = 70}}});
     EXPECT_EQ(c.follower->GetLinkedObject(kCharacterFieldFollowedCharacter), *c.leader);
     EXPECT_EQ(c.follower->GetLinkedObject(kCharacterFieldReachedAction), greet);
     EXPECT_EQ(c.follower->GetInt(kCharacterFieldFollowDistance), 70);
     EXPECT_EQ(c.follower->GetFollowDistance(), 70);
     EXPECT_TRUE(c.leader->GetLinkedObject(kCharacterFieldFollowedCharacter).IsEmpty());
-    Run({{kStopFollowing, {.object1 = *c.follower}}});
+    Run({{kPartStopFollowing, {.object1 = *c.follower}}});
     EXPECT_TRUE(c.follower->GetLinkedObject(kCharacterFieldFollowedCharacter).IsEmpty());
   }
 }
@@ -285,19 +274,19 @@ TEST_F(CharacterParts, ChangingTheOutfitKeepsTheOldAnimationsLoadedOnlyWhenAsked
   const TNarravelleObject robe = Outfit(*wanderer, "Robe");
   TNarravelleObject(*wanderer).SetLink(kCharacterFieldOutfit, coat, true);
   ASSERT_TRUE(IsLoaded(coat));
-  Run({{kOutfit, {.object1 = robe, .int1 = 1}}});
+  Run({{kPartChangeOutfit, {.object1 = robe, .int1 = 1}}});
   EXPECT_EQ(wanderer->GetOutfit(), robe);
   EXPECT_TRUE(IsLoaded(coat));
   EXPECT_TRUE(IsLoaded(robe));
   // The flag holds for that change only.
-  Run({{kOutfit, {.object1 = coat}}});
+  Run({{kPartChangeOutfit, {.object1 = coat}}});
   EXPECT_FALSE(IsLoaded(robe));
 }
 
 TEST_F(CharacterParts, WalkSpeedIsTheCurrentOutfitsSpeed) {
   const TNarravelleObject coat = Outfit(*gardener, "Coat");
   TNarravelleObject(*gardener).SetLink(kCharacterFieldOutfit, coat, true);
-  Run({{kWalkSpeed, {.object1 = *gardener, .int1 = 120}}});
+  Run({{kPartSetWalkSpeed, {.object1 = *gardener, .int1 = 120}}});
   EXPECT_EQ(coat.GetInt(kOutfitFieldWalkSpeed), 120);
   EXPECT_FLOAT_EQ(gardener->GetWalkSpeed(), 120.0f);
 }
@@ -312,7 +301,7 @@ TEST_F(CharacterParts, PreloadingACharacterOfTheShownSceneOnlyTellsTheTrace) {
 
   SetTraceFlags(kTraceActions);
   TLogCapture log;
-  const TNarravelleObject action = Program({{kPreloadCharacter, {.object1 = *wanderer, .int1 = 1}}}, "Unload");
+  const TNarravelleObject action = Program({{kPartPreloadCharacter, {.object1 = *wanderer, .int1 = 1}}}, "Unload");
   StartAction(action);
   game.RunFrame(0);
   SetTraceFlags(0);
@@ -325,14 +314,14 @@ TEST_F(CharacterParts, PreloadingACharacterOfTheShownSceneOnlyTellsTheTrace) {
 
   // Elsewhere: preloaded in normal mode only, unloaded in both.
   TSkipContext context;
-  Skip({{kPreloadCharacter, {.object1 = *gardener, .int1 = 0}}}, context);
+  Skip({{kPartPreloadCharacter, {.object1 = *gardener, .int1 = 0}}}, context);
   EXPECT_FALSE(IsLoaded(boots));
-  Run({{kPreloadCharacter, {.object1 = *gardener, .int1 = 0}}});
+  Run({{kPartPreloadCharacter, {.object1 = *gardener, .int1 = 0}}});
   EXPECT_TRUE(IsLoaded(boots));
-  Skip({{kPreloadCharacter, {.object1 = *gardener, .int1 = 1}}}, context);
+  Skip({{kPartPreloadCharacter, {.object1 = *gardener, .int1 = 1}}}, context);
   EXPECT_FALSE(IsLoaded(boots));
-  Run({{kPreloadCharacter, {.object1 = *gardener, .int1 = 0}}});
-  Run({{kPreloadCharacter, {.object1 = *gardener, .int1 = 1}}});
+  Run({{kPartPreloadCharacter, {.object1 = *gardener, .int1 = 0}}});
+  Run({{kPartPreloadCharacter, {.object1 = *gardener, .int1 = 1}}});
   EXPECT_FALSE(IsLoaded(boots));
 }
 
@@ -342,7 +331,7 @@ TEST_F(CharacterParts, ChangingTheCharacter) {
   Control().settingUpScene = &settingUp;
   SetTraceFlags(kTraceActions);
   TLogCapture log;
-  const TNarravelleObject action = Program({{kChangeCharacter, {.object1 = *gardener}}, Count(1)}, "Swap");
+  const TNarravelleObject action = Program({{kPartChangeCharacter, {.object1 = *gardener}}, Count(1)}, "Swap");
   StartAction(action);
   game.RunFrame(0);
   SetTraceFlags(0);
@@ -356,12 +345,12 @@ TEST_F(CharacterParts, ChangingTheCharacter) {
 
   // A blocking text or a dialog passes the part over without waiting.
   Control().free = false;
-  Run({{kChangeCharacter, {.object1 = *gardener}}, Count(2)});
+  Run({{kPartChangeCharacter, {.object1 = *gardener}}, Count(2)});
   Control().free = true;
   EXPECT_TRUE(Control().characterChanges.empty());
   EXPECT_EQ(Probes()[1], 1);
 
-  Run({{kChangeCharacter, {.object1 = *gardener, .int1 = 1}}});
+  Run({{kPartChangeCharacter, {.object1 = *gardener, .int1 = 1}}});
   using TChange = TRecordingControl::TCharacterChange;
   EXPECT_EQ(Control().characterChanges, (std::vector<TChange>{{*gardener, true, TNarravelleObject()}}));
 
@@ -369,7 +358,7 @@ TEST_F(CharacterParts, ChangingTheCharacter) {
   TSkipContext context;
   context.character = *wanderer;
   context.scene = scene;
-  Skip({{kChangeCharacter, {.object1 = *gardener}}}, context);
+  Skip({{kPartChangeCharacter, {.object1 = *gardener}}}, context);
   EXPECT_EQ(context.character, *gardener);
   EXPECT_EQ(context.scene, garden);
   EXPECT_EQ(Control().characterChanges.size(), 1u);
@@ -392,24 +381,24 @@ TEST_F(CharacterParts, ItemsAreGivenTakenAndUsed) {
     return names;
   };
   // Given to the current character, and to another.
-  Run({{kGiveItem, {.object1 = key}}, {kGiveItem, {.object1 = map, .object2 = *gardener, .int2 = 1}}});
+  Run({{kPartGiveItem, {.object1 = key}}, {kPartGiveItem, {.object1 = map, .object2 = *gardener, .int2 = 1}}});
   EXPECT_EQ(items(*wanderer), std::vector<wxString>{"Key"});
   EXPECT_EQ(items(*gardener), std::vector<wxString>{"Map"});
 
   // Taking drops the item first when it is the used one.
   TCommandState& state = Control().GetCommandState();
   state.SetUsedItem(key, false);
-  Run({{kGiveItem, {.object1 = key, .int1 = 1}}});
+  Run({{kPartGiveItem, {.object1 = key, .int1 = 1}}});
   EXPECT_TRUE(items(*wanderer).empty());
   EXPECT_TRUE(GameRecord().GetLinkedObject(kGameFieldItemInUse).IsEmpty());
 
   // 117 sets the used item, dragged with 1.
-  Run({{kUsedItem, {.object1 = coin, .int1 = 1}}});
+  Run({{kPartSetUsedItem, {.object1 = coin, .int1 = 1}}});
   EXPECT_EQ(GameRecord().GetLinkedObject(kGameFieldItemInUse), coin);
   EXPECT_TRUE(GameRecord().GetBool(kGameFieldItemDragged));
 
   // 80 drops the used item and empties the list.
-  Run({{kGiveItem, {.object1 = coin}}, {kTakeAllItems}});
+  Run({{kPartGiveItem, {.object1 = coin}}, {kPartTakeAllItems}});
   EXPECT_TRUE(items(*wanderer).empty());
   EXPECT_TRUE(GameRecord().GetLinkedObject(kGameFieldItemInUse).IsEmpty());
 }
@@ -465,7 +454,7 @@ TEST_F(CharacterParts, GivingAllItemsMovesThemInSortOrderAndNeverToTheGiver) {
     if (c.taker != nullptr) {
       arguments.object2 = *c.taker;
     }
-    Run({{kGiveAllItems, arguments}});
+    Run({{kPartGiveAllItems, arguments}});
     EXPECT_EQ(items(*wanderer), c.wanderer);
     EXPECT_EQ(items(*gardener), c.gardener);
   }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_control.h"
+#include "schema/action_part_commands.h"
 #include "schema/table_ids.h"
 #include "support/game_records.h"
 #include "world/action_parts_fixture.h"
@@ -16,25 +17,6 @@
 #include "world/managed_object.h"
 
 namespace {
-
-constexpr int32_t kActiveCommand = 45;
-constexpr int32_t kScrollToObject = 48;
-constexpr int32_t kScrollToPoint = 49;
-constexpr int32_t kTargetHovered = 99;
-constexpr int32_t kApplyToTarget = 100;
-constexpr int32_t kClearTarget = 106;
-constexpr int32_t kSceneChangeEffect = 110;
-constexpr int32_t kBrightnessMap = 114;
-constexpr int32_t kBrightness = 115;
-constexpr int32_t kHorizontalRange = 126;
-constexpr int32_t kVerticalRange = 127;
-constexpr int32_t kKeepLoaded = 130;
-constexpr int32_t kWaySystem = 133;
-constexpr int32_t kTextSpeed = 136;
-constexpr int32_t kHideCursor = 141;
-constexpr int32_t kHideInterfaces = 142;
-constexpr int32_t kShake = 143;
-constexpr int32_t kEffectFade = 153;
 
 using FieldParts = ActionPartsFixture;
 
@@ -55,56 +37,56 @@ TEST_F(FieldParts, GameFieldsAreSetWithTheirNotifications) {
   };
   const TCase cases[] = {
       {"active command, set once",
-       {{kActiveCommand, {.object1 = look}}, {kActiveCommand, {.object1 = look}}},
+       {{kPartSetActiveCommand, {.object1 = look}}, {kPartSetActiveCommand, {.object1 = look}}},
        [&] { return record.GetLinkedObject(kGameFieldActiveCommand) == look; },
        {kGameFieldActiveCommand}},
       {"scroll to a point, notified even when unchanged",
-       {{kScrollToPoint, {.int1 = 30, .int2 = 40}}, {kScrollToPoint, {.int1 = 30, .int2 = 40}}},
+       {{kPartScrollToPoint, {.int1 = 30, .int2 = 40}}, {kPartScrollToPoint, {.int1 = 30, .int2 = 40}}},
        [&] { return record.GetPoint(kGameFieldScrollTarget) == TPoint(30, 40); },
        {kGameFieldScrollTarget, kGameFieldScrollTarget}},
       {"scroll to an object: its point less half the view, halves rounded down",
-       {{kScrollToObject, {.object1 = door}}, {kScrollToObject, {.object1 = door}}},
+       {{kPartScrollToObject, {.object1 = door}}, {kPartScrollToObject, {.object1 = door}}},
        [&] { return record.GetPoint(kGameFieldScrollTarget) == TPoint(180, 61); },
        {kGameFieldScrollTarget, kGameFieldScrollTarget}},
       {"scroll to an object at the edge of the numbers",
-       {{kScrollToObject, {.object1 = far}}},
+       {{kPartScrollToObject, {.object1 = far}}},
        [&] { return record.GetPoint(kGameFieldScrollTarget) == TPoint(INT_MAX - 319, INT_MAX - 240); },
        {kGameFieldScrollTarget}},
       {"scene-change effect",
-       {{kSceneChangeEffect, {.int1 = 5, .int2 = 750}}},
+       {{kPartSetSceneChangeEffect, {.int1 = 5, .int2 = 750}}},
        [&] {
          return record.GetInt(kGameFieldSceneChangeEffect) == 5 && record.GetInt(kGameFieldSceneChangeDuration) == 750;
        },
        {kGameFieldSceneChangeEffect, kGameFieldSceneChangeDuration}},
       {"text speed from a value",
-       {{kTextSpeed, {.object1 = speed, .int1 = 80}}},
+       {{kPartSetTextSpeed, {.object1 = speed, .int1 = 80}}},
        [&] { return record.GetInt(kGameFieldTextSpeed) == 150; },
        {kGameFieldTextSpeed}},
       {"text speed from its number",
-       {{kTextSpeed, {.int1 = 80}}},
+       {{kPartSetTextSpeed, {.int1 = 80}}},
        [&] { return record.GetInt(kGameFieldTextSpeed) == 80; },
        {kGameFieldTextSpeed}},
       {"cursor and interfaces hidden by 1",
-       {{kHideCursor, {.int1 = 1}}, {kHideInterfaces, {.int1 = 1}}},
+       {{kPartHideCursor, {.int1 = 1}}, {kPartHideInterfaces, {.int1 = 1}}},
        [&] { return record.GetBool(kGameFieldCursorHidden) && record.GetBool(kGameFieldInterfacesHidden); },
        {kGameFieldCursorHidden, kGameFieldInterfacesHidden}},
       {"and shown by any other value",
-       {{kHideCursor, {.int1 = 2}}, {kHideInterfaces, {.int1 = 0}}},
+       {{kPartHideCursor, {.int1 = 2}}, {kPartHideInterfaces, {.int1 = 0}}},
        [&] { return !record.GetBool(kGameFieldCursorHidden) && !record.GetBool(kGameFieldInterfacesHidden); },
        {kGameFieldCursorHidden, kGameFieldInterfacesHidden}},
       {"shake with an amplitude below 1 does nothing",
-       {{kShake, {.int1 = 0, .int2 = 0, .int3 = 50}}},
+       {{kPartShakeScreen, {.int1 = 0, .int2 = 0, .int3 = 50}}},
        [&] { return !record.GetBool(kGameFieldScreenShake); },
        {}},
       {"shake: amplitude and period quietly, then on",
-       {{kShake, {.int1 = 0, .int2 = 7, .int3 = 120}}},
+       {{kPartShakeScreen, {.int1 = 0, .int2 = 7, .int3 = 120}}},
        [&] {
          return record.GetBool(kGameFieldScreenShake) && record.GetInt(kGameFieldShakeAmplitude) == 7 &&
                 record.GetInt(kGameFieldShakePeriod) == 120;
        },
        {kGameFieldScreenShake}},
       {"shake off, notified even when off",
-       {{kShake, {.int1 = 1}}, {kShake, {.int1 = 1}}},
+       {{kPartShakeScreen, {.int1 = 1}}, {kPartShakeScreen, {.int1 = 1}}},
        [&] { return !record.GetBool(kGameFieldScreenShake); },
        {kGameFieldScreenShake, kGameFieldScreenShake}},
   };
@@ -129,35 +111,35 @@ TEST_F(FieldParts, SceneFieldsGoToTheNamedSceneOrTheCurrentOne) {
   };
   const TCase cases[] = {
       {"brightness map",
-       {kBrightnessMap, {.object1 = garden, .path = "maps/garden.png"}},
+       {kPartSetSceneBrightnessMap, {.object1 = garden, .path = "maps/garden.png"}},
        garden,
        [](const TNarravelleObject& s) { return s.GetPath(kSceneFieldBrightnessMap) == wxFileName("maps/garden.png"); }},
       {"brightness map of the current scene",
-       {kBrightnessMap, {.path = "maps/hall.png"}},
+       {kPartSetSceneBrightnessMap, {.path = "maps/hall.png"}},
        scene,
        [](const TNarravelleObject& s) { return s.GetPath(kSceneFieldBrightnessMap) == wxFileName("maps/hall.png"); }},
       {"brightness",
-       {kBrightness, {.object1 = garden, .int1 = 40}},
+       {kPartSetSceneBrightness, {.object1 = garden, .int1 = 40}},
        garden,
        [](const TNarravelleObject& s) { return s.GetInt(kSceneFieldBrightness) == 40; }},
       {"brightness of the current scene",
-       {kBrightness, {.int1 = 60}},
+       {kPartSetSceneBrightness, {.int1 = 60}},
        scene,
        [](const TNarravelleObject& s) { return s.GetInt(kSceneFieldBrightness) == 60; }},
       {"horizontal range",
-       {kHorizontalRange, {.object1 = garden, .int1 = 10, .int2 = 309}},
+       {kPartSetHorizontalScrollRange, {.object1 = garden, .int1 = 10, .int2 = 309}},
        garden,
        [](const TNarravelleObject& s) { return s.GetRect(kSceneFieldScrollArea) == TRect(10, 2, 300, 4); }},
       {"horizontal range 100 to 99",
-       {kHorizontalRange, {.int1 = 100, .int2 = 99}},
+       {kPartSetHorizontalScrollRange, {.int1 = 100, .int2 = 99}},
        scene,
        [](const TNarravelleObject& s) { return s.GetRect(kSceneFieldScrollArea) == TRect(100, 2, 0, 4); }},
       {"vertical range",
-       {kVerticalRange, {.object1 = garden, .int1 = 20, .int2 = 219}},
+       {kPartSetVerticalScrollRange, {.object1 = garden, .int1 = 20, .int2 = 219}},
        garden,
        [](const TNarravelleObject& s) { return s.GetRect(kSceneFieldScrollArea) == TRect(10, 20, 300, 200); }},
       {"vertical range over all numbers",
-       {kVerticalRange, {.int1 = INT_MIN, .int2 = INT_MAX}},
+       {kPartSetVerticalScrollRange, {.int1 = INT_MIN, .int2 = INT_MAX}},
        scene,
        [](const TNarravelleObject& s) { return s.GetRect(kSceneFieldScrollArea) == TRect(100, INT_MIN, 0, 0); }},
   };
@@ -173,11 +155,11 @@ TEST_F(FieldParts, SceneFieldsGoToTheNamedSceneOrTheCurrentOne) {
 TEST_F(FieldParts, AWaySystemBecomesItsScenesWaySystem) {
   TNarravelleObject garden = build.Scene("Garden");
   const TNarravelleObject paths = AddRecord(game.Game(), kTableWaySystems, garden, kSceneFieldWaySystems, "Paths");
-  Run({{kWaySystem, {.object1 = paths}}});
+  Run({{kPartSetWaySystem, {.object1 = paths}}});
   EXPECT_EQ(garden.GetLinkedObject(kSceneFieldWaySystem), paths);
   // A row that is no way system changes no scene.
   const TNarravelleObject before = scene.GetLinkedObject(kSceneFieldWaySystem);
-  Run({{kWaySystem, {.object1 = build.Object(scene, "Stone")}}, {kWaySystem}});
+  Run({{kPartSetWaySystem, {.object1 = build.Object(scene, "Stone")}}, {kPartSetWaySystem}});
   EXPECT_EQ(scene.GetLinkedObject(kSceneFieldWaySystem), before);
 }
 
@@ -194,7 +176,7 @@ TEST_F(FieldParts, KeepingScenePicturesLoadedCountsTheNextSetUp) {
   const TCase cases[] = {{1, 2, 3}, {0, 0, 1}, {2, 5, 1}, {1, -1, 0}, {1, INT_MAX, INT_MIN}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", count " << c.count);
-    Run({{kKeepLoaded, {.int1 = c.kind, .int2 = c.count}}});
+    Run({{kPartKeepScenesLoaded, {.int1 = c.kind, .int2 = c.count}}});
     EXPECT_EQ(shown.GetObjects()[0]->GetUnloadCountdown(), c.countdown);
     EXPECT_EQ(shown.GetKeptObjects().size(), c.countdown > 0 ? 1u : 0u);
   }
@@ -224,7 +206,7 @@ TEST_F(FieldParts, TheSceneEffectFadeIsUpdatedInEveryCase) {
     }
     ASSERT_EQ(shown.GetEffectFadeState(), c.stateBefore);
     // Run outside a frame: the frame's own update would hide a missing one.
-    THAction* action = StartAction(Program({{kEffectFade, {.int1 = c.out, .int2 = c.ms}}}));
+    THAction* action = StartAction(Program({{kPartFadeSceneEffect, {.int1 = c.out, .int2 = c.ms}}}));
     TSkipContext context;
     action->ExecuteActionParts(c.skip, c.skip ? &context : nullptr);
     EXPECT_EQ(shown.GetEffectFadeState(), c.stateAfter);
@@ -246,16 +228,16 @@ TEST_F(FieldParts, TheTargetIsTakenFromTheHoveredElementAppliedAndCleared) {
   state.SetHoveredObject(&chest);
   {
     TChangedFields changes(record);
-    Run({{kTargetHovered}});
+    Run({{kPartTargetHovered}});
     EXPECT_EQ(record.GetLinkedObject(kGameFieldTargetObject), chestRow);
     EXPECT_TRUE(changes.fields.empty());
   }
   state.SetHoveredObject(&door);
-  Run({{kApplyToTarget}});
+  Run({{kPartApplyToTarget}});
   EXPECT_EQ(state.GetHoveredObject(), chestRow);
   {
     TChangedFields changes(record);
-    Run({{kClearTarget}});
+    Run({{kPartClearTarget}});
     EXPECT_TRUE(record.GetLinkedObject(kGameFieldTargetObject).IsEmpty());
     EXPECT_EQ(changes.fields, std::vector<int32_t>{kGameFieldTargetObject});
   }

@@ -12,6 +12,7 @@
 
 #include "harness/character_test_control.h"
 #include "harness/project_builder.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "world/g_action.h"
@@ -187,7 +188,6 @@ class ActionPartsFixture : public ::testing::Test {
     int32_t command;
     TPartArguments arguments = {};
   };
-  static constexpr int32_t kSetValue = 70;
 
   ActionPartsFixture()
       : game(&TRecordingControl::Make), build(game.Game(), game.Directory().Path()), scene(build.Scene("Hall")) {
@@ -221,7 +221,7 @@ class ActionPartsFixture : public ::testing::Test {
     return action;
   }
   // Adds 1 to probe P<n>, so that a part run twice shows.
-  TStep Count(int32_t n) { return {kSetValue, {.object1 = probes[size_t(n - 1)], .int1 = 1, .int2 = 1}}; }
+  TStep Count(int32_t n) { return {kPartSetValue, {.object1 = probes[size_t(n - 1)], .int1 = 1, .int2 = 1}}; }
   std::vector<int32_t> Probes() const {
     std::vector<int32_t> values;
     for (const auto& probe : probes) {

@@ -12,6 +12,7 @@
 
 #include "data/trace_flags.h"
 #include "mmedialib/sound_interface.h"
+#include "schema/action_part_commands.h"
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
 #include "support/game_records.h"
@@ -19,24 +20,6 @@
 #include "world/action_parts_fixture.h"
 
 namespace {
-
-constexpr int32_t kWait = 30;
-constexpr int32_t kPlaySound = 24;
-constexpr int32_t kLanguage = 53;
-constexpr int32_t kSceneMusic = 59;
-constexpr int32_t kPlayVideo = 66;
-constexpr int32_t kPlayLoopedSound = 72;
-constexpr int32_t kStopSound = 73;
-constexpr int32_t kSoundVolume = 77;
-constexpr int32_t kDeleteSavegame = 121;
-constexpr int32_t kWaitForSound = 125;
-constexpr int32_t kSpeechMode = 131;
-constexpr int32_t kRunScript = 137;
-constexpr int32_t kRunLua = 138;
-constexpr int32_t kBookmark = 145;
-constexpr int32_t kSavegame = 146;
-constexpr int32_t kVolume = 147;
-constexpr int32_t kStartAction = 148;
 
 const wxString kBell = "sounds/bell.wav";
 const wxString kTune = "sounds/tune.ogg";
@@ -85,12 +68,12 @@ TEST_F(PlayParts, SoundsPlayOnceOrLoopedAndAreKeptThroughFadesUnlessAsked) {
     bool kept;
   };
   const TCase cases[] = {
-      {"a sound", kPlaySound, 0, false, false, true, true},
-      {"a sound that fades", kPlaySound, 1, false, false, true, false},
-      {"a looped sound", kPlayLoopedSound, 0, false, false, true, true},
-      {"a sound that does not start", kPlaySound, 0, false, true, true, false},
-      {"skip mode", kPlaySound, 0, true, false, false, false},
-      {"a looped sound in skip mode", kPlayLoopedSound, 0, true, false, false, false},
+      {"a sound", kPartPlaySound, 0, false, false, true, true},
+      {"a sound that fades", kPartPlaySound, 1, false, false, true, false},
+      {"a looped sound", kPartPlayLoopedSound, 0, false, false, true, true},
+      {"a sound that does not start", kPartPlaySound, 0, false, true, true, false},
+      {"skip mode", kPartPlaySound, 0, true, false, false, false},
+      {"a looped sound in skip mode", kPartPlayLoopedSound, 0, true, false, false, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +98,7 @@ TEST_F(PlayParts, SoundsPlayOnceOrLoopedAndAreKeptThroughFadesUnlessAsked) {
       EXPECT_EQ(request.file, file);
       EXPECT_EQ(request.volume, 70);
       EXPECT_EQ(request.balance, -20);
-      EXPECT_EQ(request.loop, c.command == kPlayLoopedSound);
+      EXPECT_EQ(request.loop, c.command == kPartPlayLoopedSound);
       EXPECT_EQ(request.kind, int32_t(eSoundVolume));
     }
     const std::vector<TRecordedSound> sounds = Sound().GetSounds();
@@ -130,7 +113,7 @@ TEST_F(PlayParts, StopSoundWorksInBothModesAndWaitForSoundPausesUntilItEnds) {
   for (const bool skip : {false, true}) {
     SCOPED_TRACE(skip);
     ASSERT_TRUE(Interface().PlaySound(wxFileName(kBell), 100, 0, true, eSoundVolume, false));
-    const std::vector<TStep> steps = {{kStopSound, {.path = kBell}}};
+    const std::vector<TStep> steps = {{kPartStopSound, {.path = kBell}}};
     if (skip) {
       TSkipContext context;
       Skip(steps, context);
@@ -142,7 +125,7 @@ TEST_F(PlayParts, StopSoundWorksInBothModesAndWaitForSoundPausesUntilItEnds) {
 
   ResetProbes();
   ASSERT_TRUE(Interface().PlaySound(wxFileName(kBell), 100, 0, false, eSoundVolume, false));
-  Run({{kWaitForSound, {.path = kBell}}, Count(1)});
+  Run({{kPartWaitForSound, {.path = kBell}}, Count(1)});
   game.RunFrame(1000);
   EXPECT_EQ(Probes()[0], 0);
   ASSERT_TRUE(Sound().EndStream());
@@ -151,7 +134,7 @@ TEST_F(PlayParts, StopSoundWorksInBothModesAndWaitForSoundPausesUntilItEnds) {
   // Skip mode does not wait.
   ASSERT_TRUE(Interface().PlaySound(wxFileName(kBell), 100, 0, false, eSoundVolume, false));
   TSkipContext context;
-  Skip({{kWaitForSound, {.path = kBell}}, Count(1)}, context);
+  Skip({{kPartWaitForSound, {.path = kBell}}, Count(1)}, context);
   EXPECT_EQ(Probes()[0], 2);
 }
 
@@ -177,7 +160,7 @@ TEST_F(PlayParts, SoundVolumesScaleTheMusicOrSoundVolumeInIntegers) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<TStep> steps = {{kSoundVolume, {.int1 = c.percent, .int2 = c.balance, .path = c.file}}};
+    const std::vector<TStep> steps = {{kPartSetSoundVolume, {.int1 = c.percent, .int2 = c.balance, .path = c.file}}};
     if (c.skip) {
       TSkipContext context;
       Skip(steps, context);
@@ -198,8 +181,8 @@ TEST_F(PlayParts, SceneMusicIsSetWithNotificationOrCollectedOnceWhileSkipping) {
   garden.SetPath(kSceneFieldMusic, wxFileName("sounds/old.ogg"), kSetModeQuiet);
   TChangedFields gardenChanges(garden), hallChanges(scene);
 
-  Run({{kSceneMusic, {.object1 = garden, .int1 = 60, .int2 = 5, .path = "sounds/garden.ogg"}},
-       {kSceneMusic, {.int1 = 40, .int2 = -5, .path = kTune}}});
+  Run({{kPartSetSceneMusic, {.object1 = garden, .int1 = 60, .int2 = 5, .path = "sounds/garden.ogg"}},
+       {kPartSetSceneMusic, {.int1 = 40, .int2 = -5, .path = kTune}}});
   EXPECT_EQ(garden.GetPath(kSceneFieldMusic), wxFileName("sounds/garden.ogg"));
   EXPECT_EQ(garden.GetInt(kSceneFieldMusicVolume), 60);
   EXPECT_EQ(garden.GetInt(kSceneFieldMusicBalance), 5);
@@ -211,11 +194,11 @@ TEST_F(PlayParts, SceneMusicIsSetWithNotificationOrCollectedOnceWhileSkipping) {
 
   gardenChanges.fields.clear();
   TSkipContext context;
-  Skip({{kSceneMusic, {.object1 = garden, .int1 = 70, .path = "sounds/garden.ogg"}}}, context);
+  Skip({{kPartSetSceneMusic, {.object1 = garden, .int1 = 70, .path = "sounds/garden.ogg"}}}, context);
   EXPECT_TRUE(context.musicScenes.empty());
   EXPECT_EQ(garden.GetInt(kSceneFieldMusicVolume), 70);
-  Skip({{kSceneMusic, {.object1 = garden, .path = "sounds/night.ogg"}},
-        {kSceneMusic, {.object1 = garden, .path = "sounds/dawn.ogg"}}},
+  Skip({{kPartSetSceneMusic, {.object1 = garden, .path = "sounds/night.ogg"}},
+        {kPartSetSceneMusic, {.object1 = garden, .path = "sounds/dawn.ogg"}}},
        context);
   EXPECT_EQ(context.musicScenes, std::vector<TNarravelleObject>{garden});
   EXPECT_EQ(garden.GetPath(kSceneFieldMusic), wxFileName("sounds/dawn.ogg"));
@@ -237,7 +220,7 @@ TEST_F(PlayParts, VolumeChangesAreClampedAndTouchOnlyTheirKind) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", operation " << c.operation << ", " << c.amount);
     Interface().SetVolumes(60, 80, 40);
-    Run({{kVolume, {.int1 = c.kind, .int2 = c.operation, .int3 = c.amount}}});
+    Run({{kPartChangeVolume, {.int1 = c.kind, .int2 = c.operation, .int3 = c.amount}}});
     EXPECT_EQ(Interface().GetSoundVolume(), c.sound);
     EXPECT_EQ(Interface().GetMusicVolume(), c.music);
     EXPECT_EQ(Interface().GetSpeechVolume(), c.speech);
@@ -258,17 +241,17 @@ TEST_F(PlayParts, VideosPlayInNormalModeAndPausedSoundsResumeOnceTheCallEnds) {
   };
   const TCase cases[] = {
       {"two videos, the second without resuming",
-       {{kPlayVideo, {.int1 = 1, .int2 = 0, .path = "videos/intro.mkv"}},
-        {kPlayVideo, {.int1 = 0, .int2 = 3, .path = "videos/outro.mkv"}}},
+       {{kPartPlayVideo, {.int1 = 1, .int2 = 0, .path = "videos/intro.mkv"}},
+        {kPartPlayVideo, {.int1 = 0, .int2 = 3, .path = "videos/outro.mkv"}}},
        false,
        {Video("videos/intro.mkv", true, 0, 0), Video("videos/outro.mkv", false, 3, 1)},
        false},
       {"a video that does not resume",
-       {{kPlayVideo, {.int2 = 2, .path = "videos/intro.mkv"}}},
+       {{kPartPlayVideo, {.int2 = 2, .path = "videos/intro.mkv"}}},
        false,
        {Video("videos/intro.mkv", false, 2, 0)},
        true},
-      {"skip mode", {{kPlayVideo, {.path = "videos/intro.mkv"}}}, true, {}, true},
+      {"skip mode", {{kPartPlayVideo, {.path = "videos/intro.mkv"}}}, true, {}, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,7 +274,7 @@ TEST_F(PlayParts, LanguageAndSpeechModeSetTheGameFields) {
   const TNarravelleObject german = AddLanguage(game.Game(), "German");
   TNarravelleObject record = GameRecord();
   TChangedFields changes(record);
-  Run({{kLanguage, {.object1 = german}}});
+  Run({{kPartSetLanguage, {.object1 = german}}});
   EXPECT_EQ(record.GetLinkedObject(kGameFieldLanguage), german);
   EXPECT_EQ(changes.fields, std::vector<int32_t>{kGameFieldLanguage});
 
@@ -302,7 +285,7 @@ TEST_F(PlayParts, LanguageAndSpeechModeSetTheGameFields) {
   const TCase cases[] = {{1, 1}, {2, 2}, {0, 0}, {3, 0}, {-1, 0}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.mode);
-    Run({{kSpeechMode, {.int1 = c.mode}}});
+    Run({{kPartSetSpeechMode, {.int1 = c.mode}}});
     EXPECT_EQ(record.GetInt(kGameFieldTextOutputMode), c.result);
   }
 }
@@ -316,28 +299,34 @@ TEST_F(PlayParts, SavesKeepOrLeaveOutTheActionAndLoadsEndIt) {
     std::vector<int32_t> probes;
   };
   const TCase cases[] = {
-      {"bookmark, continued", {kBookmark, {.int1 = 1, .int2 = 3, .int3 = 1}}, {Call("save", 3, 2, true)}, {1, 1, 1}},
+      {"bookmark, continued",
+       {kPartLoadSaveAutosave, {.int1 = 1, .int2 = 3, .int3 = 1}},
+       {Call("save", 3, 2, true)},
+       {1, 1, 1}},
       {"bookmark, not continued",
-       {kBookmark, {.int1 = 1, .int2 = 3, .int3 = 0}},
+       {kPartLoadSaveAutosave, {.int1 = 1, .int2 = 3, .int3 = 0}},
        {Call("save", 3, 1, false)},
        {1, 1, 1}},
-      {"bookmark slot 99", {kBookmark, {.int1 = 1, .int2 = 99}}, {Call("save", 99, 1, false)}, {1, 1, 1}},
-      {"bookmark slot 100", {kBookmark, {.int1 = 1, .int2 = 100, .int3 = 1}}, {}, {1, 1, 1}},
-      {"bookmark slot -1", {kBookmark, {.int1 = 1, .int2 = -1, .int3 = 1}}, {}, {1, 1, 1}},
-      {"savegame, continued", {kSavegame, {.int1 = 1, .int2 = 1}}, {Call("save", -1, 2, true)}, {1, 1, 1}},
+      {"bookmark slot 99", {kPartLoadSaveAutosave, {.int1 = 1, .int2 = 99}}, {Call("save", 99, 1, false)}, {1, 1, 1}},
+      {"bookmark slot 100", {kPartLoadSaveAutosave, {.int1 = 1, .int2 = 100, .int3 = 1}}, {}, {1, 1, 1}},
+      {"bookmark slot -1", {kPartLoadSaveAutosave, {.int1 = 1, .int2 = -1, .int3 = 1}}, {}, {1, 1, 1}},
+      {"savegame, continued", {kPartLoadSaveGame, {.int1 = 1, .int2 = 1}}, {Call("save", -1, 2, true)}, {1, 1, 1}},
       // The rest of the call runs; the action ends with it.
-      {"savegame, not continued", {kSavegame, {.int1 = 1, .int2 = 0}}, {Call("save", -1, 1, false)}, {1, 1, 0}},
-      {"bookmark load", {kBookmark, {.int1 = 0, .int2 = 4}}, {Call("load", 4, 1)}, {1, 0, 0}},
-      {"bookmark load from slot 100", {kBookmark, {.int1 = 0, .int2 = 100}}, {}, {1, 0, 0}},
-      {"savegame load", {kSavegame, {.int1 = 0, .int2 = 1}}, {Call("load", -1, 1)}, {1, 0, 0}},
-      {"delete a bookmark", {kDeleteSavegame, {.int1 = 1, .int2 = 7}}, {Call("delete", 7, 1)}, {1, 1, 1}},
-      {"delete the selected savegame", {kDeleteSavegame, {.int1 = 0, .int2 = 7}}, {Call("delete", -1, 1)}, {1, 1, 1}},
+      {"savegame, not continued", {kPartLoadSaveGame, {.int1 = 1, .int2 = 0}}, {Call("save", -1, 1, false)}, {1, 1, 0}},
+      {"bookmark load", {kPartLoadSaveAutosave, {.int1 = 0, .int2 = 4}}, {Call("load", 4, 1)}, {1, 0, 0}},
+      {"bookmark load from slot 100", {kPartLoadSaveAutosave, {.int1 = 0, .int2 = 100}}, {}, {1, 0, 0}},
+      {"savegame load", {kPartLoadSaveGame, {.int1 = 0, .int2 = 1}}, {Call("load", -1, 1)}, {1, 0, 0}},
+      {"delete a bookmark", {kPartDeleteSavegame, {.int1 = 1, .int2 = 7}}, {Call("delete", 7, 1)}, {1, 1, 1}},
+      {"delete the selected savegame",
+       {kPartDeleteSavegame, {.int1 = 0, .int2 = 7}},
+       {Call("delete", -1, 1)},
+       {1, 1, 1}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     ResetProbes();
     Control().calls.clear();
-    Run({Count(1), c.part, Count(2), {kWait, {.int1 = 1}}, Count(3)});
+    Run({Count(1), c.part, Count(2), {kPartWait, {.int1 = 1}}, Count(3)});
     game.RunFrame(10);
     EXPECT_EQ(Control().calls, c.calls);
     EXPECT_EQ(Probes(), c.probes);
@@ -346,10 +335,10 @@ TEST_F(PlayParts, SavesKeepOrLeaveOutTheActionAndLoadsEndIt) {
 }
 
 TEST_F(PlayParts, ASaveAsTheLastPartLeavesTheActionOutEvenWhenContinued) {
-  for (const int32_t command : {kBookmark, kSavegame}) {
+  for (const int32_t command : {kPartLoadSaveAutosave, kPartLoadSaveGame}) {
     SCOPED_TRACE(command);
     Control().calls.clear();
-    Run({Count(1), {command, {.int1 = 1, .int2 = command == kBookmark ? 5 : 1, .int3 = 1}}});
+    Run({Count(1), {command, {.int1 = 1, .int2 = command == kPartLoadSaveAutosave ? 5 : 1, .int3 = 1}}});
     ASSERT_EQ(Control().calls.size(), 1u);
     EXPECT_EQ(Control().calls[0].partIndex, 2);
     EXPECT_FALSE(Control().calls[0].kept);
@@ -359,9 +348,9 @@ TEST_F(PlayParts, ASaveAsTheLastPartLeavesTheActionOutEvenWhenContinued) {
 
 TEST_F(PlayParts, AnActionStoppedEarlierInTheCallStaysStoppedAfterABookmark) {
   TNarravelleObject program = build.Action(scene, "Stops itself");
-  build.Part(program, kStartAction, {.object1 = program, .int1 = 1});
-  build.Part(program, kBookmark, {.int1 = 1, .int2 = 2, .int3 = 1});
-  build.Part(program, kWait, {.int1 = 5, .int2 = 1});
+  build.Part(program, kPartStartAction, {.object1 = program, .int1 = 1});
+  build.Part(program, kPartLoadSaveAutosave, {.int1 = 1, .int2 = 2, .int3 = 1});
+  build.Part(program, kPartWait, {.int1 = 5, .int2 = 1});
   StartAction(program);
   game.RunFrame(0);
   ASSERT_EQ(Control().calls.size(), 1u);
@@ -373,7 +362,11 @@ TEST_F(PlayParts, ALoadedGameGoesOnBehindTheSavePartAndTheLoadingActionIsGone) {
   std::string saved;
   // The save writes the document a later load reads.
   Control().onSave = [this, &saved](int32_t) { saved = game.SaveState(); };
-  Run({Count(1), {kBookmark, {.int1 = 1, .int2 = 3, .int3 = 1}}, {kWait, {.int1 = 1, .int2 = 1}}, Count(2)}, "Saver");
+  Run({Count(1),
+       {kPartLoadSaveAutosave, {.int1 = 1, .int2 = 3, .int3 = 1}},
+       {kPartWait, {.int1 = 1, .int2 = 1}},
+       Count(2)},
+      "Saver");
   ASSERT_FALSE(saved.empty());
   StopAction(FindRunningActionByName("Saver"), false);
   game.RunFrame(0);
@@ -381,7 +374,7 @@ TEST_F(PlayParts, ALoadedGameGoesOnBehindTheSavePartAndTheLoadingActionIsGone) {
   ResetProbes();
 
   Control().onLoad = [this, &saved](int32_t) { ASSERT_TRUE(game.LoadState(saved)); };
-  Run({{kBookmark, {.int1 = 0, .int2 = 3}}, Count(3)}, "Loader");
+  Run({{kPartLoadSaveAutosave, {.int1 = 0, .int2 = 3}}, Count(3)}, "Loader");
   // The saved action was restored at its wait and appended to the walk.
   ASSERT_EQ(GetRunningActions().size(), 1u);
   EXPECT_EQ(GetRunningActions()[0]->GetName(), "Saver");
@@ -400,9 +393,11 @@ TEST_F(PlayParts, DuringASceneSetUpSavesAndLoadsOnlyLeaveTheirTraceWarnings) {
     TLogCapture log;
     ResetProbes();
     Control().calls.clear();
-    const TNarravelleObject program = Program(
-        {{kBookmark, {.int1 = 1, .int2 = 3}}, {kBookmark, {.int1 = 0, .int2 = 3}}, {kSavegame, {.int1 = 1}}, Count(1)},
-        "Faded");
+    const TNarravelleObject program = Program({{kPartLoadSaveAutosave, {.int1 = 1, .int2 = 3}},
+                                               {kPartLoadSaveAutosave, {.int1 = 0, .int2 = 3}},
+                                               {kPartLoadSaveGame, {.int1 = 1}},
+                                               Count(1)},
+                                              "Faded");
     StartAction(program);
     game.RunFrame(0);
     EXPECT_TRUE(Control().calls.empty());
@@ -454,16 +449,16 @@ TEST_F(PlayParts, ScriptsRunTheirLinesWithCurrentActionNamingTheRunningAction) {
     bool ran;  // "currentAction" was set, and emptied afterwards
   };
   const TCase cases[] = {
-      {"a script", {kRunScript, {.object1 = script(probeCode)}}, "1", true, 0, true},
-      {"Lua code", {kRunLua, {.text = probeCode}}, "1", true, 0, true},
+      {"a script", {kPartRunScript, {.object1 = script(probeCode)}}, "1", true, 0, true},
+      {"Lua code", {kPartRunLua, {.text = probeCode}}, "1", true, 0, true},
       {"a script that fails",
-       {kRunScript, {.object1 = script("a = 3<br/>seen = currentAction:getId().id<br/>error('boom')")}},
+       {kPartRunScript, {.object1 = script("a = 3<br/>seen = currentAction:getId().id<br/>error('boom')")}},
        "3",
        true,
        2,
        true},
-      {"Lua code that does not compile", {kRunLua, {.text = "a = 4<br/>)"}}, "nil", false, 2, true},
-      {"no script", {kRunScript}, "nil", false, 0, false},
+      {"Lua code that does not compile", {kPartRunLua, {.text = "a = 4<br/>)"}}, "nil", false, 2, true},
+      {"no script", {kPartRunScript}, "nil", false, 0, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,28 +478,29 @@ TEST_F(PlayParts, ScriptsRunTheirLinesWithCurrentActionNamingTheRunningAction) {
 
 TEST_F(PlayParts, TwoLinesOfAScriptRunAsTwoStatements) {
   game.StartScripts();
-  Run({{kRunLua, {.text = "a = 1<br/>b = 2"}}});
+  Run({{kPartRunLua, {.text = "a = 1<br/>b = 2"}}});
   EXPECT_EQ(LuaGlobal("a"), "1");
   EXPECT_EQ(LuaGlobal("b"), "2");
 }
 
 TEST_F(PlayParts, ActionsStartAndStopAndRunInSkipModeWithTheSameContext) {
-  const TNarravelleObject started = Program({Count(1), {kWait, {.int1 = 1, .int2 = 1}}, Count(2)}, "Started");
-  Run({{kStartAction, {.object1 = started}}});
+  const TNarravelleObject started = Program({Count(1), {kPartWait, {.int1 = 1, .int2 = 1}}, Count(2)}, "Started");
+  Run({{kPartStartAction, {.object1 = started}}});
   // Started during the walk, it runs in the same frame.
   EXPECT_EQ(Probes(), (std::vector<int32_t>{1, 0, 0}));
-  Run({{kStartAction, {.object1 = started, .int1 = 1}}});
+  Run({{kPartStartAction, {.object1 = started, .int1 = 1}}});
   game.RunFrame(2000);
   EXPECT_EQ(Probes(), (std::vector<int32_t>{1, 0, 0}));
   EXPECT_TRUE(GetRunningActions().empty());
 
   ResetProbes();
   TNarravelleObject garden = build.Scene("Garden");
-  const TNarravelleObject music = Program(
-      {{kSceneMusic, {.object1 = garden, .path = "sounds/garden.ogg"}}, {kWait, {.int1 = 1, .int2 = 1}}, Count(2)},
-      "Music");
+  const TNarravelleObject music = Program({{kPartSetSceneMusic, {.object1 = garden, .path = "sounds/garden.ogg"}},
+                                           {kPartWait, {.int1 = 1, .int2 = 1}},
+                                           Count(2)},
+                                          "Music");
   TSkipContext context;
-  Skip({{kStartAction, {.object1 = music}}, Count(1)}, context);
+  Skip({{kPartStartAction, {.object1 = music}}, Count(1)}, context);
   // The started action ran to its end at once, collecting into the same context.
   EXPECT_EQ(Probes(), (std::vector<int32_t>{1, 1, 0}));
   EXPECT_EQ(context.musicScenes, std::vector<TNarravelleObject>{garden});
@@ -519,7 +515,7 @@ TEST_F(PlayParts, ALongChainOfSkippedActionsStopsSkippingWithOneWarning) {
     chain.push_back(build.Action(scene, wxString::Format("Chain %d", i)));
   }
   for (size_t i = 0; i + 1 < chain.size(); ++i) {
-    build.Part(chain[i], kStartAction, {.object1 = chain[i + 1]});
+    build.Part(chain[i], kPartStartAction, {.object1 = chain[i + 1]});
   }
   TLogCapture log;
   THAction* first = StartAction(chain[0]);

@@ -9,6 +9,7 @@
 
 #include "app/game_control.h"
 #include "data/trace_flags.h"
+#include "schema/action_part_commands.h"
 #include "schema/record_callbacks.h"
 #include "schema/table_ids.h"
 #include "support/game_records.h"
@@ -19,20 +20,6 @@
 #include "world/m_button.h"
 
 namespace {
-
-constexpr int32_t kElse = 5;
-constexpr int32_t kEndIf = 6;
-constexpr int32_t kChangeScene = 10;
-constexpr int32_t kWait = 30;
-constexpr int32_t kShowScene = 46;
-constexpr int32_t kShowCharacterScene = 54;
-constexpr int32_t kShowHideInterface = 56;
-constexpr int32_t kIfCurrentCharacter = 79;
-constexpr int32_t kIfCharacterInScene = 84;
-constexpr int32_t kReplaceInterface = 90;
-constexpr int32_t kCursor = 94;
-constexpr int32_t kSelectButton = 105;
-constexpr int32_t kFadeInterface = 112;
 
 // The Wanderer (current) stands in the shown scene "Hall", the Gardener in
 // "Garden"; the menu scene "Journal" has the object "Page" and the cursor
@@ -134,14 +121,15 @@ TEST_F(SceneParts, SceneChangesDuringASetUpOnlyTellTheTraceAndDoNotWait) {
   const struct {
     int32_t command;
     const char* partName;
-  } cases[] = {{kChangeScene, "Change scene"}, {kShowScene, "Show scene"}, {kShowCharacterScene, "Show character"}};
+  } cases[] = {
+      {kPartChangeScene, "Change scene"}, {kPartShowScene, "Show scene"}, {kPartShowCharacterScene, "Show character"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.partName);
     ResetProbes();
     const wxString name = wxString("During ") + c.partName;
     int32_t id = 0;
     const std::vector<std::string> warnings =
-        TracedWarnings({{c.command, {.object1 = c.command == kChangeScene ? page : journal}}, Count(1)}, name, id);
+        TracedWarnings({{c.command, {.object1 = c.command == kPartChangeScene ? page : journal}}, Count(1)}, name, id);
     EXPECT_EQ(warnings, std::vector<std::string>{std::string(wxString::Format(
                             "'%s' action part of action '%s' (data id: %d) was not executed because scene is "
                             "currently faded.",
@@ -153,21 +141,21 @@ TEST_F(SceneParts, SceneChangesDuringASetUpOnlyTellTheTraceAndDoNotWait) {
 }
 
 TEST_F(SceneParts, AChangeToAMenuSceneLetsOnlyTheActionThatAskedForItGoOn) {
-  THAction* waiting = Run({{kWait, {.int1 = 10000}}, Count(2)}, "Waiting");
-  Run({{kChangeScene, {.object1 = page}}, Count(1)}, "Opener");
+  THAction* waiting = Run({{kPartWait, {.int1 = 10000}}, Count(2)}, "Waiting");
+  Run({{kPartChangeScene, {.object1 = page}}, Count(1)}, "Opener");
   EXPECT_EQ(GameRecord().GetLinkedObject(kGameFieldCurrentScene), journal);
   EXPECT_TRUE(Control().GetScene().IsMenuActive());
   EXPECT_EQ(Probes()[0], 1);
   EXPECT_TRUE(waiting->IsSuspended());
 
-  Run({{kShowScene, {.object1 = scene}}, Count(3)}, "Closer");
+  Run({{kPartShowScene, {.object1 = scene}}, Count(3)}, "Closer");
   EXPECT_EQ(GameRecord().GetLinkedObject(kGameFieldCurrentScene), scene);
   EXPECT_EQ(Probes()[2], 1);
   EXPECT_FALSE(waiting->IsSuspended());
 }
 
 TEST_F(SceneParts, ShowingACharactersSceneShowsWhereItStands) {
-  Run({{kShowCharacterScene, {.object1 = *gardener}}});
+  Run({{kPartShowCharacterScene, {.object1 = *gardener}}});
   EXPECT_EQ(GameRecord().GetLinkedObject(kGameFieldCurrentScene), garden);
 }
 
@@ -178,9 +166,11 @@ TEST_F(SceneParts, SkippedSceneChangesFillTheContextInsteadOfShowing) {
     TNarravelleObject expected;
   };
   const TCase cases[] = {
-      {"54 takes the character's scene", {kShowCharacterScene, {.object1 = *gardener}}, garden},
-      {"46", {kShowScene, {.object1 = garden}}, garden},
-      {"10 takes the object's scene", {kChangeScene, {.object1 = page, .object2 = *gardener, .int2 = 180}}, journal},
+      {"54 takes the character's scene", {kPartShowCharacterScene, {.object1 = *gardener}}, garden},
+      {"46", {kPartShowScene, {.object1 = garden}}, garden},
+      {"10 takes the object's scene",
+       {kPartChangeScene, {.object1 = page, .object2 = *gardener, .int2 = 180}},
+       journal},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.description);
@@ -206,12 +196,13 @@ TEST_F(SceneParts, ShowingAndHidingTheCurrentCharactersInterfaceOfAClass) {
     SCOPED_TRACE(c.mode);
     bag->SetBool(kInterfaceFieldShown, c.before, kSetModeQuiet);
     satchel->SetBool(kInterfaceFieldShown, false, kSetModeQuiet);
-    Run({{kShowHideInterface, {.object1 = pocket, .int1 = c.mode}}});
+    Run({{kPartShowHideInterface, {.object1 = pocket, .int1 = c.mode}}});
     EXPECT_EQ(bag->GetBool(kInterfaceFieldShown), c.after);
     EXPECT_FALSE(satchel->GetBool(kInterfaceFieldShown));
   }
   // Toggled twice: as it was.
-  Run({{kShowHideInterface, {.object1 = pocket, .int1 = 2}}, {kShowHideInterface, {.object1 = pocket, .int1 = 2}}});
+  Run({{kPartShowHideInterface, {.object1 = pocket, .int1 = 2}},
+       {kPartShowHideInterface, {.object1 = pocket, .int1 = 2}}});
   EXPECT_TRUE(bag->GetBool(kInterfaceFieldShown));
 }
 
@@ -226,8 +217,8 @@ TEST_F(SceneParts, InterfacesOfAnUnknownClassAreReportedToTheTrace) {
     const wxString name = wxString("Find ") + c.className;
     int32_t id = 0;
     const std::vector<std::string> warnings = TracedWarnings(
-        {{kShowHideInterface, {.object1 = c.interfaceClass}}, {kFadeInterface, {.object1 = c.interfaceClass}}}, name,
-        id);
+        {{kPartShowHideInterface, {.object1 = c.interfaceClass}}, {kPartFadeInterface, {.object1 = c.interfaceClass}}},
+        name, id);
     EXPECT_EQ(warnings,
               (std::vector<std::string>{
                   std::string(wxString::Format("Could not find interface with class '%s' for action part "
@@ -243,7 +234,7 @@ TEST_F(SceneParts, InterfacesOfAnUnknownClassAreReportedToTheTrace) {
 TEST_F(SceneParts, FadingAShownInterfaceTakesTheTimeBeforeTheTarget) {
   game.Control().SetShownInterfaces({satchel.interface, bag.interface});
   TChangedFields changes(satchel.row);
-  Run({{kFadeInterface, {.object1 = pocket, .int1 = 40, .int2 = 900}}});
+  Run({{kPartFadeInterface, {.object1 = pocket, .int1 = 40, .int2 = 900}}});
   EXPECT_EQ(satchel->GetInt(kInterfaceFieldFadeTarget), 40);
   EXPECT_EQ(satchel->GetInt(kInterfaceFieldFadeTime), 900);
   EXPECT_EQ(changes.fields, std::vector<int32_t>{kInterfaceFieldFadeTarget});
@@ -251,13 +242,13 @@ TEST_F(SceneParts, FadingAShownInterfaceTakesTheTimeBeforeTheTarget) {
 }
 
 TEST_F(SceneParts, ReplacingAnInterfaceSwapsTheOneOfItsClass) {
-  Run({{kReplaceInterface, {.object1 = satchel.row}}});
+  Run({{kPartReplaceInterface, {.object1 = satchel.row}}});
   EXPECT_EQ(WandererInterfaces(), (std::vector<wxString>{"Verbs", "Satchel"}));
 
   // A class the character has none of: appended, the offset its own.
   const TInterface compass = Interface("Compass", Class("Needle"));
   compass->SetInt(kInterfaceFieldItemOffset, 5, kSetModeQuiet);
-  Run({{kReplaceInterface, {.object1 = compass.row}}});
+  Run({{kPartReplaceInterface, {.object1 = compass.row}}});
   EXPECT_EQ(WandererInterfaces(), (std::vector<wxString>{"Verbs", "Satchel", "Compass"}));
   EXPECT_EQ(compass->GetInt(kInterfaceFieldItemOffset), 5);
 }
@@ -278,32 +269,32 @@ TEST_F(SceneParts, TheActiveCommandOfAnInterfaceStaysSelected) {
   auto selected = [](TMButton* button) { return button->GetCurrentPicture() == &button->GetActivePicture(); };
   lookButton->SetSelected(true);
   takeButton->SetSelected(true);
-  Run({{kSelectButton, {.object1 = look, .int1 = 0}}, {kSelectButton, {.object1 = take, .int1 = 0}}});
+  Run({{kPartSelectButton, {.object1 = look, .int1 = 0}}, {kPartSelectButton, {.object1 = take, .int1 = 0}}});
   EXPECT_TRUE(selected(lookButton));
   EXPECT_FALSE(selected(takeButton));
-  Run({{kSelectButton, {.object1 = take, .int1 = 1}}});
+  Run({{kPartSelectButton, {.object1 = take, .int1 = 1}}});
   EXPECT_TRUE(selected(takeButton));
 }
 
 TEST_F(SceneParts, TheCursorPartPicksACursorOrTheMenusOrTheCommands) {
   using TChoice = TRecordingControl::TCursorChoice;
   const TNarravelleObject look = build.Button(verbs.row, "Look");
-  Run({{kCursor, {.object1 = quill}}});
+  Run({{kPartSetCursor, {.object1 = quill}}});
   EXPECT_EQ(Control().cursors, (std::vector<TChoice>{{quill.GetId().objectId, true}}));
 
   // An empty cursor on a playable scene: the active command's, if any.
   Control().cursors.clear();
-  Run({{kCursor}});
+  Run({{kPartSetCursor}});
   EXPECT_TRUE(Control().cursors.empty());
   GameRecord().SetLink(kGameFieldActiveCommand, look, false);
-  Run({{kCursor}});
+  Run({{kPartSetCursor}});
   EXPECT_EQ(Control().cursors, (std::vector<TChoice>{{look.GetId().objectId, false}}));
 
   // On a menu scene: the menu's cursor.
   Control().GetScene().ShowScene(journal, false);
   Control().menuActive = true;
   Control().cursors.clear();
-  Run({{kCursor}});
+  Run({{kPartSetCursor}});
   EXPECT_EQ(Control().cursors, (std::vector<TChoice>{{quill.GetId().objectId, true}}));
 }
 
@@ -314,19 +305,19 @@ TEST_F(SceneParts, IfCommandsOnTheCurrentCharacterAndTheScene) {
     bool holds;
   };
   const TCase cases[] = {
-      {"79 the current character", {kIfCurrentCharacter, {.object1 = *wanderer}}, true},
-      {"79 another character", {kIfCurrentCharacter, {.object1 = *gardener}}, false},
-      {"79 nobody", {kIfCurrentCharacter}, false},
-      {"84 in the current scene", {kIfCharacterInScene, {.object1 = *wanderer}}, true},
-      {"84 the current character by default", {kIfCharacterInScene}, true},
-      {"84 in another scene", {kIfCharacterInScene, {.object1 = *gardener}}, false},
-      {"84 in the named scene", {kIfCharacterInScene, {.object1 = *gardener, .object2 = garden}}, true},
-      {"84 not in the named scene", {kIfCharacterInScene, {.object1 = *wanderer, .object2 = garden}}, false},
+      {"79 the current character", {kPartIfCurrentCharacter, {.object1 = *wanderer}}, true},
+      {"79 another character", {kPartIfCurrentCharacter, {.object1 = *gardener}}, false},
+      {"79 nobody", {kPartIfCurrentCharacter}, false},
+      {"84 in the current scene", {kPartIfCharacterInScene, {.object1 = *wanderer}}, true},
+      {"84 the current character by default", {kPartIfCharacterInScene}, true},
+      {"84 in another scene", {kPartIfCharacterInScene, {.object1 = *gardener}}, false},
+      {"84 in the named scene", {kPartIfCharacterInScene, {.object1 = *gardener, .object2 = garden}}, true},
+      {"84 not in the named scene", {kPartIfCharacterInScene, {.object1 = *wanderer, .object2 = garden}}, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.description);
     ResetProbes();
-    Run({c.condition, Count(1), {kElse}, Count(2), {kEndIf}}, c.description);
+    Run({c.condition, Count(1), {kPartElse}, Count(2), {kPartEndIf}}, c.description);
     EXPECT_EQ(Probes(), (std::vector<int32_t>{c.holds ? 1 : 0, c.holds ? 0 : 1, 0}));
   }
 }

@@ -14,6 +14,7 @@
 #include "data/trace_flags.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
@@ -26,22 +27,6 @@
 
 namespace {
 
-constexpr int32_t kElse = 5;
-constexpr int32_t kEndIf = 6;
-constexpr int32_t kStop = 16;
-constexpr int32_t kWait = 30;
-constexpr int32_t kQuit = 55;
-constexpr int32_t kIfValue = 69;
-constexpr int32_t kSetValue = 70;
-constexpr int32_t kJump = 78;
-constexpr int32_t kIfLanguage = 92;
-constexpr int32_t kIfActiveCommand = 95;
-constexpr int32_t kIfHovered = 103;
-constexpr int32_t kIfSavegame = 123;
-constexpr int32_t kSetCondition = 139;
-constexpr int32_t kIfCondition = 140;
-constexpr int32_t kCutscene = 144;
-
 // One part of a program; objects are named: values A (5) and B (7), probes P1
 // to P4 (0), conditions True and False, languages English and German,
 // buttons Look and Take.
@@ -53,9 +38,9 @@ struct TStep {
   const char* object2 = nullptr;
 };
 
-TStep Probe(const char* probe) { return {kSetValue, 0, 1, probe}; }
+TStep Probe(const char* probe) { return {kPartSetValue, 0, 1, probe}; }
 // Adds 1 to the probe, so that a part run twice shows.
-TStep Count(const char* probe) { return {kSetValue, 1, 1, probe}; }
+TStep Count(const char* probe) { return {kPartSetValue, 1, 1, probe}; }
 
 // A test game control whose savegames exist in the slots it is given.
 class TSlotGameControl : public THGameControl {
@@ -121,49 +106,63 @@ TEST_F(ActionParts, ControlFlowRunsTheBranchesTheConditionsChoose) {
   TNarravelleObject gameRecord = game.Game().GetGameObject();
   gameRecord.SetLink(kGameFieldActiveCommand, objects["Look"], false);
   TTText::SetCurrentLanguage(objects["English"]);
-  const TStep aIs5 = {kIfValue, 0, 5, "A"};
-  const TStep aIs4 = {kIfValue, 0, 4, "A"};
+  const TStep aIs5 = {kPartIfValue, 0, 5, "A"};
+  const TStep aIs4 = {kPartIfValue, 0, 4, "A"};
   struct TCase {
     const char* name;
     std::vector<TStep> steps;
     std::vector<int32_t> probes;
   };
   const TCase cases[] = {
-      {"true if with else", {aIs5, Probe("P1"), {kElse}, Probe("P2"), {kEndIf}, Probe("P3")}, {1, 0, 1, 0}},
-      {"false if with else", {aIs4, Probe("P1"), {kElse}, Probe("P2"), {kEndIf}, Probe("P3")}, {0, 1, 1, 0}},
+      {"true if with else", {aIs5, Probe("P1"), {kPartElse}, Probe("P2"), {kPartEndIf}, Probe("P3")}, {1, 0, 1, 0}},
+      {"false if with else", {aIs4, Probe("P1"), {kPartElse}, Probe("P2"), {kPartEndIf}, Probe("P3")}, {0, 1, 1, 0}},
       {"false if nested in a true one",
-       {aIs5, {kIfValue, 0, 4, "A"}, Probe("P1"), {kEndIf}, Probe("P2"), {kEndIf}, Probe("P3")},
+       {aIs5, {kPartIfValue, 0, 4, "A"}, Probe("P1"), {kPartEndIf}, Probe("P2"), {kPartEndIf}, Probe("P3")},
        {0, 1, 1, 0}},
       {"nested block inside a skipped one, with its own else",
-       {aIs4, aIs5, Probe("P1"), {kElse}, Probe("P2"), {kEndIf}, Probe("P3"), {kElse}, Probe("P4"), {kEndIf}},
+       {aIs4,
+        aIs5,
+        Probe("P1"),
+        {kPartElse},
+        Probe("P2"),
+        {kPartEndIf},
+        Probe("P3"),
+        {kPartElse},
+        Probe("P4"),
+        {kPartEndIf}},
        {0, 0, 0, 1}},
-      {"value against a linked value", {{kIfValue, 3, 0, "A", "B"}, Probe("P1"), {kEndIf}}, {1, 0, 0, 0}},
+      {"value against a linked value", {{kPartIfValue, 3, 0, "A", "B"}, Probe("P1"), {kPartEndIf}}, {1, 0, 0, 0}},
       {"language",
-       {{kIfLanguage, 0, 0, "English"}, Probe("P1"), {kEndIf}, {kIfLanguage, 0, 0, "German"}, Probe("P2"), {kEndIf}},
+       {{kPartIfLanguage, 0, 0, "English"},
+        Probe("P1"),
+        {kPartEndIf},
+        {kPartIfLanguage, 0, 0, "German"},
+        Probe("P2"),
+        {kPartEndIf}},
        {1, 0, 0, 0}},
       {"active command",
-       {{kIfActiveCommand, 0, 0, "Look"},
+       {{kPartIfActiveCommand, 0, 0, "Look"},
         Probe("P1"),
-        {kEndIf},
-        {kIfActiveCommand, 0, 0, "Take"},
+        {kPartEndIf},
+        {kPartIfActiveCommand, 0, 0, "Take"},
         Probe("P2"),
-        {kEndIf}},
+        {kPartEndIf}},
        {1, 0, 0, 0}},
       {"condition with 242 = 0 and 1",
-       {{kIfCondition, 0, 0, "True"},
+       {{kPartIfCondition, 0, 0, "True"},
         Probe("P1"),
-        {kEndIf},
-        {kIfCondition, 1, 0, "True"},
+        {kPartEndIf},
+        {kPartIfCondition, 1, 0, "True"},
         Probe("P2"),
-        {kEndIf},
-        {kIfCondition, 0, 0, "False"},
+        {kPartEndIf},
+        {kPartIfCondition, 0, 0, "False"},
         Probe("P3"),
-        {kEndIf},
-        {kIfCondition, 1, 0, "False"},
+        {kPartEndIf},
+        {kPartIfCondition, 1, 0, "False"},
         Probe("P4"),
-        {kEndIf}},
+        {kPartEndIf}},
        {1, 0, 0, 1}},
-      {"else and end-if outside a block do nothing", {{kEndIf}, Probe("P1")}, {1, 0, 0, 0}},
+      {"else and end-if outside a block do nothing", {{kPartEndIf}, Probe("P1")}, {1, 0, 0, 0}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,7 +185,7 @@ TEST_F(ActionParts, IfValueModes) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", b " << c.b);
     ResetProbes();
-    Run({{kIfValue, c.mode, c.b, "A"}, Probe("P1"), {kEndIf}});
+    Run({{kPartIfValue, c.mode, c.b, "A"}, Probe("P1"), {kPartEndIf}});
     EXPECT_EQ(Get("P1"), c.result ? 1 : 0);
   }
 }
@@ -202,7 +201,7 @@ TEST_F(ActionParts, IfSavegameAsksTheGameControlForTheSlot) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode);
     ResetProbes();
-    Run({{kIfSavegame, c.mode, c.slot}, Probe("P1"), {kEndIf}});
+    Run({{kPartIfSavegameExists, c.mode, c.slot}, Probe("P1"), {kPartEndIf}});
     EXPECT_EQ(Get("P1"), c.result ? 1 : 0);
   }
 }
@@ -230,7 +229,7 @@ TEST_F(ActionParts, IfHoveredAsksWhatKindOfElementIsUnderTheMouse) {
       state.ClearHoveredObject();
       state.SetHoveredObject(elements[hovered]);
       ResetProbes();
-      Run({{kIfHovered, c.mode}, Probe("P1"), {kEndIf}});
+      Run({{kPartIfHoveredElement, c.mode}, Probe("P1"), {kPartEndIf}});
       EXPECT_EQ(Get("P1"), c.results[size_t(hovered)] ? 1 : 0);
     }
   }
@@ -245,12 +244,12 @@ TEST_F(ActionParts, WaitsEndOnceTheirTimeIsExceeded) {
     int64_t duration;
   };
   const TCase cases[] = {
-      {"0 ms", {kWait, 0, 0}, 0},
-      {"milliseconds", {kWait, 250, 0}, 250},
-      {"seconds", {kWait, 2, 1}, 2000},
-      {"minutes", {kWait, 1, 2}, 60000},
-      {"a linked value", {kWait, 9, 0, "B"}, 300},
-      {"a linked value in seconds", {kWait, 9, 1, "B"}, 300000},
+      {"0 ms", {kPartWait, 0, 0}, 0},
+      {"milliseconds", {kPartWait, 250, 0}, 250},
+      {"seconds", {kPartWait, 2, 1}, 2000},
+      {"minutes", {kPartWait, 1, 2}, 60000},
+      {"a linked value", {kPartWait, 9, 0, "B"}, 300},
+      {"a linked value in seconds", {kPartWait, 9, 1, "B"}, 300000},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -267,7 +266,7 @@ TEST_F(ActionParts, WaitsEndOnceTheirTimeIsExceeded) {
 }
 
 TEST_F(ActionParts, TheLongestWaitDoesNotOverflow) {
-  Run({{kWait, INT_MAX, 2}, Probe("P1")});
+  Run({{kPartWait, INT_MAX, 2}, Probe("P1")});
   game.RunFrame(int64_t(INT_MAX));
   EXPECT_EQ(Get("P1"), 0);
   EXPECT_EQ(GetRunningActions().size(), 1u);
@@ -280,13 +279,13 @@ TEST_F(ActionParts, JumpsGoToTheirTargetAndOutsideTheListEndTheAction) {
     std::vector<int32_t> probes;
   };
   const TCase cases[] = {
-      {"absolute", {{kJump, 1, 4}, Count("P1"), Count("P2"), Count("P3")}, {0, 0, 1, 0}},
-      {"relative", {Count("P1"), {kJump, 0, 2}, Count("P2"), Count("P3")}, {1, 0, 1, 0}},
+      {"absolute", {{kPartJump, 1, 4}, Count("P1"), Count("P2"), Count("P3")}, {0, 0, 1, 0}},
+      {"relative", {Count("P1"), {kPartJump, 0, 2}, Count("P2"), Count("P3")}, {1, 0, 1, 0}},
       {"relative backwards",
-       {Count("P1"), {kIfValue, 0, 2, "P1"}, {kJump, 1, 6}, {kEndIf}, {kJump, 0, -4}, Count("P2")},
+       {Count("P1"), {kPartIfValue, 0, 2, "P1"}, {kPartJump, 1, 6}, {kPartEndIf}, {kPartJump, 0, -4}, Count("P2")},
        {2, 1, 0, 0}},
-      {"past the end", {Count("P1"), {kJump, 0, 5}, Count("P2")}, {1, 0, 0, 0}},
-      {"before the start", {Count("P1"), {kJump, 1, 0}, Count("P2")}, {1, 0, 0, 0}},
+      {"past the end", {Count("P1"), {kPartJump, 0, 5}, Count("P2")}, {1, 0, 0, 0}},
+      {"before the start", {Count("P1"), {kPartJump, 1, 0}, Count("P2")}, {1, 0, 0, 0}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,7 +300,7 @@ TEST_F(ActionParts, JumpsGoToTheirTargetAndOutsideTheListEndTheAction) {
 
 TEST_F(ActionParts, TheGuardStopsAnEndlessLoopAfter10001Parts) {
   TLogCapture log;
-  const TNarravelleObject program = Program({Count("P1"), {kJump, 0, -1}}, "Loop");
+  const TNarravelleObject program = Program({Count("P1"), {kPartJump, 0, -1}}, "Loop");
   THAction* action = StartAction(program);
   const int32_t activeId = action->GetId().objectId;
   game.RunFrame(0);
@@ -317,7 +316,7 @@ TEST_F(ActionParts, TheGuardStopsAnEndlessLoopAfter10001Parts) {
                     .ToStdString()});
 
   log.Clear();
-  Run({{kJump, 0, 0}, Probe("P2")});
+  Run({{kPartJump, 0, 0}, Probe("P2")});
   EXPECT_EQ(log.Warnings().size(), 1u);
   EXPECT_EQ(Get("P2"), 0);
   EXPECT_TRUE(GetRunningActions().empty());
@@ -326,7 +325,7 @@ TEST_F(ActionParts, TheGuardStopsAnEndlessLoopAfter10001Parts) {
 TEST_F(ActionParts, StopEndsTheActionWithItsTraceText) {
   SetTraceFlags(kTraceActions);
   TLogCapture log;
-  const TNarravelleObject program = Program({Probe("P1"), {kStop}, Probe("P2")}, "Stopping");
+  const TNarravelleObject program = Program({Probe("P1"), {kPartStopAction}, Probe("P2")}, "Stopping");
   THAction* action = StartAction(program);
   const std::string text = wxString::Format("Current action stopped: \"Stopping\" (active id: %d, data id: %d)",
                                             action->GetId().objectId, program.GetId().objectId)
@@ -338,7 +337,7 @@ TEST_F(ActionParts, StopEndsTheActionWithItsTraceText) {
 }
 
 TEST_F(ActionParts, QuitRequestsTheEndAndTheActionNeverRunsAgain) {
-  Run({Count("P1"), {kQuit}, Count("P2")});
+  Run({Count("P1"), {kPartQuit}, Count("P2")});
   EXPECT_TRUE(game.Control().IsQuitRequested());
   game.RunFrame(0);
   game.RunFrame(1000);
@@ -349,7 +348,7 @@ TEST_F(ActionParts, QuitRequestsTheEndAndTheActionNeverRunsAgain) {
 
 TEST_F(ActionParts, CutscenesHideTheCursorAndInterfacesUntilTheyEnd) {
   const TNarravelleObject gameRecord = game.Game().GetGameObject();
-  THAction* action = Run({{kCutscene, 0}, Probe("P1"), {kWait, 1, 1}, {kCutscene, 1}, {kWait, 1, 1}});
+  THAction* action = Run({{kPartCutscene, 0}, Probe("P1"), {kPartWait, 1, 1}, {kPartCutscene, 1}, {kPartWait, 1, 1}});
   EXPECT_TRUE(gameRecord.GetBool(kGameFieldCursorHidden));
   EXPECT_TRUE(gameRecord.GetBool(kGameFieldInterfacesHidden));
   EXPECT_EQ(gameRecord.GetLinkedObject(kGameFieldCutsceneAction), *action);
@@ -364,7 +363,7 @@ TEST_F(ActionParts, ACutsceneLeftOpenEndsWithItsActionAndIsReported) {
   const TNarravelleObject gameRecord = game.Game().GetGameObject();
   const TNarravelleObject object = build.Object(scene, "Door");
   TNarravelleObject action = build.Action(object, "Open");
-  build.Part(action, kCutscene, {.int1 = 0});
+  build.Part(action, kPartCutscene, {.int1 = 0});
   const std::string text = wxString::Format(
                                "A cutscene was started in action \"Hall: Door: Open\" (data id: %d) but "
                                "was not terminated",
@@ -426,15 +425,15 @@ TEST_F(ActionParts, SetValueComputesInSixtyFourBitsAndStoresTheLowHalf) {
                                     << (c.linkedOperand ? " linked" : ""));
     objects["A"].SetInt(kValueFieldValue, c.value, kSetModeChanged);
     objects["B"].SetInt(kValueFieldValue, c.operand, kSetModeChanged);
-    Run({c.linkedOperand ? TStep{kSetValue, c.operation, 99, "A", "B"}
-                         : TStep{kSetValue, c.operation, c.operand, "A"}});
+    Run({c.linkedOperand ? TStep{kPartSetValue, c.operation, 99, "A", "B"}
+                         : TStep{kPartSetValue, c.operation, c.operand, "A"}});
     EXPECT_EQ(Get("A"), c.result);
   }
 }
 
 TEST_F(ActionParts, SetValueReportsDivisionByZeroAndAnEmptyValue) {
   TLogCapture log;
-  const TNarravelleObject program = Program({{kSetValue, 4, 0, "A"}, {kSetValue, 1, 1}}, "Divide");
+  const TNarravelleObject program = Program({{kPartSetValue, 4, 0, "A"}, {kPartSetValue, 1, 1}}, "Divide");
   StartAction(program);
   game.RunFrame(0);
   EXPECT_EQ(Get("A"), 5);
@@ -452,7 +451,7 @@ TEST_F(ActionParts, SetValueReportsDivisionByZeroAndAnEmptyValue) {
 }
 
 TEST_F(ActionParts, SetConditionSetsAPlainCondition) {
-  Run({{kSetCondition, 0, 0, "False"}, {kSetCondition, 1, 0, "True"}});
+  Run({{kPartSetCondition, 0, 0, "False"}, {kPartSetCondition, 1, 0, "True"}});
   EXPECT_TRUE(objects["False"].GetBool(kConditionFieldValue));
   EXPECT_FALSE(objects["True"].GetBool(kConditionFieldValue));
 }
@@ -485,12 +484,12 @@ TEST_F(ActionParts, ThePartOrderFollowsChangesWhileTheActionRuns) {
       {"unchanged", [](auto&, const auto&, auto&) {}, {0, 0, 1, 0}},
       {"a part added at the end",
        [this](TProjectBuilder& b, const TNarravelleObject& action, std::vector<TNarravelleObject>&) {
-         b.Part(action, kSetValue, {.object1 = objects.at("P4"), .int1 = 1, .int2 = 1});
+         b.Part(action, kPartSetValue, {.object1 = objects.at("P4"), .int1 = 1, .int2 = 1});
        },
        {0, 0, 1, 1}},
       {"a part added in front",
        [this](TProjectBuilder& b, const TNarravelleObject& action, std::vector<TNarravelleObject>&) {
-         b.Part(action, kSetValue, {.object1 = objects.at("P4"), .int1 = 1, .int2 = 1}).SetSortIndex(-1);
+         b.Part(action, kPartSetValue, {.object1 = objects.at("P4"), .int1 = 1, .int2 = 1}).SetSortIndex(-1);
        },
        {0, 1, 1, 0}},
       {"a part removed",
@@ -559,11 +558,15 @@ TEST_F(ActionParts, WhatHearsARunningActionSeesTheNumberOfItsPart) {
       {"a value that the third part sets", {Count("P1"), Count("P1"), Probe("P2"), Count("P1")}, "P2", {2}, 4},
       {"the running action's row", {Count("P1"), Count("P1"), Count("P1")}, nullptr, {0, 1, 2, 3}, 3},
       {"a wait after parts that set a value nobody hears",
-       {Count("P1"), Count("P1"), {kWait, 250, 0}, Count("P1")},
+       {Count("P1"), Count("P1"), {kPartWait, 250, 0}, Count("P1")},
        "P3",
        {},
        2},
-      {"a skipped block", {{kIfValue, 0, 4, "A"}, Count("P1"), Count("P1"), {kEndIf}, Probe("P2")}, "P2", {4}, 5},
+      {"a skipped block",
+       {{kPartIfValue, 0, 4, "A"}, Count("P1"), Count("P1"), {kPartEndIf}, Probe("P2")},
+       "P2",
+       {4},
+       5},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,20 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "schema/action_part_commands.h"
 #include "support/log_capture.h"
 #include "world/action_parts_fixture.h"
 #include "world/g_character.h"
 
 namespace {
-
-constexpr int32_t kStartDialog = 13;
-constexpr int32_t kEndDialog = 14;
-constexpr int32_t kCharacterText = 23;
-constexpr int32_t kWait = 30;
-constexpr int32_t kText = 71;
-constexpr int32_t kSkipText = 107;
-constexpr int32_t kObjectText = 155;
-constexpr int32_t kRemoveObjectText = 156;
 
 class TextParts : public ActionPartsFixture {
  protected:
@@ -30,9 +22,9 @@ class TextParts : public ActionPartsFixture {
     ann = character.get();
     Control().AddCharacter(std::move(character));
     ann->ApplyData();
-    annText = {kCharacterText, {.object1 = text, .object2 = annRow}};
+    annText = {kPartCharacterText, {.object1 = text, .object2 = annRow}};
     font = build.Font("Plain");
-    plainText = {kText, {.object1 = text, .object2 = font, .int1 = 40, .int2 = -7}};
+    plainText = {kPartText, {.object1 = text, .object2 = font, .int1 = 40, .int2 = -7}};
     GameRecord().SetInt(kGameFieldSpeechTextAlignment, 2, kSetModeQuiet);
     GameRecord().SetInt(kGameFieldPlainTextAlignment, 1, kSetModeQuiet);
   }
@@ -158,8 +150,8 @@ TEST_F(TextParts, AnObjectTextMapsItsAlignmentAndWarnsOfBadOnesAndAMissingFont) 
     } else {
       GameRecord().ClearLink(kGameFieldObjectTextFont, false);
     }
-    const TNarravelleObject action =
-        Program({{kObjectText, {.object1 = text, .object2 = lamp, .int1 = 3, .int2 = 4, .int3 = c.alignment}}});
+    const TNarravelleObject action = Program(
+        {{kPartDisplayObjectText, {.object1 = text, .object2 = lamp, .int1 = 3, .int2 = 4, .int3 = c.alignment}}});
     const std::string name(action.GetQualifiedName(3).utf8_str());
     const std::string id = std::to_string(action.GetId().objectId);
     TLogCapture log;
@@ -182,7 +174,7 @@ TEST_F(TextParts, AnObjectTextMapsItsAlignmentAndWarnsOfBadOnesAndAMissingFont) 
 }
 
 TEST_F(TextParts, SkippingTheCurrentTextAndRemovingAnObjectTextAreHandedOn) {
-  Run({{kSkipText}, {kRemoveObjectText, {.object1 = lamp}}, Count(1)});
+  Run({{kPartSkipText}, {kPartRemoveObjectText, {.object1 = lamp}}, Count(1)});
   EXPECT_EQ(Control().textCalls,
             (std::vector<TTextCall>{{.operation = "skip"}, {.operation = "remove", .object = lamp}}));
   EXPECT_EQ(Probes()[0], 1);
@@ -190,8 +182,8 @@ TEST_F(TextParts, SkippingTheCurrentTextAndRemovingAnObjectTextAreHandedOn) {
 
 TEST_F(TextParts, ADialogEndedEarlierInTheSameCallIsNotStarted) {
   const TNarravelleObject dialog = build.Dialog(build.Character("Bo"), "Chat");
-  const TStep start{kStartDialog, {.object1 = dialog}};
-  const TStep end{kEndDialog};
+  const TStep start{kPartStartDialog, {.object1 = dialog}};
+  const TStep end{kPartEndDialog};
   const TTextCall started{.operation = "start dialog", .text = dialog};
   const TTextCall ended{.operation = "end dialog"};
   struct TCase {
@@ -204,7 +196,7 @@ TEST_F(TextParts, ADialogEndedEarlierInTheSameCallIsNotStarted) {
       {"end then start", {end, start}, {ended}},
       {"start then end", {start, end}, {started, ended}},
       // The flag holds for one call only: after a wait the start works.
-      {"end, wait, start", {end, {kWait, {.int1 = 1}}, start}, {ended, started}},
+      {"end, wait, start", {end, {kPartWait, {.int1 = 1}}, start}, {ended, started}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include "harness/element_test_control.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
@@ -29,16 +30,14 @@
 
 namespace {
 
-constexpr int32_t kScriptTypeDefinition = 1;
 // The sound kind of spoken lines.
-constexpr int32_t kSoundKindSpeech = 2;
 
 // Runs the game's definition scripts, as the player does when a game starts.
 void RunDefinitionScripts(const TNarravelleGame& game) {
   TObjectList scripts;
   game.GetGameObject().GetLinkedObjects(kGameFieldScripts, kSortStored, scripts);
   for (const auto& script : scripts) {
-    if (script->GetInt(kScriptFieldType) == kScriptTypeDefinition) {
+    if (script->GetInt(kScriptFieldType) == eScriptTypeDefinition) {
       wxString code = script->GetString(kScriptFieldText);
       code.Replace("<br/>", "\n");
       RunLuaString(code);
@@ -65,7 +64,7 @@ std::string ShownLine(TTestGame& game) {
 // Ends the speech that plays, as its end does; false when none plays.
 bool EndSpeech(TTestGame& game) {
   for (const TRecordedSound& sound : game.Sound().GetSounds()) {
-    if (sound.streamPlaying && sound.kind == kSoundKindSpeech) {
+    if (sound.streamPlaying && sound.kind == eSpeechVolume) {
       return game.Sound().EndStream(sound.name);
     }
   }

@@ -10,6 +10,7 @@
 #include "app/game_control.h"
 #include "harness/element_test_control.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "support/log_capture.h"
@@ -132,7 +133,6 @@ TEST_F(DemoDialog, UsingTheGardenerDressesHimInHisFigureForTheTalk) {
 // one after the other, each shown as long as its speech plays, then the
 // chime rings once and the dialog comes back without the line.
 TEST_F(DemoDialog, TheKeyChoiceRingsTheChimeOnceTheLinesAreSaid) {
-  constexpr int32_t kSpeechKind = 2;
   game.Control().AddCharacter(std::make_unique<THCharacter>(gardener, workshop));
 
   TGameControl& control = game.Control();
@@ -174,7 +174,7 @@ TEST_F(DemoDialog, TheKeyChoiceRingsTheChimeOnceTheLinesAreSaid) {
   EXPECT_EQ(speakers, (std::vector<std::string>{"Wanderer", "Gardener"}));
   const std::vector<TPlayRequest> sounds = game.Sound().GetPlayRequests();
   ASSERT_FALSE(sounds.empty());
-  EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(), [](const TPlayRequest& r) { return r.kind != kSpeechKind; }),
+  EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(), [](const TPlayRequest& r) { return r.kind != eSpeechVolume; }),
             1);
   EXPECT_EQ(sounds.back().file, "sounds/chime.wav");
   EXPECT_EQ(sounds.back().volume, 80);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/picture_io.h"
+#include "schema/action_part_commands.h"
 #include "world/g_dialog.h"
 #include "world/text_fixture.h"
 
@@ -333,11 +334,11 @@ TEST_F(DialogTest, AChosenLineBecomesTheDialogActionThatSaysItAndGoesOn) {
       TNarravelleObject action = AddRecord(game.Game(), kTableActions, part, field, "Chosen");
       build.Part(action, c.action == kOwnAction ? 70 : 71);
       if (c.actionStartsDialog) {
-        build.Part(action, 13, {.object1 = main});
+        build.Part(action, kPartStartDialog, {.object1 = main});
       }
     } else if (c.action == kEarlierDialogAction) {
       TNarravelleObject earlier = AddRecord(game.Game(), kTableActions, record, kGameFieldDialogAction, "Earlier");
-      build.Part(earlier, 99);
+      build.Part(earlier, kPartTargetHovered);
     }
     if (c.answer) {
       build.Text(part, kDialogPartFieldAnswerText, "answer").SetName("answer");

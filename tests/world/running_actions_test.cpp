@@ -11,6 +11,7 @@
 #include "app/game_control.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kSetValue = 70;
 constexpr int32_t kWait = 30;
 
 class RunningActions : public ::testing::Test {
@@ -35,8 +35,8 @@ class RunningActions : public ::testing::Test {
   }
   // Value := value x 10 + digit, so that the order of runs shows in the digits.
   void AppendDigit(const TNarravelleObject& action, const TNarravelleObject& value, int32_t digit) {
-    build.Part(action, kSetValue, {.object1 = value, .int1 = 3, .int2 = 10});
-    build.Part(action, kSetValue, {.object1 = value, .int1 = 1, .int2 = digit});
+    build.Part(action, kPartSetValue, {.object1 = value, .int1 = 3, .int2 = 10});
+    build.Part(action, kPartSetValue, {.object1 = value, .int1 = 1, .int2 = digit});
   }
   int32_t RowCount() { return game.Game().GetObjectCount(kTableActiveActions); }
   std::vector<std::string> Listing() {
@@ -145,7 +145,7 @@ TEST_F(RunningActions, AnActionStartedDuringTheWalkRunsInTheSameFrameAfterThoseL
   TNarravelleObject trigger = build.Value(scene, "Trigger", 0);
   const TNarravelleObject first = build.Action(scene, "First");
   AppendDigit(first, order, 1);
-  build.Part(first, kSetValue, {.object1 = trigger, .int1 = 0, .int2 = 1});
+  build.Part(first, kPartSetValue, {.object1 = trigger, .int1 = 0, .int2 = 1});
   const TNarravelleObject listed = build.Action(scene, "Listed");
   AppendDigit(listed, order, 3);
   const TNarravelleObject started = build.Action(scene, "Started");
@@ -262,9 +262,9 @@ TEST_F(RunningActions, ListingShowsEachActionsCurrentPart) {
 
   const TNarravelleObject value = build.Value(scene, "V", 0);
   const TNarravelleObject action = build.Action(scene, "Three parts");
-  build.Part(action, kSetValue, {.object1 = value});
+  build.Part(action, kPartSetValue, {.object1 = value});
   const TNarravelleObject waiting = build.Part(action, kWait, {.int1 = 1, .int2 = 1});
-  build.Part(action, kSetValue, {.object1 = value});
+  build.Part(action, kPartSetValue, {.object1 = value});
   THAction* running = StartAction(action);
   const std::string header = wxString::Format("Action \"Three parts\" (active id: %d, data id: %d)",
                                               running->GetId().objectId, action.GetId().objectId)
@@ -303,7 +303,7 @@ TEST_F(RunningActions, FindAndListSeeFinishedActionsToo) {
 TEST_F(RunningActions, TheGameControlsUpdateRunsThemAndItsDestructorClearsThem) {
   const TNarravelleObject value = build.Value(scene, "V", 0);
   const TNarravelleObject action = build.Action(scene, "Set");
-  build.Part(action, kSetValue, {.object1 = value, .int2 = 4});
+  build.Part(action, kPartSetValue, {.object1 = value, .int2 = 4});
   build.SetStartAction(action);
   StartAction(WaitingAction("Wait", 5));
   game.Control().StartGameAction();

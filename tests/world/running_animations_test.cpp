@@ -15,6 +15,7 @@
 #include "graphics/picture_io.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -27,8 +28,6 @@
 #include "world/running_animations.h"
 
 namespace {
-
-constexpr int32_t kSetValue = 70;
 
 // A handle to write through in a test.
 TNarravelleObject Edit(const TNarravelleObject& object) { return TNarravelleObject(&object); }
@@ -393,7 +392,7 @@ TEST_F(RunningAnimationsTest, PreloadedAnimationsWaitAreShownAndStay) {
   SetAnimationStoppedHandler("onStopped");
   const TNarravelleObject ended = build.Value(scene, "Ended", 0);
   const TNarravelleObject action = build.Action(scene, "After");
-  build.Part(action, kSetValue, {.object1 = ended, .int1 = 1, .int2 = 1});
+  build.Part(action, kPartSetValue, {.object1 = ended, .int1 = 1, .int2 = 1});
   const TNarravelleObject data = Animation("Ready", 2, 1, 0);
   build.SetEndAction(data, action);
 

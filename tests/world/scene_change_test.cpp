@@ -15,7 +15,9 @@
 #include "graphics/gl_test_window.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "support/game_records.h"
@@ -29,11 +31,6 @@
 #include "world/running_animations.h"
 
 namespace {
-
-constexpr int32_t kSetValuePart = 70;
-constexpr int32_t kWaitPart = 30;
-constexpr int32_t kAtBeginningOfScene = 31;
-constexpr int32_t kAtEndOfScene = 32;
 
 // The game control of the scene-change tests: a chosen game size, and the
 // operations that later parts of the player connect, recorded in order on
@@ -165,9 +162,9 @@ class TSceneChangeWorld {
     return build.Action(scene, name, executionType);
   }
   void SetValuePart(const TNarravelleObject& action, const TNarravelleObject& value) {
-    build.Part(action, kSetValuePart, {.object1 = value, .int1 = 0, .int2 = 1});
+    build.Part(action, kPartSetValue, {.object1 = value, .int1 = 0, .int2 = 1});
   }
-  void WaitPart(const TNarravelleObject& action, int32_t ms) { build.Part(action, kWaitPart, {.int1 = ms}); }
+  void WaitPart(const TNarravelleObject& action, int32_t ms) { build.Part(action, kPartWait, {.int1 = ms}); }
 
   TTestGame game;
   TProjectBuilder build;
@@ -425,12 +422,12 @@ TEST(SceneChange, EndActionsRunBeforeTheChangeAndBeginningActionsAfterTheAnimati
   TValueWatch leftWatch(left, control), laterWatch(leftLater, control), arrivedWatch(arrived, control);
   // The old scene's end action waits between its two parts; only its first
   // part runs in the set-up.
-  const TNarravelleObject leaving = world.SceneAction(world.hall, "Leaving", kAtEndOfScene);
+  const TNarravelleObject leaving = world.SceneAction(world.hall, "Leaving", eAtEndOfScene);
   world.SetValuePart(leaving, left);
   world.WaitPart(leaving, 100);
   world.SetValuePart(leaving, leftLater);
-  world.SceneAction(world.hall, "Not at the end", kAtBeginningOfScene);
-  const TNarravelleObject arriving = world.SceneAction(world.garden, "Arriving", kAtBeginningOfScene);
+  world.SceneAction(world.hall, "Not at the end", eAtBeginningOfScene);
+  const TNarravelleObject arriving = world.SceneAction(world.garden, "Arriving", eAtBeginningOfScene);
   world.SetValuePart(arriving, arrived);
   world.WaitPart(arriving, 1000);
   // An animation that has shown one of its two frames ends at the set-up's step of

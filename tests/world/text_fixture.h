@@ -13,6 +13,7 @@
 #include "harness/element_test_control.h"
 #include "harness/project_builder.h"
 #include "harness/way_system_builder.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_callbacks.h"
@@ -103,7 +104,7 @@ class TextTest : public ::testing::Test {
   // A Texts record of its own with the text.
   TNarravelleObject Line(const wxString& text) {
     const TNarravelleObject action = build.Action(garden, wxString::Format("Say %d", ++m_lines));
-    const TNarravelleObject part = build.Part(action, 23);
+    const TNarravelleObject part = build.Part(action, kPartCharacterText);
     return build.Text(part, kActionPartFieldObject1, text);
   }
 

@@ -2,7 +2,9 @@
 
 #include "demo_canvas.h"
 #include "demo_project.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 
@@ -10,11 +12,7 @@
 
 namespace {
 
-constexpr int32_t kPartQuit = 55;
-constexpr int32_t kPartSkipText = 107;
-constexpr int32_t kPartRunLua = 138;
 // Button behaviours of the game record.
-constexpr int32_t kBehaviourNextCommand = 2;
 constexpr int32_t kBehaviourStandardActionFirst = 4;
 
 wxFileName InDirectory(const wxFileName& directory, const wxString& relativePath) {
@@ -123,5 +121,5 @@ void AddDemoInput(TNarravelleGame& game, TNarravelleObject& gameObject, TNarrave
   TNarravelleObject(counted).SetInt(kActionFieldExecutionType, -1, kSetModeChanged);
   gameObject.SetInt(kGameFieldDoubleClickBehaviour, kBehaviourStandardActionFirst, kSetModeChanged);
   gameObject.SetLink(kGameFieldDoubleClickAction, counted, false);
-  gameObject.SetInt(kGameFieldRightClickBehaviour, kBehaviourNextCommand, kSetModeChanged);
+  gameObject.SetInt(kGameFieldRightClickBehaviour, eActivateNextCommand, kSetModeChanged);
 }

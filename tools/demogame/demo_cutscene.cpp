@@ -3,7 +3,9 @@
 #include "demo_garden.h"
 
 #include "data/narravelle_object.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 
@@ -11,15 +13,7 @@ namespace {
 
 // Execution type of an action that a left click with a command starts once
 // the character stands at the element.
-constexpr int32_t kExecutionTypeCommand = 6;
 // Action-part commands.
-constexpr int32_t kPartChangeScene = 10;
-constexpr int32_t kPartChangeCharacter = 12;
-constexpr int32_t kPartWait = 30;
-constexpr int32_t kPartWalkToPoint = 47;
-constexpr int32_t kPartPlaceAtObject = 50;
-constexpr int32_t kPartWalkToObjectAndWait = 119;
-constexpr int32_t kPartCutscene = 144;
 // A wait part's unit, a cutscene part's begin and end, and the direction
 // that turns the arriving character away from the door.
 constexpr int32_t kWaitSeconds = 1;
@@ -40,7 +34,7 @@ TNarravelleObject FindNamed(TNarravelleGame& game, const wxString& name, int32_t
 void AddPassage(TNarravelleGame& game, TNarravelleObject& door, const TNarravelleObject& otherDoor,
                 const TNarravelleObject& use) {
   TNarravelleObject action = CreateNamed(game, kTableActions, door, kObjectFieldActions, "Go through the door");
-  action.SetInt(kActionFieldExecutionType, kExecutionTypeCommand, kSetModeChanged);
+  action.SetInt(kActionFieldExecutionType, eExecutionTypeActionCommand, kSetModeChanged);
   action.SetLink(kActionFieldCommand, use, false);
   TNarravelleObject walk = AddDemoPart(game, action, kPartWalkToObjectAndWait);
   walk.SetLink(kActionPartFieldObject2, door, false);

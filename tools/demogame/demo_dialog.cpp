@@ -6,7 +6,9 @@
 #include "demo_project.h"
 #include "demo_model.h"
 #include "demo_sounds.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 
@@ -16,12 +18,7 @@ namespace {
 
 // Execution type of an action that a command starts once the character
 // stands at the element.
-constexpr int32_t kExecutionTypeCommand = 6;
 // Action-part commands.
-constexpr int32_t kPartStartDialog = 13;
-constexpr int32_t kPartOutfit = 51;
-constexpr int32_t kPartGiveItem = 150;
-constexpr int32_t kPartPlaySound = 24;
 constexpr int32_t kChimeVolume = 80;
 // 'Give or take an item': 0 gives; the flag scrolls the inventory to it.
 constexpr int32_t kGiveItem = 0;
@@ -321,12 +318,12 @@ void AddDemoGardener(TNarravelleGame& game, TNarravelleObject& gameObject, TNarr
 
   const TNarravelleObject chat = SetUpChat(game, gardener, wanderer, language, pathOf);
   TNarravelleObject talk = CreateNamed(game, kTableActions, gardener, kCharacterFieldActions, "Talk to the gardener");
-  talk.SetInt(kActionFieldExecutionType, kExecutionTypeCommand, kSetModeChanged);
+  talk.SetInt(kActionFieldExecutionType, eExecutionTypeActionCommand, kSetModeChanged);
   talk.SetLink(kActionFieldCommand, use, false);
   // For the talk he stands as his 3D figure.
   TNarravelleObject jacket;
   gardener.FindLinkedObject("Green jacket", kCharacterFieldOutfits, jacket);
-  TNarravelleObject dress = AddDemoPart(game, talk, kPartOutfit);
+  TNarravelleObject dress = AddDemoPart(game, talk, kPartChangeOutfit);
   dress.SetLink(kActionPartFieldObject1, jacket, false);
   TNarravelleObject start = AddDemoPart(game, talk, kPartStartDialog);
   start.SetLink(kActionPartFieldObject1, chat, false);

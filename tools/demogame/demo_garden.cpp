@@ -5,7 +5,9 @@
 #include "demo_interfaces.h"
 #include "demo_sounds.h"
 #include "demo_video.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 
@@ -22,7 +24,6 @@ namespace {
 constexpr int32_t kJpegQuality = 90;
 
 // Scene-change effect and its duration.
-constexpr int32_t kSceneChangeCrossFade = 4;
 constexpr int32_t kSceneChangeMs = 600;
 
 constexpr int32_t kDoorDirection = 90;
@@ -30,33 +31,19 @@ constexpr int32_t kDoorDirection = 90;
 // The chest's actions: a dropped item, at once (execution type 20), or a
 // command used with an item once the character stands at the chest (21),
 // sets its condition true (action part 139 with 0).
-constexpr int32_t kExecutionTypeItemDroppedImmediate = 20;
-constexpr int32_t kExecutionTypeCommandWithItem = 21;
-constexpr int32_t kPartSetCondition = 139;
 constexpr int32_t kSetConditionTrue = 0;
 // An open chest is not opened again: 'If condition' (140, 0 asks for true),
 // 'Else' (5) and 'End if' (6).
-constexpr int32_t kPartIfCondition = 140;
 constexpr int32_t kIfConditionTrue = 0;
-constexpr int32_t kPartElse = 5;
-constexpr int32_t kPartEndIf = 6;
 // Then the lid fades in (111) while the chest creaks (24) and the intro video
 // plays again (66).
-constexpr int32_t kPartFadeObject = 111;
-constexpr int32_t kPartPlaySound = 24;
-constexpr int32_t kPartPlayVideo = 66;
 constexpr int32_t kLidFadeMs = 800;
 constexpr int32_t kCreakVolume = 90;
 // The garden's brightness: at the beginning of the scene (execution type 31),
 // action part 115 on the shown scene.
-constexpr int32_t kExecutionTypeAtBeginningOfScene = 31;
-constexpr int32_t kPartSceneBrightness = 115;
-constexpr int32_t kPartSetValue = 70;
 constexpr int32_t kSetValueAdd = 1;
 // The doormat's actions: entering the area (execution type 29) and leaving
 // it (30), in each of which the Wanderer says a line (action part 23).
-constexpr int32_t kExecutionTypeEnterArea = 29;
-constexpr int32_t kExecutionTypeLeaveArea = 30;
 // The lid is drawn above the chest.
 constexpr int32_t kChestDrawOrder = 10;
 constexpr int32_t kLidDrawOrder = 11;
@@ -327,9 +314,9 @@ void SetUpChest(TNarravelleGame& game, TNarravelleObject& scene, const TNarravel
   lid.SetBool(kObjectFieldVisibleWhenConditionFalse, false, kSetModeChanged);
   lid.SetInt(kObjectFieldDrawOrder, kLidDrawOrder, kSetModeChanged);
 
-  AddOpeningAction(game, chest, "Open the chest", kExecutionTypeItemDroppedImmediate, key, open, lid, wanderer,
-                   language, pathOf);
-  AddOpeningAction(game, chest, "Unlock the chest", kExecutionTypeCommandWithItem, key, open, lid, wanderer, language,
+  AddOpeningAction(game, chest, "Open the chest", eExecutionTypeFixtureDroppedIm, key, open, lid, wanderer, language,
+                   pathOf);
+  AddOpeningAction(game, chest, "Unlock the chest", eExecutionTypeActionCommandBoth, key, open, lid, wanderer, language,
                    pathOf)
       .SetLink(kActionFieldCommand, use, false);
 }
@@ -339,8 +326,8 @@ void SetUpChest(TNarravelleGame& game, TNarravelleObject& scene, const TNarravel
 // scene's brightness.
 void SetUpDusk(TNarravelleGame& game, TNarravelleObject& scene) {
   TNarravelleObject action = CreateNamed(game, kTableActions, scene, kSceneFieldActions, "Dusk");
-  action.SetInt(kActionFieldExecutionType, kExecutionTypeAtBeginningOfScene, kSetModeChanged);
-  TNarravelleObject part = AddDemoPart(game, action, kPartSceneBrightness);
+  action.SetInt(kActionFieldExecutionType, eAtBeginningOfScene, kSetModeChanged);
+  TNarravelleObject part = AddDemoPart(game, action, kPartSetSceneBrightness);
   part.SetInt(kActionPartFieldInt1, kDemoGardenBrightness, kSetModeChanged);
 }
 
@@ -350,7 +337,7 @@ void SetUpVisits(TNarravelleGame& game, TNarravelleObject& scene) {
   TNarravelleObject visits = CreateNamed(game, kTableValues, scene, kSceneFieldValues, "Visits");
   visits.SetInt(kValueFieldValue, 0, kSetModeChanged);
   TNarravelleObject action = CreateNamed(game, kTableActions, scene, kSceneFieldActions, "Count the visit");
-  action.SetInt(kActionFieldExecutionType, kExecutionTypeAtBeginningOfScene, kSetModeChanged);
+  action.SetInt(kActionFieldExecutionType, eAtBeginningOfScene, kSetModeChanged);
   TNarravelleObject part = AddDemoPart(game, action, kPartSetValue);
   part.SetLink(kActionPartFieldObject1, visits, false);
   part.SetInt(kActionPartFieldInt1, kSetValueAdd, kSetModeChanged);
@@ -380,9 +367,9 @@ void SetUpDoormat(TNarravelleGame& game, TNarravelleObject& scene, const TNarrav
                   const TNarravelleObject& language) {
   TNarravelleObject mat = CreateNamed(game, kTableActionAreas, scene, kSceneFieldActionAreas, "Doormat");
   mat.SetPointList(kActionAreaFieldOutline, kDemoDoormatOutline, kSetModeChanged);
-  AddAreaAction(game, mat, wanderer, language, "Step on the doormat", kExecutionTypeEnterArea,
+  AddAreaAction(game, mat, wanderer, language, "Step on the doormat", eExecutionTypeCharacterEntersArea,
                 "The doormat says WELCOME, in faded letters.");
-  AddAreaAction(game, mat, wanderer, language, "Step off the doormat", kExecutionTypeLeaveArea,
+  AddAreaAction(game, mat, wanderer, language, "Step off the doormat", eExecutionTypeCharacterLeavesArea,
                 "Off into the garden, then.");
 }
 
@@ -496,6 +483,6 @@ void AddDemoGarden(TNarravelleGame& game, TNarravelleObject& gameObject, const T
   // screen's edge scrolls it.
   scene.SetBool(kSceneFieldBorderScrolling, true, kSetModeChanged);
   SetDemoSceneScrollArea(scene, kDemoGardenSize.width);
-  gameObject.SetInt(kGameFieldSceneChangeEffect, kSceneChangeCrossFade, kSetModeChanged);
+  gameObject.SetInt(kGameFieldSceneChangeEffect, eFadeToNew, kSetModeChanged);
   gameObject.SetInt(kGameFieldSceneChangeDuration, kSceneChangeMs, kSetModeChanged);
 }

@@ -2,6 +2,7 @@
 
 #include "demo_canvas.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 
@@ -11,10 +12,6 @@
 namespace {
 
 // Button kinds and the give command's kind.
-constexpr int32_t kButtonKindPlaceholder = 0;
-constexpr int32_t kButtonKindScrollUp = 1;
-constexpr int32_t kButtonKindScrollDown = 2;
-constexpr int32_t kCommandKindGive = 2;
 // Interfaces docked at the bottom edge, and placed at their position (field
 // 302).
 constexpr int32_t kDisplacementBottom = 1;
@@ -183,7 +180,7 @@ void AddDemoInterfaces(TNarravelleGame& game, TNarravelleObject& gameObject, TNa
     if (name == "Walk") {
       bar.SetLink(kInterfaceFieldStandardCommand, command, false);
     } else if (name == "Give") {
-      command.SetInt(kButtonFieldCommandKind, kCommandKindGive, kSetModeChanged);
+      command.SetInt(kButtonFieldCommandKind, eButtonGive, kSetModeChanged);
     } else if (name == "Look") {
       look = command;
     }
@@ -194,13 +191,13 @@ void AddDemoInterfaces(TNarravelleGame& game, TNarravelleObject& gameObject, TNa
   inventory.SetInt(kInterfaceFieldDisplacement, kDisplacementAbsolute, kSetModeChanged);
   inventory.SetPoint(kInterfaceFieldPosition, TPoint(kDemoInventoryRect.x, kDemoInventoryRect.y), kSetModeChanged);
   inventory.SetInt(kInterfaceFieldScrollStep, 1, kSetModeChanged);
-  TNarravelleObject up = AddButton(game, inventory, "Scroll up", kButtonKindScrollUp);
+  TNarravelleObject up = AddButton(game, inventory, "Scroll up", eButtonScrollUp);
   SetPictures(game, up, kDemoScrollUpRect, kDemoScrollUpPath, wxString(), pathOf);
   for (int32_t i = 0; i < int32_t(std::size(kDemoItemSlots)); ++i) {
-    TNarravelleObject slot = AddButton(game, inventory, wxString::Format("Slot %d", i + 1), kButtonKindPlaceholder);
+    TNarravelleObject slot = AddButton(game, inventory, wxString::Format("Slot %d", i + 1), eButtonPlaceholder);
     SetPictures(game, slot, kDemoItemSlots[i], kDemoItemSlotPath, wxString(), pathOf);
   }
-  TNarravelleObject down = AddButton(game, inventory, "Scroll down", kButtonKindScrollDown);
+  TNarravelleObject down = AddButton(game, inventory, "Scroll down", eButtonScrollDown);
   SetPictures(game, down, kDemoScrollDownRect, kDemoScrollDownPath, wxString(), pathOf);
 
   // A character's interfaces go by their order among the game's, and the

@@ -2,7 +2,9 @@
 
 #include "demo_canvas.h"
 #include "demo_project.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 
@@ -12,17 +14,12 @@ namespace {
 
 constexpr TSize kBackgroundSize{640, 480};
 // Shows the scene of the part's first link; int 1 asks for the transition.
-constexpr int32_t kPartShowScene = 46;
 // Shows the scene of the character of the part's first link.
-constexpr int32_t kPartShowCharacterScene = 54;
 // Saves (int 1 is 1) or loads (0): a bookmark of the slot in int 2, going
 // on with the action when int 3 is 1; or the savegame selected on the menu
 // scene.
-constexpr int32_t kPartBookmark = 145;
-constexpr int32_t kPartSavegame = 146;
 // Actions that run at once when their element is clicked with the left
 // button.
-constexpr int32_t kExecutionTypeLeftClickImmediate = 7;
 
 wxFileName InDirectory(const wxFileName& directory, const wxString& relativePath) {
   wxFileName target(relativePath);
@@ -73,7 +70,7 @@ void DrawButton(TDemoCanvas& canvas, size_t index) {
 // An action of the owner that the left button starts at once.
 TNarravelleObject AddClickAction(TNarravelleGame& game, TNarravelleObject& owner, const wxString& name) {
   TNarravelleObject action = CreateNamed(game, kTableActions, owner, kObjectFieldActions, name);
-  action.SetInt(kActionFieldExecutionType, kExecutionTypeLeftClickImmediate, kSetModeChanged);
+  action.SetInt(kActionFieldExecutionType, eExecutionTypeLeftMouseClickIm, kSetModeChanged);
   return action;
 }
 
@@ -103,10 +100,10 @@ void AddButtons(TNarravelleGame& game, TNarravelleObject& journal, const TNarrav
     if (name == "Save") {
       // The journal is shown again, so that a new savegame's snapshot comes
       // into view on its page.
-      AddPart(game, action, kPartSavegame, 1, 1, 0);
+      AddPart(game, action, kPartLoadSaveGame, 1, 1, 0);
       AddPart(game, action, kPartShowScene, 0, 0, 0).SetLink(kActionPartFieldObject1, journal, false);
     } else if (name == "Load") {
-      AddPart(game, action, kPartSavegame, 0, 0, 0);
+      AddPart(game, action, kPartLoadSaveGame, 0, 0, 0);
     } else {
       AddPart(game, action, kPartShowCharacterScene, 0, 0, 0).SetLink(kActionPartFieldObject1, character, false);
     }
@@ -118,7 +115,7 @@ void AddBookmarkKey(TNarravelleGame& game, TNarravelleObject& gameObject, const 
                     bool save) {
   TNarravelleObject action = CreateNamed(game, kTableActions, gameObject, kGameFieldActions, name);
   action.SetInt(kActionFieldExecutionType, key, kSetModeChanged);
-  AddPart(game, action, kPartBookmark, save ? 1 : 0, kDemoBookmarkSlot, 1);
+  AddPart(game, action, kPartLoadSaveAutosave, save ? 1 : 0, kDemoBookmarkSlot, 1);
 }
 
 }  // namespace

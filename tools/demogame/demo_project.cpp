@@ -8,6 +8,8 @@
 #include "demo_journal.h"
 #include "demo_particles.h"
 #include "demo_sounds.h"
+#include "schema/action_part_commands.h"
+#include "schema/field_values.h"
 
 #include "data/narravelle_object.h"
 #include "data/sprite.h"
@@ -24,29 +26,14 @@ namespace {
 
 // Execution type of an action that a left click with a command and no item
 // starts once the character stands at the element.
-constexpr int32_t kExecutionTypeCommand = 6;
-constexpr int32_t kExecutionTypeAtEndOfScene = 32;
 // Button kind of a command, and the action text drawn at the cursor.
-constexpr int32_t kButtonKindCommand = 3;
 constexpr int32_t kActionTextAtCursor = 1;
 // What a command can be used on: 0 is objects and characters alike (a new
 // command is for objects only).
 constexpr int32_t kUseOnObjectsAndCharacters = 0;
 // Kinds of command: one that combines an item with an element, and one that
 // gives an item.
-constexpr int32_t kCommandKindCombined = 1;
-constexpr int32_t kCommandKindGive = 2;
 // Action-part commands.
-constexpr int32_t kPartWalkToObjectAndWait = 119;
-constexpr int32_t kPartCharacterSays = 23;
-constexpr int32_t kPartRunScript = 137;
-constexpr int32_t kPartRunLua = 138;
-constexpr int32_t kPartPlayAnimation = 19;
-constexpr int32_t kPartElse = 5;
-constexpr int32_t kPartEndIf = 6;
-constexpr int32_t kPartIfValue = 69;
-constexpr int32_t kPartSetValue = 70;
-constexpr int32_t kPartSetCondition = 139;
 // Operations of a 'Set value' part.
 constexpr int32_t kSetValueTo = 0;
 constexpr int32_t kSetValueAdd = 1;
@@ -54,15 +41,12 @@ constexpr int32_t kIfValueEqual = 0;
 // A 'Set condition' part's first int: 0 sets the condition true.
 constexpr int32_t kSetConditionTrue = 0;
 // Script types.
-constexpr int32_t kScriptTypeExecution = 0;
-constexpr int32_t kScriptTypeDefinition = 1;
 
 constexpr TPoint kResolution{640, 480};
 // The foot point of the character's frames, which lies on its position.
 constexpr TPoint kFrameFootPoint{20, 78};
 constexpr int32_t kCharacterDirectionFront = 270;
 constexpr int32_t kLampDirection = 90;
-constexpr int32_t kReplayRandom = 2;
 
 const wxString kLanguageName = "English";
 
@@ -229,7 +213,7 @@ TNarravelleObject AddScript(TNarravelleGame& game, TNarravelleObject& gameObject
 // The definition script runs when the game starts; the execution script runs
 // from the lamp's action.
 TNarravelleObject SetUpScripts(TNarravelleGame& game, TNarravelleObject& gameObject) {
-  AddScript(game, gameObject, "Definitions", kScriptTypeDefinition,
+  AddScript(game, gameObject, "Definitions", eScriptTypeDefinition,
             {
                 "-- Values and helpers for the game's other scripts.",
                 "lampLooks = 0",
@@ -266,7 +250,7 @@ TNarravelleObject SetUpScripts(TNarravelleGame& game, TNarravelleObject& gameObj
                 "print(\"Welcome to Lamplight!\")",
             });
   // The lamp's value Looks is counted by the action; the script only reads it.
-  return AddScript(game, gameObject, "Look at the lamp", kScriptTypeExecution,
+  return AddScript(game, gameObject, "Look at the lamp", eScriptTypeExecution,
                    {
                        "lampLooks = lampLooks + 1",
                        "if firstLookTime == nil then firstLookTime = getTime() end",
@@ -294,7 +278,7 @@ void SetSpeech(const TNarravelleObject& text, const TNarravelleObject& language,
 TNarravelleObject AddCommand(TNarravelleGame& game, TNarravelleObject& interface, const TNarravelleObject& language,
                              const wxString& name, const wxString& connecting) {
   TNarravelleObject command = CreateNamed(game, kTableButtons, interface, kInterfaceFieldButtons, name);
-  command.SetInt(kButtonFieldKind, kButtonKindCommand, kSetModeChanged);
+  command.SetInt(kButtonFieldKind, eButtonCommand, kSetModeChanged);
   for (const auto& [field, text] :
        {std::pair(kButtonFieldNameText, name), std::pair(kButtonFieldConnectingText, connecting)}) {
     if (command.GetLinkedObject(field).IsEmpty()) {
@@ -327,8 +311,8 @@ TDemoCommands SetUpCommandBar(TNarravelleGame& game, TNarravelleObject& gameObje
   for (TNarravelleObject* command : {&commands.use, &give}) {
     command->SetInt(kButtonFieldUseOn, kUseOnObjectsAndCharacters, kSetModeChanged);
   }
-  commands.use.SetInt(kButtonFieldCommandKind, kCommandKindCombined, kSetModeChanged);
-  give.SetInt(kButtonFieldCommandKind, kCommandKindGive, kSetModeChanged);
+  commands.use.SetInt(kButtonFieldCommandKind, eButtonCombined, kSetModeChanged);
+  give.SetInt(kButtonFieldCommandKind, eButtonGive, kSetModeChanged);
   character.SetLink(kCharacterFieldInterfaces, bar, false);
   return commands;
 }
@@ -337,7 +321,7 @@ void SetUpLampAction(TNarravelleGame& game, TNarravelleObject& lamp, TNarravelle
                      const TNarravelleObject& look, const TNarravelleObject& language,
                      const TNarravelleObject& lookScript, const TDemoPathMap& pathOf) {
   TNarravelleObject action = CreateNamed(game, kTableActions, lamp, kObjectFieldActions, "Look at the lamp");
-  action.SetInt(kActionFieldExecutionType, kExecutionTypeCommand, kSetModeChanged);
+  action.SetInt(kActionFieldExecutionType, eExecutionTypeActionCommand, kSetModeChanged);
   action.SetLink(kActionFieldCommand, look, false);
 
   TNarravelleObject walk = AddDemoPart(game, action, kPartWalkToObjectAndWait);
@@ -437,7 +421,7 @@ void SetUpLeaving(TNarravelleGame& game, TNarravelleObject& scene) {
   TNarravelleObject leavings = CreateNamed(game, kTableValues, scene, kSceneFieldValues, "Leavings");
   leavings.SetInt(kValueFieldValue, 0, kSetModeChanged);
   TNarravelleObject action = CreateNamed(game, kTableActions, scene, kSceneFieldActions, "Leave the workshop");
-  action.SetInt(kActionFieldExecutionType, kExecutionTypeAtEndOfScene, kSetModeChanged);
+  action.SetInt(kActionFieldExecutionType, eAtEndOfScene, kSetModeChanged);
   AddSetValuePart(game, action, leavings, kSetValueAdd, 1);
 }
 
@@ -450,7 +434,7 @@ void SetUpLampAnimations(TNarravelleGame& game, TNarravelleObject& lamp, const T
     flickerPaths.push_back(GetDemoFlickerFramePath(i));
   }
   TNarravelleObject flicker = AddLampAnimation(game, lamp, "Flicker", flickerPaths, 0, 120, pathOf);
-  flicker.SetInt(kAnimationFieldReplayMode, kReplayRandom, kSetModeChanged);
+  flicker.SetInt(kAnimationFieldReplayMode, eReplayRandom, kSetModeChanged);
   lamp.SetLink(kObjectFieldAnimation, flicker, false);
 
   std::vector<wxString> glowPaths;
@@ -523,7 +507,7 @@ TNarravelleObject AddDemoPart(TNarravelleGame& game, TNarravelleObject& action, 
 
 TNarravelleObject AddDemoSayPart(TNarravelleGame& game, TNarravelleObject& action, const TNarravelleObject& character,
                                  const TNarravelleObject& language, const wxString& line) {
-  TNarravelleObject say = AddDemoPart(game, action, kPartCharacterSays);
+  TNarravelleObject say = AddDemoPart(game, action, kPartCharacterText);
   SetText(game.CreateObject(kTableTexts, say, kActionPartFieldObject1), language, line);
   say.SetLink(kActionPartFieldObject2, character, false);
   say.SetInt(kActionPartFieldInt1, 0, kSetModeChanged);

@@ -2,6 +2,7 @@
 
 #include "common/audio_encoder.h"
 #include "data/narravelle_object.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int32_t kRate = 44100;
-constexpr int32_t kPartCharacterSays = 23;
 // Words of a line that name its speech file.
 constexpr size_t kWordsInName = 6;
 
@@ -119,7 +119,7 @@ std::vector<TFoundLine> FindLines(const TNarravelleGame& game, const TNarravelle
   TObjectList records;
   game.GetObjects(kTableActionParts, records, false);
   for (const auto& part : records) {
-    if (part->GetInt(kActionPartFieldCommand) == kPartCharacterSays) {
+    if (part->GetInt(kActionPartFieldCommand) == kPartCharacterText) {
       const TNarravelleObject speaker = part->GetLinkedObject(kActionPartFieldObject2);
       AddLine(part->GetLinkedObject(kActionPartFieldObject1), speaker.IsEmpty() ? firstCharacter : speaker.GetName(),
               language, found);

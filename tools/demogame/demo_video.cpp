@@ -7,6 +7,7 @@
 #include "data/narravelle_object.h"
 #include "data/player_settings.h"
 #include "data/value.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -24,7 +25,6 @@ constexpr int32_t kBallSize = 60;
 // above the bottom.
 constexpr TPoint kSubtitlePosition{-1, -1};
 // The action-part command that plays a video.
-constexpr int32_t kPartPlayVideo = 66;
 const wxString kVideoLanguage = "English";
 
 void PaintFrame(int32_t frame, uint8_t* rgb, int32_t width, int32_t height) {

@@ -17,6 +17,7 @@
 #include "graphics/g_particle_system.h"
 #include "mmedialib/sound_audiere.h"
 #include "mmedialib/steam_client_api.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "script/lua_glue.h"
@@ -35,7 +36,6 @@ const char kDemoConfig[] = "MusicVolume = 50\n";
 namespace {
 
 // The action part in which a character says a text.
-constexpr int32_t kPartCharacterSays = 23;
 
 const TPoint kLampCentre{kDemoLampPosition.x + kDemoLampSize.width / 2, kDemoLampPosition.y + kDemoLampSize.height / 2};
 // A place on the workshop's floor away from the lamp.
@@ -140,7 +140,7 @@ wxFileName TDemo::FirstSpeech(const TNarravelleObject& action) const {
   TObjectList parts;
   action.GetLinkedObjects(kActionFieldParts, kSortStored, parts);
   for (const auto& part : parts) {
-    if (part->GetInt(kActionPartFieldCommand) != kPartCharacterSays) {
+    if (part->GetInt(kActionPartFieldCommand) != kPartCharacterText) {
       continue;
     }
     TObjectList entries;
