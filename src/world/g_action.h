@@ -94,7 +94,26 @@ class THAction : public TGAction, public TEventHandlerInterface {
     bool dialogEnded = false;
     // Set by a video part: the paused sounds resume at the end of the call.
     bool resumeSounds = false;
+    // The number of the part being executed and the number of parts.
+    int64_t position = 0;
+    int64_t count = 0;
   };
+  // The arguments of the part being executed, read once before its handler
+  // runs: the links object1 (180) and object2 (290) and the ints int1 (242),
+  // int2 (291) and int3 (591). The path, the string and the value-or-number
+  // reads go through the part.
+  struct TPartArgs {
+    const TNarravelleObject& part;
+    TNarravelleObject target;
+    TNarravelleObject second;
+    int32_t int1 = 0;
+    int32_t int2 = 0;
+    int32_t int3 = 0;
+  };
+  // Runs the commands of one group; any other command id does nothing.
+  using TPartHandler = void (THAction::*)(int32_t command, const TPartArgs& args, TCallState& state);
+  // The handler of a command id; null for the ids that do nothing.
+  static TPartHandler FindPartHandler(int32_t command);
   // The skip's first step: what the parts from the cutscene's begin up to the
   // current part started (animations, background texts, sounds, actions) is
   // stopped or skipped as well.
@@ -102,22 +121,38 @@ class THAction : public TGAction, public TEventHandlerInterface {
   // Runs the parts from the current one, unless the action is suspended,
   // finished or running already.
   void RunParts(const std::vector<TNarravelleObject>& parts, bool skip, TSkipContext* context);
-  // Executes one part (depth 0) whose command the caller has read; sets the
-  // call state's flags.
-  void ExecutePart(const TNarravelleObject& part, int32_t command, int64_t position, int64_t count, TCallState& state);
-  // The commands of animations, sounds, videos, settings, savegames, scripts
-  // and other actions; false for any other command id.
-  bool ExecutePlayPart(int32_t command, const TNarravelleObject& part, int64_t count, TCallState& state);
-  // The commands that set scene and game fields, scroll and target; false
-  // for any other command id.
-  bool ExecuteFieldPart(int32_t command, const TNarravelleObject& part, TCallState& state);
-  // The commands that show, skip and remove texts and start and end
-  // dialogs; false for any other command id.
-  bool ExecuteTextPart(int32_t command, const TNarravelleObject& part, TCallState& state);
-  // The commands that walk, place, show, dress and equip characters, change
-  // the current and the followed character and hand items over; false for
-  // any other command id.
-  bool ExecuteCharacterPart(int32_t command, const TNarravelleObject& part, TCallState& state);
+  // Executes one part (depth 0) whose command the caller has read, by the
+  // handler of its command; sets the call state's flags.
+  void ExecutePart(const TNarravelleObject& part, int32_t command, TCallState& state);
+
+  // The handlers, by file. g_action_parts.cpp: control flow, 'Set value'
+  // and conditions; the if commands.
+  void ExecuteControlPart(int32_t command, const TPartArgs& args, TCallState& state);
+  void ExecuteIfPart(int32_t command, const TPartArgs& args, TCallState& state);
+  // g_action_parts_play.cpp: animations; object fades and random values;
+  // sounds, music, volumes and videos; savegames; the language, the speech
+  // mode, scripts and other actions.
+  void ExecuteAnimationPart(int32_t command, const TPartArgs& args, TCallState& state);
+  void ExecuteObjectValuePart(int32_t command, const TPartArgs& args, TCallState& state);
+  void ExecuteSoundPart(int32_t command, const TPartArgs& args, TCallState& state);
+  void ExecuteSavegamePart(int32_t command, const TPartArgs& args, TCallState& state);
+  void ExecuteGamePart(int32_t command, const TPartArgs& args, TCallState& state);
+  // g_action_parts_fields.cpp: scene and game fields, scrolling and the
+  // target.
+  void ExecuteFieldPart(int32_t command, const TPartArgs& args, TCallState& state);
+  // g_action_parts_texts.cpp: texts and dialogs.
+  void ExecuteTextPart(int32_t command, const TPartArgs& args, TCallState& state);
+  // g_action_parts_characters.cpp: walks; placing, turning, showing and
+  // fading; the current and the followed character; outfits, fonts, sounds,
+  // comment sets and preloading; items.
+  void ExecuteWalkPart(int32_t command, const TPartArgs& args, TCallState& state);
+  void ExecutePlacePart(int32_t command, const TPartArgs& args, TCallState& state);
+  void ExecuteCurrentCharacterPart(int32_t command, const TPartArgs& args, TCallState& state);
+  void ExecuteOutfitPart(int32_t command, const TPartArgs& args, TCallState& state);
+  void ExecuteItemPart(int32_t command, const TPartArgs& args, TCallState& state);
+  // g_action_parts_scenes.cpp: scene changes, interfaces, buttons and the
+  // cursor.
+  void ExecuteScenePart(int32_t command, const TPartArgs& args, TCallState& state);
   // A walk part: normal mode sets the destination (the character walks),
   // skip mode the position (it is there at once). With wait the part pauses
   // while the character walks and goes on in the call in which it stops.
@@ -125,10 +160,6 @@ class THAction : public TGAction, public TEventHandlerInterface {
   void ChangeCurrentCharacter(const TNarravelleObject& character, bool sceneChange, TCallState& state);
   // Nothing for a character of the shown scene; skipping never preloads.
   void PreloadCharacter(TGCharacter* character, bool unload, TCallState& state);
-  // The commands that change the shown scene, show, hide, fade and swap
-  // interfaces, select buttons and set the cursor; false for any other
-  // command id.
-  bool ExecuteScenePart(int32_t command, const TNarravelleObject& part, TCallState& state);
   // While a scene is set up a scene change is refused (with the part's trace
   // warning, named by partName).
   bool IsSceneChangeRefused(const char* partName) const;
@@ -157,7 +188,7 @@ class THAction : public TGAction, public TEventHandlerInterface {
   void RunScript(wxString code);
   // The condition of an if command that is decided here; true for ids that
   // are not (yet) decided, so that their block runs.
-  bool EvaluateIf(int32_t command, const TNarravelleObject& part);
+  bool EvaluateIf(int32_t command, const TPartArgs& args);
   void SetValue(const TNarravelleObject& part);
   // 'Set value' of the part bound to reader on the row it names; false,
   // with nothing done, when that would run other code: the row is missing

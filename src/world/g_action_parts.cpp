@@ -1,6 +1,7 @@
 // The action-part interpreter: control flow, the control and if commands, and
 // the dispatch of every command id.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -283,6 +284,7 @@ void THAction::RunParts(const std::vector<TNarravelleObject>& parts, bool skip, 
   TCallState state;
   state.skip = skip;
   state.context = context;
+  state.count = count;
   // A stored number past the list (a savegame of another version of the
   // game) ends the action without reading a part.
   int64_t position = GetInt(kActiveActionFieldPartIndex);
@@ -335,7 +337,8 @@ void THAction::RunParts(const std::vector<TNarravelleObject>& parts, bool skip, 
       }
     } else if (heardByOthers || command != kPartSetValue || !SetValueQuietly(reader)) {
       writeCurrent();
-      ExecutePart(part, command, position, count, state);
+      state.position = position;
+      ExecutePart(part, command, state);
       if (state.quit) {
         // The game ends; this action never runs again.
         return;
@@ -394,14 +397,149 @@ void THAction::RunParts(const std::vector<TNarravelleObject>& parts, bool skip, 
   m_executing = false;
 }
 
-void THAction::ExecutePart(const TNarravelleObject& part, int32_t command, int64_t position, int64_t count,
-                           TCallState& state) {
-  if (TTActionPart::IsIfCommand(command)) {
-    if (!EvaluateIf(command, part)) {
-      SetInt(kActiveActionFieldSkipDepth, GetInt(kActiveActionFieldSkipDepth) + 1, kSetModeChanged);
+THAction::TPartHandler THAction::FindPartHandler(int32_t command) {
+  struct TEntry {
+    TActionPartCommand command;
+    TPartHandler handler;
+  };
+  // Which handler, and so which file, runs each command.
+  static constexpr TEntry kHandlers[] = {
+      {kPartElse, &THAction::ExecuteControlPart},
+      {kPartEndIf, &THAction::ExecuteControlPart},
+      {kPartChangeScene, &THAction::ExecuteScenePart},
+      {kPartChangeCharacter, &THAction::ExecuteCurrentCharacterPart},
+      {kPartStartDialog, &THAction::ExecuteTextPart},
+      {kPartEndDialog, &THAction::ExecuteTextPart},
+      {kPartStopAction, &THAction::ExecuteControlPart},
+      {kPartPlayAnimation, &THAction::ExecuteAnimationPart},
+      {kPartWaitForAnimation, &THAction::ExecuteAnimationPart},
+      {kPartCharacterText, &THAction::ExecuteTextPart},
+      {kPartPlaySound, &THAction::ExecuteSoundPart},
+      {kPartWait, &THAction::ExecuteControlPart},
+      {kPartWalkToObject, &THAction::ExecuteWalkPart},
+      {kPartWaitForWalk, &THAction::ExecuteWalkPart},
+      {kPartSetActiveCommand, &THAction::ExecuteFieldPart},
+      {kPartShowScene, &THAction::ExecuteScenePart},
+      {kPartWalkToPoint, &THAction::ExecuteWalkPart},
+      {kPartScrollToObject, &THAction::ExecuteFieldPart},
+      {kPartScrollToPoint, &THAction::ExecuteFieldPart},
+      {kPartPlaceAtObject, &THAction::ExecutePlacePart},
+      {kPartChangeOutfit, &THAction::ExecuteOutfitPart},
+      {kPartSetCommentSet, &THAction::ExecuteOutfitPart},
+      {kPartSetLanguage, &THAction::ExecuteGamePart},
+      {kPartShowCharacterScene, &THAction::ExecuteScenePart},
+      {kPartQuit, &THAction::ExecuteControlPart},
+      {kPartShowHideInterface, &THAction::ExecuteScenePart},
+      {kPartSetDirection, &THAction::ExecutePlacePart},
+      {kPartSetSceneMusic, &THAction::ExecuteSoundPart},
+      {kPartViewFollowsCharacter, &THAction::ExecuteCurrentCharacterPart},
+      {kPartPlayVideo, &THAction::ExecuteSoundPart},
+      {kPartIfValue, &THAction::ExecuteIfPart},
+      {kPartSetValue, &THAction::ExecuteControlPart},
+      {kPartText, &THAction::ExecuteTextPart},
+      {kPartPlayLoopedSound, &THAction::ExecuteSoundPart},
+      {kPartStopSound, &THAction::ExecuteSoundPart},
+      {kPartSetSoundVolume, &THAction::ExecuteSoundPart},
+      {kPartJump, &THAction::ExecuteControlPart},
+      {kPartIfCurrentCharacter, &THAction::ExecuteIfPart},
+      {kPartTakeAllItems, &THAction::ExecuteItemPart},
+      {kPartGiveAllItems, &THAction::ExecuteItemPart},
+      {kPartSetWalkSpeed, &THAction::ExecuteOutfitPart},
+      {kPartRandomValue, &THAction::ExecuteObjectValuePart},
+      {kPartIfCharacterInScene, &THAction::ExecuteIfPart},
+      {kPartFollowCharacter, &THAction::ExecuteCurrentCharacterPart},
+      {kPartStopFollowing, &THAction::ExecuteCurrentCharacterPart},
+      {kPartStopWalking, &THAction::ExecuteWalkPart},
+      {kPartSetWalkSound, &THAction::ExecuteOutfitPart},
+      {kPartSetFont, &THAction::ExecuteOutfitPart},
+      {kPartReplaceInterface, &THAction::ExecuteScenePart},
+      {kPartIfLanguage, &THAction::ExecuteIfPart},
+      {kPartSetCursor, &THAction::ExecuteScenePart},
+      {kPartIfActiveCommand, &THAction::ExecuteIfPart},
+      {kPartWalkToPointAlias, &THAction::ExecuteWalkPart},
+      {kPartWalkToObjectAlias, &THAction::ExecuteWalkPart},
+      {kPartShowOrHideCharacter, &THAction::ExecutePlacePart},
+      {kPartTargetHovered, &THAction::ExecuteFieldPart},
+      {kPartApplyToTarget, &THAction::ExecuteFieldPart},
+      {kPartIfHoveredElement, &THAction::ExecuteIfPart},
+      {kPartSelectButton, &THAction::ExecuteScenePart},
+      {kPartClearTarget, &THAction::ExecuteFieldPart},
+      {kPartSkipText, &THAction::ExecuteTextPart},
+      {kPartSetSceneChangeEffect, &THAction::ExecuteFieldPart},
+      {kPartFadeObject, &THAction::ExecuteObjectValuePart},
+      {kPartFadeInterface, &THAction::ExecuteScenePart},
+      {kPartSetSceneBrightnessMap, &THAction::ExecuteFieldPart},
+      {kPartSetSceneBrightness, &THAction::ExecuteFieldPart},
+      {kPartFadeCharacter, &THAction::ExecutePlacePart},
+      {kPartSetUsedItem, &THAction::ExecuteItemPart},
+      {kPartWalkToObjectAndWait, &THAction::ExecuteWalkPart},
+      {kPartDeleteSavegame, &THAction::ExecuteSavegamePart},
+      {kPartIfSavegameExists, &THAction::ExecuteIfPart},
+      {kPartSetAnimationVariant, &THAction::ExecutePlacePart},
+      {kPartWaitForSound, &THAction::ExecuteSoundPart},
+      {kPartSetHorizontalScrollRange, &THAction::ExecuteFieldPart},
+      {kPartSetVerticalScrollRange, &THAction::ExecuteFieldPart},
+      {kPartKeepScenesLoaded, &THAction::ExecuteFieldPart},
+      {kPartSetSpeechMode, &THAction::ExecuteGamePart},
+      {kPartSetPosition, &THAction::ExecutePlacePart},
+      {kPartSetWaySystem, &THAction::ExecuteFieldPart},
+      {kPartSetFirstFrame, &THAction::ExecuteAnimationPart},
+      {kPartSetLastFrame, &THAction::ExecuteAnimationPart},
+      {kPartSetTextSpeed, &THAction::ExecuteFieldPart},
+      {kPartRunScript, &THAction::ExecuteGamePart},
+      {kPartRunLua, &THAction::ExecuteGamePart},
+      {kPartSetCondition, &THAction::ExecuteControlPart},
+      {kPartIfCondition, &THAction::ExecuteIfPart},
+      {kPartHideCursor, &THAction::ExecuteFieldPart},
+      {kPartHideInterfaces, &THAction::ExecuteFieldPart},
+      {kPartShakeScreen, &THAction::ExecuteFieldPart},
+      {kPartCutscene, &THAction::ExecuteControlPart},
+      {kPartLoadSaveAutosave, &THAction::ExecuteSavegamePart},
+      {kPartLoadSaveGame, &THAction::ExecuteSavegamePart},
+      {kPartChangeVolume, &THAction::ExecuteSoundPart},
+      {kPartStartAction, &THAction::ExecuteGamePart},
+      {kPartPreloadAnimation, &THAction::ExecuteAnimationPart},
+      {kPartGiveItem, &THAction::ExecuteItemPart},
+      {kPartPageSavegames, &THAction::ExecuteFieldPart},
+      {kPartMoveAnimation, &THAction::ExecuteAnimationPart},
+      {kPartFadeSceneEffect, &THAction::ExecuteFieldPart},
+      {kPartPreloadCharacter, &THAction::ExecuteOutfitPart},
+      {kPartDisplayObjectText, &THAction::ExecuteTextPart},
+      {kPartRemoveObjectText, &THAction::ExecuteTextPart},
+  };
+  static constexpr int32_t kLastCommand = kPartRemoveObjectText;
+  static constexpr auto kByCommand = [] {
+    std::array<TPartHandler, kLastCommand + 1> byCommand{};
+    for (const TEntry& entry : kHandlers) {
+      byCommand[size_t(entry.command)] = entry.handler;
     }
+    return byCommand;
+  }();
+  // Ids below 5, above 156 and those without effect are passed over.
+  return command >= 0 && command <= kLastCommand ? kByCommand[size_t(command)] : nullptr;
+}
+
+void THAction::ExecutePart(const TNarravelleObject& part, int32_t command, TCallState& state) {
+  const TPartHandler handler = FindPartHandler(command);
+  if (handler == nullptr) {
     return;
   }
+  const TPartArgs args{part,
+                       part.GetLinkedObject(kActionPartFieldObject1),
+                       part.GetLinkedObject(kActionPartFieldObject2),
+                       part.GetInt(kActionPartFieldInt1),
+                       part.GetInt(kActionPartFieldInt2),
+                       part.GetInt(kActionPartFieldInt3)};
+  (this->*handler)(command, args, state);
+}
+
+void THAction::ExecuteIfPart(int32_t command, const TPartArgs& args, TCallState& /*state*/) {
+  if (!EvaluateIf(command, args)) {
+    SetInt(kActiveActionFieldSkipDepth, GetInt(kActiveActionFieldSkipDepth) + 1, kSetModeChanged);
+  }
+}
+
+void THAction::ExecuteControlPart(int32_t command, const TPartArgs& args, TCallState& state) {
   switch (command) {
     case kPartElse:
       // Reached while executing: the if branch ran, so the else branch is skipped.
@@ -427,11 +565,10 @@ void THAction::ExecutePart(const TNarravelleObject& part, int32_t command, int64
         state.pause = true;
         break;
       }
-      int64_t duration = ValueOrNumber(part, kActionPartFieldObject1, kActionPartFieldInt1);
-      const int32_t unit = part.GetInt(kActionPartFieldInt2);
-      if (unit == 1) {
+      int64_t duration = ValueOrNumber(args.part, kActionPartFieldObject1, kActionPartFieldInt1);
+      if (args.int2 == 1) {
         duration *= 1000;
-      } else if (unit == 2) {
+      } else if (args.int2 == 2) {
         duration *= 60000;
       }
       if (int64_t(m_pauseStopwatch.GetElapsed()) > duration) {
@@ -448,10 +585,10 @@ void THAction::ExecutePart(const TNarravelleObject& part, int32_t command, int64
       state.quit = true;
       break;
     case kPartJump: {
-      const int64_t number = part.GetInt(kActionPartFieldInt2);
+      const int64_t number = args.int2;
       // Absolute targets count parts from 1; relative 0 is this part again.
-      const int64_t target = part.GetInt(kActionPartFieldInt1) != 0 ? number - 1 : position + number;
-      if (target < 0 || target >= count) {
+      const int64_t target = args.int1 != 0 ? number - 1 : state.position + number;
+      if (target < 0 || target >= state.count) {
         // Finished here, not by the position: -1 would start the action anew.
         SetInt(kActiveActionFieldPartIndex, -1, kSetModeChanged);
         state.pause = true;
@@ -465,7 +602,7 @@ void THAction::ExecutePart(const TNarravelleObject& part, int32_t command, int64
     }
     case kPartCutscene: {
       TNarravelleObject game = GetGameRecord();
-      if (part.GetInt(kActionPartFieldInt1) == 0) {
+      if (args.int1 == 0) {
         SetCutsceneFlags(game, true);
         game.SetLink(kGameFieldCutsceneAction, *this, false);
         break;
@@ -473,10 +610,10 @@ void THAction::ExecutePart(const TNarravelleObject& part, int32_t command, int64
       SetCutsceneFlags(game, false);
       if (state.skip) {
         // The rest of the action runs normally from the next frame.
-        const int64_t next = position + 1;
+        const int64_t next = state.position + 1;
         SetInt(kActiveActionFieldPartIndex, int32_t(next), kSetModeChanged);
         state.jumped = true;
-        if (next < count) {
+        if (next < state.count) {
           state.pause = true;
         }
       }
@@ -484,30 +621,23 @@ void THAction::ExecutePart(const TNarravelleObject& part, int32_t command, int64
       break;
     }
     case kPartSetValue:
-      SetValue(part);
+      SetValue(args.part);
       break;
-    case kPartSetCondition: {
-      const TNarravelleObject linked = part.GetLinkedObject(kActionPartFieldObject1);
-      TTCondition(&linked).SetValue(part.GetInt(kActionPartFieldInt1) == 0);
+    case kPartSetCondition:
+      TTCondition(&args.target).SetValue(args.int1 == 0);
       break;
-    }
     default:
-      // Ids below 5, above 156 and those without effect are passed over.
-      if (!ExecutePlayPart(command, part, count, state) && !ExecuteTextPart(command, part, state) &&
-          !ExecuteCharacterPart(command, part, state) && !ExecuteScenePart(command, part, state)) {
-        ExecuteFieldPart(command, part, state);
-      }
       break;
   }
 }
 
-bool THAction::EvaluateIf(int32_t command, const TNarravelleObject& part) {
-  const TNarravelleObject linked = part.GetLinkedObject(kActionPartFieldObject1);
+bool THAction::EvaluateIf(int32_t command, const TPartArgs& args) {
+  const TNarravelleObject& linked = args.target;
   switch (command) {
     case kPartIfValue: {
       const int32_t a = linked.GetInt(kValueFieldValue);
-      const int32_t b = ValueOrNumber(part, kActionPartFieldObject2, kActionPartFieldInt2);
-      switch (part.GetInt(kActionPartFieldInt1)) {
+      const int32_t b = ValueOrNumber(args.part, kActionPartFieldObject2, kActionPartFieldInt2);
+      switch (args.int1) {
         case 0:
           return a == b;
         case 1:
@@ -533,7 +663,7 @@ bool THAction::EvaluateIf(int32_t command, const TNarravelleObject& part) {
       if (character == nullptr) {
         return false;
       }
-      const TNarravelleObject scene = part.GetLinkedObject(kActionPartFieldObject2);
+      const TNarravelleObject& scene = args.second;
       return character->GetLinkedObject(kCharacterFieldScene) ==
              (scene.IsEmpty() ? GetGameRecord().GetLinkedObject(kGameFieldCurrentScene) : scene);
     }
@@ -545,7 +675,7 @@ bool THAction::EvaluateIf(int32_t command, const TNarravelleObject& part) {
     }
     case kPartIfSavegameExists: {
       int32_t slot = 0;
-      switch (part.GetInt(kActionPartFieldInt1)) {
+      switch (args.int1) {
         case 0:
           slot = -1;
           break;
@@ -556,7 +686,7 @@ bool THAction::EvaluateIf(int32_t command, const TNarravelleObject& part) {
           slot = -3;
           break;
         case 3:
-          slot = part.GetInt(kActionPartFieldInt2);
+          slot = args.int2;
           break;
         default:
           return true;
@@ -567,7 +697,7 @@ bool THAction::EvaluateIf(int32_t command, const TNarravelleObject& part) {
       const TNarravelleObject hovered =
           g_GameControl != nullptr ? g_GameControl->GetCommandState().GetHoveredObject() : TNarravelleObject();
       const bool isObject = !hovered.IsEmpty() && hovered.GetId().tableId == kTableObjects;
-      switch (part.GetInt(kActionPartFieldInt1)) {
+      switch (args.int1) {
         case 0:
           return !hovered.IsEmpty();
         case 1:
@@ -583,7 +713,7 @@ bool THAction::EvaluateIf(int32_t command, const TNarravelleObject& part) {
       }
     }
     case kPartIfCondition:
-      return TTCondition(&linked).Evaluate() == (part.GetInt(kActionPartFieldInt1) == 0);
+      return TTCondition(&linked).Evaluate() == (args.int1 == 0);
     default:
       return true;
   }

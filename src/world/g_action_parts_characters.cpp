@@ -25,15 +25,12 @@ TNarravelleObject CurrentCharacterRow() { return GetControlGameRecord().GetLinke
 
 // The part's character row: the link, or the current character's row when
 // the link is empty.
-TNarravelleObject CharacterRow(const TNarravelleObject& part, int32_t linkField) {
-  const TNarravelleObject character = part.GetLinkedObject(linkField);
-  return character.IsEmpty() ? CurrentCharacterRow() : character;
-}
+TNarravelleObject CharacterRow(const TNarravelleObject& link) { return link.IsEmpty() ? CurrentCharacterRow() : link; }
 
 // The run-time character of the part's link: the one that shows the row, or
 // the current character; null without characters.
-TGCharacter* RunTimeCharacter(const TNarravelleObject& part, int32_t linkField) {
-  return g_GameControl != nullptr ? g_GameControl->GetCharacter(part.GetLinkedObject(linkField)) : nullptr;
+TGCharacter* RunTimeCharacter(const TNarravelleObject& link) {
+  return g_GameControl != nullptr ? g_GameControl->GetCharacter(link) : nullptr;
 }
 
 TGScene* SceneControl() { return g_GameControl != nullptr ? g_GameControl->GetSceneControl() : nullptr; }
@@ -75,147 +72,171 @@ void THAction::WalkCharacter(TGCharacter* character, const TPoint& point, bool w
   WaitWhile(character->IsWalking(), state);
 }
 
-bool THAction::ExecuteCharacterPart(int32_t command, const TNarravelleObject& part, TCallState& state) {
-  const TNarravelleObject target = part.GetLinkedObject(kActionPartFieldObject1);
-  const TNarravelleObject second = part.GetLinkedObject(kActionPartFieldObject2);
-  const int32_t int1 = part.GetInt(kActionPartFieldInt1);
-  const int32_t int2 = part.GetInt(kActionPartFieldInt2);
-  const int32_t int3 = part.GetInt(kActionPartFieldInt3);
+void THAction::ExecuteWalkPart(int32_t command, const TPartArgs& args, TCallState& state) {
   switch (command) {
     case kPartWalkToObject:
     case kPartWalkToObjectAlias:
     case kPartWalkToObjectAndWait:
-      WalkCharacter(RunTimeCharacter(part, kActionPartFieldObject1), second.GetPoint(kObjectFieldPosition),
-                    command == kPartWalkToObjectAndWait || int1 != 0, state);
+      WalkCharacter(RunTimeCharacter(args.target), args.second.GetPoint(kObjectFieldPosition),
+                    command == kPartWalkToObjectAndWait || args.int1 != 0, state);
       break;
     case kPartWalkToPoint:
     case kPartWalkToPointAlias:
-      WalkCharacter(RunTimeCharacter(part, kActionPartFieldObject1), TPoint(int1, int2), int3 != 0, state);
+      WalkCharacter(RunTimeCharacter(args.target), TPoint(args.int1, args.int2), args.int3 != 0, state);
       break;
     case kPartWaitForWalk:
-      if (TGCharacter* character = RunTimeCharacter(part, kActionPartFieldObject1);
+      if (TGCharacter* character = RunTimeCharacter(args.target);
           character != nullptr && !state.skip && character->IsWalking()) {
         state.pause = true;
       }
       break;
     case kPartStopWalking:
-      if (TGCharacter* character = RunTimeCharacter(part, kActionPartFieldObject1)) {
+      if (TGCharacter* character = RunTimeCharacter(args.target)) {
         character->SetStanding(true);
       }
       break;
+    default:
+      break;
+  }
+}
+
+void THAction::ExecutePlacePart(int32_t command, const TPartArgs& args, TCallState& /*state*/) {
+  switch (command) {
     case kPartPlaceAtObject:
       if (TGScene* scene = SceneControl()) {
-        scene->PlaceCharacterAtObject(CharacterRow(part, kActionPartFieldObject1), second,
-                                      int1 == kObjectDirection ? second.GetInt(kObjectFieldDirection) : int1);
+        scene->PlaceCharacterAtObject(
+            CharacterRow(args.target), args.second,
+            args.int1 == kObjectDirection ? args.second.GetInt(kObjectFieldDirection) : args.int1);
       }
       break;
     case kPartSetPosition:
       if (TGScene* scene = SceneControl()) {
         const TNarravelleObject destination =
-            second.IsEmpty() ? GetControlGameRecord().GetLinkedObject(kGameFieldCurrentScene) : second;
-        scene->PlaceCharacterInScene(CharacterRow(part, kActionPartFieldObject1), destination, TPoint(int1, int2));
+            args.second.IsEmpty() ? GetControlGameRecord().GetLinkedObject(kGameFieldCurrentScene) : args.second;
+        scene->PlaceCharacterInScene(CharacterRow(args.target), destination, TPoint(args.int1, args.int2));
       }
       break;
     case kPartSetDirection: {
-      TNarravelleObject character = CharacterRow(part, kActionPartFieldObject1);
+      TNarravelleObject character = CharacterRow(args.target);
       if (character.GetInt(kCharacterFieldWalkState) == TGCharacter::kStateStanding) {
-        character.SetInt(kCharacterFieldDirection, int1, kSetModeChanged);
+        character.SetInt(kCharacterFieldDirection, args.int1, kSetModeChanged);
       }
       break;
     }
     case kPartShowOrHideCharacter:
-      CharacterRow(part, kActionPartFieldObject1).SetBool(kCharacterFieldActive, int1 != 1, kSetModeChanged);
+      CharacterRow(args.target).SetBool(kCharacterFieldActive, args.int1 != 1, kSetModeChanged);
       break;
     case kPartFadeCharacter: {
-      TNarravelleObject character = CharacterRow(part, kActionPartFieldObject1);
+      TNarravelleObject character = CharacterRow(args.target);
       // The time first and quietly, so that the fade the target starts takes it.
-      character.SetInt(kCharacterFieldFadeTime, int2, kSetModeQuiet);
-      character.SetInt(kCharacterFieldFadeTarget, ValueOrNumber(part, kActionPartFieldObject2, kActionPartFieldInt1),
-                       kSetModeChanged);
+      character.SetInt(kCharacterFieldFadeTime, args.int2, kSetModeQuiet);
+      character.SetInt(kCharacterFieldFadeTarget,
+                       ValueOrNumber(args.part, kActionPartFieldObject2, kActionPartFieldInt1), kSetModeChanged);
       break;
     }
     case kPartSetAnimationVariant:
-      CharacterRow(part, kActionPartFieldObject1).SetInt(kCharacterFieldAnimationVariant, int1, kSetModeChanged);
+      CharacterRow(args.target).SetInt(kCharacterFieldAnimationVariant, args.int1, kSetModeChanged);
       break;
+    default:
+      break;
+  }
+}
+
+void THAction::ExecuteCurrentCharacterPart(int32_t command, const TPartArgs& args, TCallState& state) {
+  switch (command) {
     case kPartChangeCharacter:
-      ChangeCurrentCharacter(target, int1 != 0, state);
+      ChangeCurrentCharacter(args.target, args.int1 != 0, state);
       break;
     case kPartViewFollowsCharacter: {
       TNarravelleObject game = GetControlGameRecord();
-      game.SetBool(kGameFieldScrollFollowsCharacter, int1 == 0, kSetModeChanged);
-      SetLinkChanged(game, kGameFieldFollowedCharacter, CharacterRow(part, kActionPartFieldObject1));
+      game.SetBool(kGameFieldScrollFollowsCharacter, args.int1 == 0, kSetModeChanged);
+      SetLinkChanged(game, kGameFieldFollowedCharacter, CharacterRow(args.target));
       break;
     }
     case kPartFollowCharacter: {
-      TNarravelleObject character = CharacterRow(part, kActionPartFieldObject1);
+      TNarravelleObject character = CharacterRow(args.target);
       TNarravelleObject current = CurrentCharacterRow();
       // 1: the current character follows the part's; otherwise the other way round.
-      TNarravelleObject follower = int1 == 1 ? current : character;
-      const TNarravelleObject leader = int1 == 1 ? character : current;
-      follower.SetInt(kCharacterFieldFollowDistance, int2, kSetModeChanged);
-      SetLinkChanged(follower, kCharacterFieldReachedAction, second);
+      TNarravelleObject follower = args.int1 == 1 ? current : character;
+      const TNarravelleObject leader = args.int1 == 1 ? character : current;
+      follower.SetInt(kCharacterFieldFollowDistance, args.int2, kSetModeChanged);
+      SetLinkChanged(follower, kCharacterFieldReachedAction, args.second);
       SetLinkChanged(follower, kCharacterFieldFollowedCharacter, leader);
       break;
     }
     case kPartStopFollowing:
-      if (TGCharacter* character = RunTimeCharacter(part, kActionPartFieldObject1)) {
+      if (TGCharacter* character = RunTimeCharacter(args.target)) {
         SetLinkChanged(*character, kCharacterFieldFollowedCharacter, TNarravelleObject());
       }
       break;
+    default:
+      break;
+  }
+}
+
+void THAction::ExecuteOutfitPart(int32_t command, const TPartArgs& args, TCallState& state) {
+  switch (command) {
     case kPartChangeOutfit: {
-      if (target.GetId().tableId != kTableOutfits) {
+      if (args.target.GetId().tableId != kTableOutfits) {
         break;
       }
-      TNarravelleObject character = target.GetParent();
+      TNarravelleObject character = args.target.GetParent();
       if (character.GetId().tableId != kTableCharacters) {
         break;
       }
       TGCharacter* wearer = g_GameControl != nullptr ? g_GameControl->FindCharacter(character) : nullptr;
       // The old outfit's animations stay loaded for this change when asked.
-      if (wearer != nullptr && int1 != 0) {
+      if (wearer != nullptr && args.int1 != 0) {
         wearer->SetUnloadOutfitAnimations(false);
       }
-      SetLinkChanged(character, kCharacterFieldOutfit, target);
+      SetLinkChanged(character, kCharacterFieldOutfit, args.target);
       if (wearer != nullptr) {
         wearer->SetUnloadOutfitAnimations(true);
       }
       break;
     }
     case kPartSetWalkSpeed: {
-      TNarravelleObject outfit = CharacterRow(part, kActionPartFieldObject1).GetLinkedObject(kCharacterFieldOutfit);
-      outfit.SetInt(kOutfitFieldWalkSpeed, int1, kSetModeChanged);
+      TNarravelleObject outfit = CharacterRow(args.target).GetLinkedObject(kCharacterFieldOutfit);
+      outfit.SetInt(kOutfitFieldWalkSpeed, args.int1, kSetModeChanged);
       break;
     }
     case kPartSetWalkSound:
-      CharacterRow(part, kActionPartFieldObject1)
-          .SetPath(kCharacterFieldWalkSound, part.GetPath(kActionPartFieldPath), kSetModeChanged);
+      CharacterRow(args.target)
+          .SetPath(kCharacterFieldWalkSound, args.part.GetPath(kActionPartFieldPath), kSetModeChanged);
       break;
     case kPartSetFont: {
-      TNarravelleObject character = CharacterRow(part, kActionPartFieldObject2);
-      SetLinkChanged(character, kCharacterFieldFont, target);
+      TNarravelleObject character = CharacterRow(args.second);
+      SetLinkChanged(character, kCharacterFieldFont, args.target);
       break;
     }
     case kPartSetCommentSet:
-      if (!target.IsEmpty()) {
-        TNarravelleObject character = CharacterRow(part, kActionPartFieldObject2);
-        SetLinkChanged(character, kCharacterFieldCommentSet, target);
+      if (!args.target.IsEmpty()) {
+        TNarravelleObject character = CharacterRow(args.second);
+        SetLinkChanged(character, kCharacterFieldCommentSet, args.target);
       }
       break;
     case kPartPreloadCharacter:
-      PreloadCharacter(RunTimeCharacter(part, kActionPartFieldObject1), int1 != 0, state);
+      PreloadCharacter(RunTimeCharacter(args.target), args.int1 != 0, state);
       break;
+    default:
+      break;
+  }
+}
+
+void THAction::ExecuteItemPart(int32_t command, const TPartArgs& args, TCallState& /*state*/) {
+  switch (command) {
     case kPartGiveItem: {
-      const TNarravelleObject row = CharacterRow(part, kActionPartFieldObject2);
+      const TNarravelleObject row = CharacterRow(args.second);
       TTCharacter character(&row);
-      if (int1 != 0) {
+      if (args.int1 != 0) {
         if (g_GameControl != nullptr) {
-          g_GameControl->GetCommandState().DropItemIfUsed(target);
+          g_GameControl->GetCommandState().DropItemIfUsed(args.target);
         }
         if (!character.IsEmpty()) {
-          character.RemoveItem(target);
+          character.RemoveItem(args.target);
         }
       } else if (!character.IsEmpty()) {
-        character.AddItem(target, int2 != 0);
+        character.AddItem(args.target, args.int2 != 0);
       }
       break;
     }
@@ -223,7 +244,7 @@ bool THAction::ExecuteCharacterPart(int32_t command, const TNarravelleObject& pa
       if (g_GameControl != nullptr) {
         g_GameControl->GetCommandState().DropUsedItem(false);
       }
-      TNarravelleObject character = CharacterRow(part, kActionPartFieldObject1);
+      TNarravelleObject character = CharacterRow(args.target);
       TObjectList items;
       if (character.GetLinkedObjects(kCharacterFieldItems, kSortStored, items)) {
         character.SetLinkedObjects(kCharacterFieldItems, TObjectList(), true);
@@ -231,8 +252,8 @@ bool THAction::ExecuteCharacterPart(int32_t command, const TNarravelleObject& pa
       break;
     }
     case kPartGiveAllItems: {
-      const TGCharacter* giver = RunTimeCharacter(part, kActionPartFieldObject1);
-      const TGCharacter* taker = RunTimeCharacter(part, kActionPartFieldObject2);
+      const TGCharacter* giver = RunTimeCharacter(args.target);
+      const TGCharacter* taker = RunTimeCharacter(args.second);
       // A character that gives everything to itself would end with nothing:
       // with both links empty both are the current character.
       if (giver != nullptr && taker != nullptr && giver != taker) {
@@ -242,13 +263,12 @@ bool THAction::ExecuteCharacterPart(int32_t command, const TNarravelleObject& pa
     }
     case kPartSetUsedItem:
       if (g_GameControl != nullptr) {
-        g_GameControl->GetCommandState().SetUsedItem(target, int1 == 1);
+        g_GameControl->GetCommandState().SetUsedItem(args.target, args.int1 == 1);
       }
       break;
     default:
-      return false;
+      break;
   }
-  return true;
 }
 
 void THAction::ChangeCurrentCharacter(const TNarravelleObject& character, bool sceneChange, TCallState& state) {

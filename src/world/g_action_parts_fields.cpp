@@ -17,19 +17,16 @@ namespace {
 
 TGScene* GetSceneControl() { return g_GameControl != nullptr ? g_GameControl->GetSceneControl() : nullptr; }
 
-// The part's scene 180, or the current scene when that is empty.
-TNarravelleObject GetPartScene(const TNarravelleObject& part) {
-  const TNarravelleObject scene = part.GetLinkedObject(kActionPartFieldObject1);
+// The part's scene, or the current scene when that is empty.
+TNarravelleObject GetPartScene(const TNarravelleObject& scene) {
   return scene.IsEmpty() ? GetControlGameRecord().GetLinkedObject(kGameFieldCurrentScene) : scene;
 }
 
 // Sets a from..to range of a scene's scroll area: the start and its length
 // (to - from + 1), the other components kept.
-void SetScrollRange(const TNarravelleObject& part, bool horizontal) {
-  TNarravelleObject scene = GetPartScene(part);
+void SetScrollRange(TNarravelleObject scene, int32_t from, int32_t to, bool horizontal) {
   TRect area = scene.GetRect(kSceneFieldScrollArea);
-  const int32_t from = part.GetInt(kActionPartFieldInt1);
-  const int32_t length = ToStoredInt(int64_t(part.GetInt(kActionPartFieldInt2)) - from + 1);
+  const int32_t length = ToStoredInt(int64_t(to) - from + 1);
   if (horizontal) {
     area.x = from;
     area.width = length;
@@ -42,15 +39,12 @@ void SetScrollRange(const TNarravelleObject& part, bool horizontal) {
 
 }  // namespace
 
-bool THAction::ExecuteFieldPart(int32_t command, const TNarravelleObject& part, TCallState& state) {
+void THAction::ExecuteFieldPart(int32_t command, const TPartArgs& args, TCallState& state) {
   TNarravelleObject game = GetControlGameRecord();
-  const TNarravelleObject target = part.GetLinkedObject(kActionPartFieldObject1);
-  const int32_t int1 = part.GetInt(kActionPartFieldInt1);
-  const int32_t int2 = part.GetInt(kActionPartFieldInt2);
   switch (command) {
     case kPartSetActiveCommand:
-      if (game.GetLinkedObject(kGameFieldActiveCommand) != target) {
-        game.SetLink(kGameFieldActiveCommand, target, true);
+      if (game.GetLinkedObject(kGameFieldActiveCommand) != args.target) {
+        game.SetLink(kGameFieldActiveCommand, args.target, true);
       }
       break;
     case kPartScrollToObject: {
@@ -58,14 +52,14 @@ bool THAction::ExecuteFieldPart(int32_t command, const TNarravelleObject& part, 
       // size, each half rounded down.
       const TPaintControl* view = g_GameControl != nullptr ? g_GameControl->GetScenePaintControl() : nullptr;
       const TSize visible = view != nullptr ? view->GetVisibleSize() : TSize();
-      const TPoint point = target.GetPoint(kObjectFieldPosition);
+      const TPoint point = args.target.GetPoint(kObjectFieldPosition);
       const int64_t x = int64_t(point.x) - (int64_t(visible.width) >> 1);
       const int64_t y = int64_t(point.y) - (int64_t(visible.height) >> 1);
       game.SetPoint(kGameFieldScrollTarget, TPoint(ToStoredInt(x), ToStoredInt(y)), kSetModeAlways);
       break;
     }
     case kPartScrollToPoint:
-      game.SetPoint(kGameFieldScrollTarget, TPoint(int1, int2), kSetModeAlways);
+      game.SetPoint(kGameFieldScrollTarget, TPoint(args.int1, args.int2), kSetModeAlways);
       break;
     case kPartTargetHovered:
       if (g_GameControl != nullptr) {
@@ -81,69 +75,69 @@ bool THAction::ExecuteFieldPart(int32_t command, const TNarravelleObject& part, 
       game.ClearLink(kGameFieldTargetObject, true);
       break;
     case kPartSetSceneChangeEffect:
-      game.SetInt(kGameFieldSceneChangeEffect, int1, kSetModeChanged);
-      game.SetInt(kGameFieldSceneChangeDuration, int2, kSetModeChanged);
+      game.SetInt(kGameFieldSceneChangeEffect, args.int1, kSetModeChanged);
+      game.SetInt(kGameFieldSceneChangeDuration, args.int2, kSetModeChanged);
       break;
     case kPartSetSceneBrightnessMap:
-      GetPartScene(part).SetPath(kSceneFieldBrightnessMap, part.GetPath(kActionPartFieldPath), kSetModeChanged);
+      GetPartScene(args.target)
+          .SetPath(kSceneFieldBrightnessMap, args.part.GetPath(kActionPartFieldPath), kSetModeChanged);
       break;
     case kPartSetSceneBrightness:
-      GetPartScene(part).SetInt(kSceneFieldBrightness, int1, kSetModeChanged);
+      GetPartScene(args.target).SetInt(kSceneFieldBrightness, args.int1, kSetModeChanged);
       break;
     case kPartSetHorizontalScrollRange:
     case kPartSetVerticalScrollRange:
-      SetScrollRange(part, command == kPartSetHorizontalScrollRange);
+      SetScrollRange(GetPartScene(args.target), args.int1, args.int2, command == kPartSetHorizontalScrollRange);
       break;
     case kPartKeepScenesLoaded:
       if (TGScene* scene = GetSceneControl()) {
         // One more than the count: the set-up that follows uses one.
-        scene->KeepLoaded(int1, ToStoredInt(int64_t(int2) + 1));
+        scene->KeepLoaded(args.int1, ToStoredInt(int64_t(args.int2) + 1));
       }
       break;
     case kPartSetWaySystem: {
-      TNarravelleObject scene = target.GetParent();
-      if (target.GetId().tableId == kTableWaySystems && scene.GetId().tableId == kTableScenes &&
-          scene.GetLinkedObject(kSceneFieldWaySystem) != target) {
-        scene.SetLink(kSceneFieldWaySystem, target, true);
+      TNarravelleObject scene = args.target.GetParent();
+      if (args.target.GetId().tableId == kTableWaySystems && scene.GetId().tableId == kTableScenes &&
+          scene.GetLinkedObject(kSceneFieldWaySystem) != args.target) {
+        scene.SetLink(kSceneFieldWaySystem, args.target, true);
       }
       break;
     }
     case kPartSetTextSpeed:
-      game.SetInt(kGameFieldTextSpeed, ValueOrNumber(part, kActionPartFieldObject1, kActionPartFieldInt1),
+      game.SetInt(kGameFieldTextSpeed, ValueOrNumber(args.part, kActionPartFieldObject1, kActionPartFieldInt1),
                   kSetModeChanged);
       break;
     case kPartHideCursor:
-      game.SetBool(kGameFieldCursorHidden, int1 == 1, kSetModeChanged);
+      game.SetBool(kGameFieldCursorHidden, args.int1 == 1, kSetModeChanged);
       break;
     case kPartHideInterfaces:
-      game.SetBool(kGameFieldInterfacesHidden, int1 == 1, kSetModeChanged);
+      game.SetBool(kGameFieldInterfacesHidden, args.int1 == 1, kSetModeChanged);
       break;
     case kPartShakeScreen:
-      if (int1 != 0) {
+      if (args.int1 != 0) {
         game.SetBool(kGameFieldScreenShake, false, kSetModeAlways);
-      } else if (int2 >= 1) {
-        game.SetInt(kGameFieldShakeAmplitude, int2, kSetModeQuiet);
-        game.SetInt(kGameFieldShakePeriod, part.GetInt(kActionPartFieldInt3), kSetModeQuiet);
+      } else if (args.int2 >= 1) {
+        game.SetInt(kGameFieldShakeAmplitude, args.int2, kSetModeQuiet);
+        game.SetInt(kGameFieldShakePeriod, args.int3, kSetModeQuiet);
         game.SetBool(kGameFieldScreenShake, true, kSetModeAlways);
       }
       break;
     case kPartPageSavegames:
       if (TGScene* scene = GetSceneControl()) {
-        scene->ScrollSavegames(int1 != 0);
+        scene->ScrollSavegames(args.int1 != 0);
       }
       break;
     case kPartFadeSceneEffect:
       if (TGScene* scene = GetSceneControl()) {
-        if (int1 != 0) {
-          scene->StartEffectFade(false, int2);
+        if (args.int1 != 0) {
+          scene->StartEffectFade(false, args.int2);
         } else if (!state.skip) {
-          scene->StartEffectFade(true, int2);
+          scene->StartEffectFade(true, args.int2);
         }
         scene->UpdateEffectFade();
       }
       break;
     default:
-      return false;
+      break;
   }
-  return true;
 }

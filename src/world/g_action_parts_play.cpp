@@ -95,18 +95,14 @@ void THAction::RunScript(wxString code) {
   SetLuaGlobalObject("currentAction", TNarravelleObject());
 }
 
-bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, int64_t count, TCallState& state) {
-  const TNarravelleObject target = part.GetLinkedObject(kActionPartFieldObject1);
-  const int32_t int1 = part.GetInt(kActionPartFieldInt1);
-  const int32_t int2 = part.GetInt(kActionPartFieldInt2);
-  const int32_t int3 = part.GetInt(kActionPartFieldInt3);
+void THAction::ExecuteAnimationPart(int32_t command, const TPartArgs& args, TCallState& state) {
   switch (command) {
     case kPartPlayAnimation: {
-      if (int1 != 0) {
-        if (target.GetId().tableId == kTableAnimations) {
-          StopAnimationForOwner(target);
-        } else if (target.GetId().tableId == kTableCharacters && g_GameControl != nullptr) {
-          TGCharacter* character = g_GameControl->GetCharacter(target);
+      if (args.int1 != 0) {
+        if (args.target.GetId().tableId == kTableAnimations) {
+          StopAnimationForOwner(args.target);
+        } else if (args.target.GetId().tableId == kTableCharacters && g_GameControl != nullptr) {
+          TGCharacter* character = g_GameControl->GetCharacter(args.target);
           if (character != nullptr && character->IsPlayingActionAnimation()) {
             character->StopCharacterAnimation(true);
           }
@@ -116,36 +112,36 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
       if (state.skip) {
         break;
       }
-      const bool wait = int3 != 0;
+      const bool wait = args.int3 != 0;
       if (!wait || !GetBool(kActiveActionFieldPartStarted)) {
-        StartAnimationForOwner(target, int2 == 1);
+        StartAnimationForOwner(args.target, args.int2 == 1);
       }
       if (wait) {
         SetBool(kActiveActionFieldPartStarted, true, kSetModeChanged);
-        WaitWhile(IsAnimationBusy(target), state);
+        WaitWhile(IsAnimationBusy(args.target), state);
       }
       break;
     }
     case kPartWaitForAnimation:
-      if (!state.skip && IsAnimationBusy(target)) {
+      if (!state.skip && IsAnimationBusy(args.target)) {
         state.pause = true;
       }
       break;
     case kPartPreloadAnimation:
-      if (int1 != 0) {
-        UnloadAnimation(target);
+      if (args.int1 != 0) {
+        UnloadAnimation(args.target);
       } else if (!state.skip) {
-        PreloadAnimation(target);
+        PreloadAnimation(args.target);
       }
       break;
     case kPartSetFirstFrame:
     case kPartSetLastFrame:
-      GetActiveAnimation(target).SetInt(
-          command == kPartSetFirstFrame ? kActiveAnimationFieldFirstFrame : kActiveAnimationFieldLastFrame, int1,
-          kSetModeChanged);
+      GetActiveAnimation(args.target)
+          .SetInt(command == kPartSetFirstFrame ? kActiveAnimationFieldFirstFrame : kActiveAnimationFieldLastFrame,
+                  args.int1, kSetModeChanged);
       break;
     case kPartMoveAnimation: {
-      TNarravelleObject animation = target;
+      TNarravelleObject animation = args.target;
       if (animation.IsEmpty()) {
         // An action of an animation frame moves the frame's own animation.
         const TNarravelleObject frame = m_dataAction.GetParent();
@@ -160,18 +156,18 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
       const TPoint position = active.GetPoint(kActiveAnimationFieldPosition);
       int64_t x = position.x;
       int64_t y = position.y;
-      switch (int3) {
+      switch (args.int3) {
         case 0:
-          x = int1;
-          y = int2;
+          x = args.int1;
+          y = args.int2;
           break;
         case 1:
-          x += int1;
-          y += int2;
+          x += args.int1;
+          y += args.int2;
           break;
         case 2:
-          x -= int1;
-          y -= int2;
+          x -= args.int1;
+          y -= args.int2;
           break;
         default:
           break;
@@ -179,24 +175,39 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
       active.SetPoint(kActiveAnimationFieldPosition, TPoint(ToStoredInt(x), ToStoredInt(y)), kSetModeChanged);
       break;
     }
+    default:
+      break;
+  }
+}
+
+void THAction::ExecuteObjectValuePart(int32_t command, const TPartArgs& args, TCallState& /*state*/) {
+  switch (command) {
     case kPartFadeObject: {
-      TNarravelleObject object = target;
-      object.SetInt(kObjectFieldFadeTime, int2, kSetModeQuiet);
-      object.SetInt(kObjectFieldFadeTarget, ValueOrNumber(part, kActionPartFieldObject2, kActionPartFieldInt1),
+      TNarravelleObject object = args.target;
+      object.SetInt(kObjectFieldFadeTime, args.int2, kSetModeQuiet);
+      object.SetInt(kObjectFieldFadeTarget, ValueOrNumber(args.part, kActionPartFieldObject2, kActionPartFieldInt1),
                     kSetModeChanged);
       break;
     }
     case kPartRandomValue:
-      TTValue(&target).SetRandomValue(int1, int2);
+      TTValue(&args.target).SetRandomValue(args.int1, args.int2);
       break;
+    default:
+      break;
+  }
+}
+
+void THAction::ExecuteSoundPart(int32_t command, const TPartArgs& args, TCallState& state) {
+  switch (command) {
     case kPartPlaySound:
     case kPartPlayLoopedSound: {
       TSoundInterface* sound = GetSound();
       if (state.skip || sound == nullptr) {
         break;
       }
-      const wxFileName& file = part.GetPath(kActionPartFieldPath);
-      if (sound->PlaySound(file, int1, int2, command == kPartPlayLoopedSound, eSoundVolume, false) && int3 == 0) {
+      const wxFileName& file = args.part.GetPath(kActionPartFieldPath);
+      if (sound->PlaySound(file, args.int1, args.int2, command == kPartPlayLoopedSound, eSoundVolume, false) &&
+          args.int3 == 0) {
         // Not faded out with the scene's sounds.
         sound->KeepSound(file);
       }
@@ -204,12 +215,12 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
     }
     case kPartStopSound:
       if (TSoundInterface* sound = GetSound()) {
-        sound->Stop(part.GetPath(kActionPartFieldPath));
+        sound->Stop(args.part.GetPath(kActionPartFieldPath));
       }
       break;
     case kPartWaitForSound:
       if (TSoundInterface* sound = GetSound(); sound != nullptr && !state.skip) {
-        if (sound->IsPlaying(part.GetPath(kActionPartFieldPath))) {
+        if (sound->IsPlaying(args.part.GetPath(kActionPartFieldPath))) {
           state.pause = true;
         }
       }
@@ -219,20 +230,20 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
       if (sound == nullptr) {
         break;
       }
-      const wxFileName& file = part.GetPath(kActionPartFieldPath);
+      const wxFileName& file = args.part.GetPath(kActionPartFieldPath);
       const bool music = file.SameAs(GetCurrentScene().GetPath(kSceneFieldMusic));
       const int64_t base = music ? sound->GetMusicVolume() : sound->GetSoundVolume();
-      sound->SetVolume(file, ToStoredInt(base * int1 / 100), int2, music ? eMusicVolume : eSoundVolume);
+      sound->SetVolume(file, ToStoredInt(base * args.int1 / 100), args.int2, music ? eMusicVolume : eSoundVolume);
       break;
     }
     case kPartSetSceneMusic: {
-      TNarravelleObject scene = target.IsEmpty() ? GetCurrentScene() : target;
+      TNarravelleObject scene = args.target.IsEmpty() ? GetCurrentScene() : args.target;
       if (scene.IsEmpty()) {
         break;
       }
-      scene.SetInt(kSceneFieldMusicVolume, int1, kSetModeQuiet);
-      scene.SetInt(kSceneFieldMusicBalance, int2, kSetModeQuiet);
-      const wxFileName& file = part.GetPath(kActionPartFieldPath);
+      scene.SetInt(kSceneFieldMusicVolume, args.int1, kSetModeQuiet);
+      scene.SetInt(kSceneFieldMusicBalance, args.int2, kSetModeQuiet);
+      const wxFileName& file = args.part.GetPath(kActionPartFieldPath);
       if (!state.skip) {
         // The scene's field handler plays it.
         scene.SetPath(kSceneFieldMusic, file, kSetModeChanged);
@@ -253,52 +264,46 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
     }
     case kPartChangeVolume: {
       TSoundInterface* sound = GetSound();
-      if (sound == nullptr || int1 < 0 || int1 > 2) {
+      if (sound == nullptr || args.int1 < 0 || args.int1 > 2) {
         break;
       }
       // Kinds in the part's order: sound, music, speech.
-      int64_t volume = int1 == 0   ? sound->GetSoundVolume()
-                       : int1 == 1 ? sound->GetMusicVolume()
-                                   : sound->GetSpeechVolume();
-      switch (int2) {
+      int64_t volume = args.int1 == 0   ? sound->GetSoundVolume()
+                       : args.int1 == 1 ? sound->GetMusicVolume()
+                                        : sound->GetSpeechVolume();
+      switch (args.int2) {
         case 0:
-          volume = int3;
+          volume = args.int3;
           break;
         case 1:
-          volume += int3;
+          volume += args.int3;
           break;
         case 2:
-          volume -= int3;
+          volume -= args.int3;
           break;
         default:
           break;
       }
       const int32_t clamped = int32_t(std::clamp<int64_t>(volume, 0, 100));
-      sound->SetVolumes(int1 == 1 ? clamped : -1, int1 == 0 ? clamped : -1, int1 == 2 ? clamped : -1);
+      sound->SetVolumes(args.int1 == 1 ? clamped : -1, args.int1 == 0 ? clamped : -1, args.int1 == 2 ? clamped : -1);
       break;
     }
     case kPartPlayVideo:
       if (state.skip || g_GameControl == nullptr) {
         break;
       }
-      g_GameControl->PlayVideo(part.GetPath(kActionPartFieldPath), int1 != 0, int2);
-      if (int2 == 0) {
+      g_GameControl->PlayVideo(args.part.GetPath(kActionPartFieldPath), args.int1 != 0, args.int2);
+      if (args.int2 == 0) {
         state.resumeSounds = true;
       }
       break;
-    case kPartSetLanguage: {
-      // The game's field handler makes it the current language.
-      TNarravelleObject game = GetControlGameRecord();
-      if (game.GetLinkedObject(kGameFieldLanguage) != target) {
-        game.SetLink(kGameFieldLanguage, target, true);
-      }
+    default:
       break;
-    }
-    case kPartSetSpeechMode:
-      if (int1 >= 0 && int1 <= eOnlyTextOutput) {
-        GetControlGameRecord().SetInt(kGameFieldTextOutputMode, int1, kSetModeChanged);
-      }
-      break;
+  }
+}
+
+void THAction::ExecuteSavegamePart(int32_t command, const TPartArgs& args, TCallState& state) {
+  switch (command) {
     case kPartLoadSaveAutosave:
     case kPartLoadSaveGame: {
       if (IsSceneInitializing()) {
@@ -312,18 +317,18 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
         }
         break;
       }
-      const bool save = int1 != 0;
-      const int32_t slot = command == kPartLoadSaveAutosave ? int2 : kSelectedSavegameSlot;
-      const bool continued = (command == kPartLoadSaveAutosave ? int3 : int2) != 0;
+      const bool save = args.int1 != 0;
+      const int32_t slot = command == kPartLoadSaveAutosave ? args.int2 : kSelectedSavegameSlot;
+      const bool continued = (command == kPartLoadSaveAutosave ? args.int3 : args.int2) != 0;
       if (save) {
         if (command == kPartLoadSaveGame) {
           // Without the continue flag the action ends after saving.
-          SaveAtPart(slot, continued, count);
+          SaveAtPart(slot, continued, state.count);
         } else if (IsBookmarkSlot(slot)) {
           // The action goes on after a bookmark. An action stopped earlier
           // in this call stays stopped.
           const bool finished = m_finished;
-          SaveAtPart(slot, continued, count);
+          SaveAtPart(slot, continued, state.count);
           m_finished = finished;
         }
         break;
@@ -338,30 +343,49 @@ bool THAction::ExecutePlayPart(int32_t command, const TNarravelleObject& part, i
     }
     case kPartDeleteSavegame:
       if (g_GameControl != nullptr) {
-        g_GameControl->DeleteSavegame(int1 != 0 ? int2 : kSelectedSavegameSlot);
+        g_GameControl->DeleteSavegame(args.int1 != 0 ? args.int2 : kSelectedSavegameSlot);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void THAction::ExecuteGamePart(int32_t command, const TPartArgs& args, TCallState& state) {
+  switch (command) {
+    case kPartSetLanguage: {
+      // The game's field handler makes it the current language.
+      TNarravelleObject game = GetControlGameRecord();
+      if (game.GetLinkedObject(kGameFieldLanguage) != args.target) {
+        game.SetLink(kGameFieldLanguage, args.target, true);
+      }
+      break;
+    }
+    case kPartSetSpeechMode:
+      if (args.int1 >= 0 && args.int1 <= eOnlyTextOutput) {
+        GetControlGameRecord().SetInt(kGameFieldTextOutputMode, args.int1, kSetModeChanged);
       }
       break;
     case kPartRunScript:
-      if (!target.IsEmpty()) {
-        RunScript(target.GetString(kScriptFieldText));
+      if (!args.target.IsEmpty()) {
+        RunScript(args.target.GetString(kScriptFieldText));
       }
       break;
     case kPartRunLua:
-      RunScript(part.GetString(kActionPartFieldString));
+      RunScript(args.part.GetString(kActionPartFieldString));
       break;
     case kPartStartAction: {
-      if (int1 != 0) {
-        StopAction(target, true);
+      if (args.int1 != 0) {
+        StopAction(args.target, true);
         break;
       }
-      THAction* started = StartAction(target);
+      THAction* started = StartAction(args.target);
       if (state.skip && started != nullptr) {
         started->ExecuteActionParts(true, state.context);
       }
       break;
     }
     default:
-      return false;
+      break;
   }
-  return true;
 }

@@ -68,11 +68,7 @@ bool THAction::IsSceneChangeRefused(const char* partName) const {
   return true;
 }
 
-bool THAction::ExecuteScenePart(int32_t command, const TNarravelleObject& part, TCallState& state) {
-  const TNarravelleObject target = part.GetLinkedObject(kActionPartFieldObject1);
-  const TNarravelleObject second = part.GetLinkedObject(kActionPartFieldObject2);
-  const int32_t int1 = part.GetInt(kActionPartFieldInt1);
-  const int32_t int2 = part.GetInt(kActionPartFieldInt2);
+void THAction::ExecuteScenePart(int32_t command, const TPartArgs& args, TCallState& state) {
   switch (command) {
     case kPartChangeScene: {
       if (IsSceneChangeRefused("Change scene")) {
@@ -84,11 +80,11 @@ bool THAction::ExecuteScenePart(int32_t command, const TNarravelleObject& part, 
       }
       if (state.skip) {
         if (state.context != nullptr) {
-          state.context->scene = target.GetParent();
+          state.context->scene = args.target.GetParent();
         }
-        scene->PlaceCharacterAtObject(second, target, int2);
+        scene->PlaceCharacterAtObject(args.second, args.target, args.int2);
       } else {
-        scene->ShowSceneAtObject(second, target, int1 != 0, int2);
+        scene->ShowSceneAtObject(args.second, args.target, args.int1 != 0, args.int2);
       }
       // A change to a menu scene suspended every action; the one that asked
       // for it goes on.
@@ -101,10 +97,10 @@ bool THAction::ExecuteScenePart(int32_t command, const TNarravelleObject& part, 
       }
       if (state.skip) {
         if (state.context != nullptr) {
-          state.context->scene = target;
+          state.context->scene = args.target;
         }
       } else if (TGScene* scene = SceneControl()) {
-        scene->ShowScene(target, int1 != 0);
+        scene->ShowScene(args.target, args.int1 != 0);
       }
       m_suspended = false;
       break;
@@ -113,7 +109,7 @@ bool THAction::ExecuteScenePart(int32_t command, const TNarravelleObject& part, 
       if (IsSceneChangeRefused("Show character")) {
         break;
       }
-      const TGCharacter* character = g_GameControl != nullptr ? g_GameControl->GetCharacter(target) : nullptr;
+      const TGCharacter* character = g_GameControl != nullptr ? g_GameControl->GetCharacter(args.target) : nullptr;
       const TNarravelleObject shown =
           character != nullptr ? character->GetLinkedObject(kCharacterFieldScene) : TNarravelleObject();
       if (state.skip) {
@@ -121,53 +117,52 @@ bool THAction::ExecuteScenePart(int32_t command, const TNarravelleObject& part, 
           state.context->scene = shown;
         }
       } else if (TGScene* scene = SceneControl()) {
-        scene->ShowScene(shown, int1 != 0);
+        scene->ShowScene(shown, args.int1 != 0);
       }
       break;
     }
     case kPartShowHideInterface:
-      ShowOrHideInterface(target, int1);
+      ShowOrHideInterface(args.target, args.int1);
       break;
     case kPartFadeInterface: {
       if (g_GameControl == nullptr) {
         break;
       }
-      TGInterface* interface = FindByClass(g_GameControl->GetShownInterfaces(), target);
+      TGInterface* interface = FindByClass(g_GameControl->GetShownInterfaces(), args.target);
       if (interface == nullptr) {
         if (IsTracing(kTraceActions)) {
           wxLogWarning(
               "Could not find interface with class '%s' for action part FADE_INTERFACE in action '%s' (data id: %d). ",
-              ClassName(target), m_dataAction.GetName(), m_dataAction.GetId().objectId);
+              ClassName(args.target), m_dataAction.GetName(), m_dataAction.GetId().objectId);
         }
         break;
       }
       // The time first and quietly, so that the fade the target starts takes it.
-      interface->SetInt(kInterfaceFieldFadeTime, int2, kSetModeQuiet);
-      interface->SetInt(kInterfaceFieldFadeTarget, int1, kSetModeChanged);
+      interface->SetInt(kInterfaceFieldFadeTime, args.int2, kSetModeQuiet);
+      interface->SetInt(kInterfaceFieldFadeTarget, args.int1, kSetModeChanged);
       break;
     }
     case kPartReplaceInterface:
-      ReplaceInterface(target);
+      ReplaceInterface(args.target);
       break;
     case kPartSelectButton: {
-      TManagedObject* element = g_GameControl != nullptr ? g_GameControl->FindGameObject(target) : nullptr;
+      TManagedObject* element = g_GameControl != nullptr ? g_GameControl->FindGameObject(args.target) : nullptr;
       if (element == nullptr) {
         break;
       }
       // The active command of an interface stays selected.
-      const bool active = target.GetParent().GetLinkedObject(kInterfaceFieldActiveCommand) == target;
-      if (int1 != 0 || !active) {
-        element->SetSelected(int1 != 0);
+      const bool active = args.target.GetParent().GetLinkedObject(kInterfaceFieldActiveCommand) == args.target;
+      if (args.int1 != 0 || !active) {
+        element->SetSelected(args.int1 != 0);
       }
       break;
     }
     case kPartSetCursor:
-      SelectPartCursor(target);
+      SelectPartCursor(args.target);
       break;
     default:
-      return false;
+      break;
   }
-  return true;
 }
 
 void THAction::ShowOrHideInterface(const TNarravelleObject& interfaceClass, int32_t mode) {

@@ -15,21 +15,6 @@ namespace {
 
 // Text alignments as the game control takes them.
 
-bool IsTextCommand(int32_t command) {
-  switch (command) {
-    case kPartStartDialog:
-    case kPartEndDialog:
-    case kPartCharacterText:
-    case kPartText:
-    case kPartSkipText:
-    case kPartDisplayObjectText:
-    case kPartRemoveObjectText:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 void THAction::ShowPartText(const TNarravelleObject& text, TGCharacter* speaker, int32_t alignment,
@@ -56,23 +41,15 @@ void THAction::ShowPartText(const TNarravelleObject& text, TGCharacter* speaker,
   WaitWhile(g_GameControl->IsCurrentTextOf(text), state);
 }
 
-bool THAction::ExecuteTextPart(int32_t command, const TNarravelleObject& part, TCallState& state) {
-  if (!IsTextCommand(command)) {
-    return false;
-  }
+void THAction::ExecuteTextPart(int32_t command, const TPartArgs& args, TCallState& state) {
   if (g_GameControl == nullptr) {
-    return true;
+    return;
   }
   const TNarravelleObject game = GetControlGameRecord();
-  const TNarravelleObject target = part.GetLinkedObject(kActionPartFieldObject1);
-  const TNarravelleObject second = part.GetLinkedObject(kActionPartFieldObject2);
-  const int32_t int1 = part.GetInt(kActionPartFieldInt1);
-  const int32_t int2 = part.GetInt(kActionPartFieldInt2);
-  const int32_t int3 = part.GetInt(kActionPartFieldInt3);
   switch (command) {
     case kPartStartDialog:
       if (!state.dialogEnded) {
-        g_GameControl->StartDialog(target);
+        g_GameControl->StartDialog(args.target);
       }
       break;
     case kPartEndDialog:
@@ -80,12 +57,12 @@ bool THAction::ExecuteTextPart(int32_t command, const TNarravelleObject& part, T
       state.dialogEnded = true;
       break;
     case kPartCharacterText:
-      ShowPartText(target, g_GameControl->GetCharacter(second), game.GetInt(kGameFieldSpeechTextAlignment),
-                   TNarravelleObject(), TPoint(0, 0), int1 != 0, state);
+      ShowPartText(args.target, g_GameControl->GetCharacter(args.second), game.GetInt(kGameFieldSpeechTextAlignment),
+                   TNarravelleObject(), TPoint(0, 0), args.int1 != 0, state);
       break;
     case kPartText:
-      ShowPartText(target, nullptr, game.GetInt(kGameFieldPlainTextAlignment), second, TPoint(int1, int2), int3 != 0,
-                   state);
+      ShowPartText(args.target, nullptr, game.GetInt(kGameFieldPlainTextAlignment), args.second,
+                   TPoint(args.int1, args.int2), args.int3 != 0, state);
       break;
     case kPartSkipText:
       g_GameControl->SkipCurrentText();
@@ -94,7 +71,7 @@ bool THAction::ExecuteTextPart(int32_t command, const TNarravelleObject& part, T
       const wxString name = m_dataAction.GetQualifiedName(3);
       const int32_t dataId = m_dataAction.GetId().objectId;
       int32_t alignment = eAlignLeft;
-      switch (int3) {
+      switch (args.int3) {
         case 0:
           alignment = eAlignLeft;
           break;
@@ -116,14 +93,13 @@ bool THAction::ExecuteTextPart(int32_t command, const TNarravelleObject& part, T
             "be visible.",
             name, dataId);
       }
-      g_GameControl->ShowObjectText(target, second, alignment, font, TPoint(int1, int2));
+      g_GameControl->ShowObjectText(args.target, args.second, alignment, font, TPoint(args.int1, args.int2));
       break;
     }
     case kPartRemoveObjectText:
-      g_GameControl->RemoveObjectText(target);
+      g_GameControl->RemoveObjectText(args.target);
       break;
     default:
       break;
   }
-  return true;
 }
