@@ -13,6 +13,7 @@ class TFontManager;
 class TGameControlInterface;
 class TGraphicsInterface;
 class TNarravelleObject;
+class TObjectList;
 
 // The words of a parsed console line. Unknown is 0 throughout, so a line
 // that was not parsed names no command.
@@ -182,6 +183,11 @@ class TConsole {
   TWord FindArgumentAtCursor() const;
   // Fills the candidates of one kind.
   void BuildCandidates(int32_t kind);
+  // The fixed words of a kind (command words, sub-commands, yes and no, ...);
+  // false for a kind that offers names of records.
+  bool AddFixedWords(int32_t kind);
+  // The records whose names a kind offers; false for a kind without any.
+  bool CollectCandidateRecords(int32_t kind, TObjectList& objects) const;
   // One candidate kind per word position of the parsed command.
   void BuildCandidateKinds();
   // The popup shows the command words at once.

@@ -56,12 +56,6 @@ void AddWords(std::vector<wxString>& list, std::initializer_list<const char*> wo
   }
 }
 
-void AddNames(std::vector<wxString>& list, const TObjectList& objects) {
-  for (const auto& object : objects) {
-    list.push_back(object->GetName());
-  }
-}
-
 // The first object of that name in the scene's object list.
 TNarravelleObject FindObjectInScene(const TNarravelleObject& scene, const wxString& name) {
   TObjectList objects;
@@ -82,25 +76,33 @@ bool StartsWithNoCase(const wxString& candidate, const wxString& text) {
 
 void TConsole::BuildCandidates(int32_t kind) {
   m_candidates.clear();
+  if (AddFixedWords(kind)) {
+    return;
+  }
   std::vector<wxString>& list = m_candidates;
-  const TNarravelleGame* game = m_control.GetGame();
-  // The game's records whose names are offered.
   TObjectList objects;
-  const auto table = [&](int32_t tableId) {
-    if (game != nullptr) {
-      game->GetObjects(tableId, objects, false);
+  if (!CollectCandidateRecords(kind, objects)) {
+    return;
+  }
+  for (const auto& object : objects) {
+    if (kind == kItems && !object->GetBool(kObjectFieldIsItem)) {
+      continue;
     }
-  };
-  const auto named = [&](int32_t tableId) {
-    TNarravelleObject record;
-    if (game != nullptr) {
-      game->GetObjectByName(m_parse.arguments[0], tableId, record);
+    if (kind == kAnimatedSceneObjects) {
+      TObjectList animations;
+      object->GetSortedLinkedObjects(kObjectFieldAnimations, animations);
+      if (animations.empty()) {
+        continue;
+      }
     }
-    return record;
-  };
-  const TNarravelleObject currentScene =
-      game != nullptr ? game->GetGameObject().GetLinkedObject(kGameFieldCurrentScene) : TNarravelleObject();
-  bool sortNames = true;
+    list.push_back(object->GetName());
+  }
+  // By code points: upper-case names come first.
+  std::sort(list.begin(), list.end(), [](const wxString& a, const wxString& b) { return a.compare(b) < 0; });
+}
+
+bool TConsole::AddFixedWords(int32_t kind) {
+  std::vector<wxString>& list = m_candidates;
   switch (kind) {
     case kCommandWords:
       if (m_view == TConsoleView::kOutput) {
@@ -108,7 +110,7 @@ void TConsole::BuildCandidates(int32_t kind) {
       } else {
         AddWords(list, {"SHOW"});
       }
-      return;
+      return true;
     case kSubCommands:
       switch (m_parse.command) {
         case TCommand::kChange:
@@ -143,29 +145,51 @@ void TConsole::BuildCandidates(int32_t kind) {
         default:
           break;
       }
-      return;
+      return true;
     case kNoYes:
       AddWords(list, {"NO", "YES"});
-      return;
+      return true;
     case kFalseTrue:
       AddWords(list, {"FALSE", "TRUE"});
-      return;
+      return true;
     case kOffOn:
       AddWords(list, {"OFF", "ON"});
-      return;
+      return true;
     case kActionOrAnimation:
       AddWords(list, {"ACTION", "ANIMATION"});
-      return;
+      return true;
     case kLogOrTrace:
       AddWords(list, {"LOG", "TRACE"});
-      return;
+      return true;
     case kPercentages:
       AddWords(list, {"0", "20", "40", "60", "80", "100"});
-      return;
+      return true;
     case kColours:
       AddWords(list, {"BLACK", "BLUE", "CYAN", "GRAY", "GREEN", "DARKBLUE", "DARKGREEN", "DARKRED", "PURPLE", "RED",
                       "WHITE", "YELLOW"});
-      return;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TConsole::CollectCandidateRecords(int32_t kind, TObjectList& objects) const {
+  const TNarravelleGame* game = m_control.GetGame();
+  const auto table = [&](int32_t tableId) {
+    if (game != nullptr) {
+      game->GetObjects(tableId, objects, false);
+    }
+  };
+  const auto named = [&](int32_t tableId) {
+    TNarravelleObject record;
+    if (game != nullptr) {
+      game->GetObjectByName(m_parse.arguments[0], tableId, record);
+    }
+    return record;
+  };
+  const TNarravelleObject currentScene =
+      game != nullptr ? game->GetGameObject().GetLinkedObject(kGameFieldCurrentScene) : TNarravelleObject();
+  switch (kind) {
     case kCharacters:
       table(kTableCharacters);
       break;
@@ -213,7 +237,9 @@ void TConsole::BuildCandidates(int32_t kind) {
                                     kOutfitFieldTalkAnimations, kOutfitFieldWalkAnimations}) {
           TObjectList animations;
           outfit->GetSortedLinkedObjects(field, animations);
-          AddNames(list, animations);
+          for (const auto& animation : animations) {
+            objects.Append(*animation);
+          }
         }
       }
       break;
@@ -246,26 +272,9 @@ void TConsole::BuildCandidates(int32_t kind) {
       break;
     }
     default:
-      sortNames = false;
-      break;
+      return false;
   }
-  for (const auto& object : objects) {
-    if (kind == kItems && !object->GetBool(kObjectFieldIsItem)) {
-      continue;
-    }
-    if (kind == kAnimatedSceneObjects) {
-      TObjectList animations;
-      object->GetSortedLinkedObjects(kObjectFieldAnimations, animations);
-      if (animations.empty()) {
-        continue;
-      }
-    }
-    list.push_back(object->GetName());
-  }
-  if (sortNames) {
-    // By code points: upper-case names come first.
-    std::sort(list.begin(), list.end(), [](const wxString& a, const wxString& b) { return a.compare(b) < 0; });
-  }
+  return true;
 }
 
 void TConsole::BuildCandidateKinds() {

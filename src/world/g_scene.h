@@ -242,6 +242,21 @@ class TGScene : public TPaintControl, public TTScene {
   float m_effectFadeValue = 0.0f;
   float m_effectFadeStart = 0.0f;
   float m_effectFadeTarget = 0.0f;
+
+ private:
+  // The steps of SetUp. The effect of one set-up and the screens it captured.
+  struct TSceneTransition;
+  // Before the change: the cursor hidden, the music kept, the snapshot of
+  // the playable scene for a menu, and the closing half of the effect.
+  void LeaveShownScene(const TNarravelleObject& scene, bool newIsMenu, TSceneTransition& change);
+  // The change itself: the old scene's end actions, the row shown, the
+  // character placed, the settings, objects and particles, and the new
+  // scene's beginning actions.
+  void EnterScene(const TNarravelleObject& scene, const TNarravelleObject& character, const TPoint& point,
+                  int32_t direction, TNarravelleObject& game);
+  // After the change: the new scene's music with its sound fade, and the
+  // opening half of the effect.
+  void FinishTransition(TSceneTransition& change);
 };
 
 // The scene control with the reactions to changes of its scene row. Its

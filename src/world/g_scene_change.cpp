@@ -90,27 +90,77 @@ void TGScene::ShowSceneAtObject(const TNarravelleObject& character, const TNarra
   SetUp(transition, scene, placed, point, direction);
 }
 
+struct TGScene::TSceneTransition {
+  int32_t effect = eFadeNo;
+  int32_t duration = 0;
+  int32_t half = 0;
+  // An effect is set and the change asked for a transition.
+  bool on = false;
+  // The old screen was captured where the effect needs it.
+  bool captured = true;
+  // Screens of a skipped transition are freed at the end.
+  TPictureTextures* firstScreen = nullptr;
+  TPictureTextures* secondScreen = nullptr;
+};
+
 void TGScene::SetUp(bool transition, const TNarravelleObject& scene, const TNarravelleObject& character,
                     const TPoint& point, int32_t direction) {
   TNarravelleObject game = GetControlGameRecord();
-  const int32_t effect = game.IsEmpty() ? eFadeNo : game.GetInt(kGameFieldSceneChangeEffect);
-  int32_t duration = game.IsEmpty() ? 0 : game.GetInt(kGameFieldSceneChangeDuration);
-  if (duration > kMaxEffectMs) {
-    wxLogWarning("The scene-change effect's duration of %d ms is too long; it lasts %d ms.", duration, kMaxEffectMs);
-    duration = kMaxEffectMs;
+  TSceneTransition change;
+  change.effect = game.IsEmpty() ? int32_t(eFadeNo) : game.GetInt(kGameFieldSceneChangeEffect);
+  change.duration = game.IsEmpty() ? 0 : game.GetInt(kGameFieldSceneChangeDuration);
+  if (change.duration > kMaxEffectMs) {
+    wxLogWarning("The scene-change effect's duration of %d ms is too long; it lasts %d ms.", change.duration,
+                 kMaxEffectMs);
+    change.duration = kMaxEffectMs;
   }
-  const int32_t half = duration / 2;
+  change.half = change.duration / 2;
+  change.on = change.effect != eFadeNo && transition;
   // A set-up started from within another (by whatever the game does during
   // a transition) leaves the flag set for the outer one.
   const bool wasInitializing = m_initializing;
   m_initializing = true;
-  bool captured = true;
-  TPictureTextures* firstScreen = nullptr;
-  TPictureTextures* secondScreen = nullptr;
-  TGraphicsInterface* graphics = GetGraphicsInterface();
   TGameControlInterface* control = g_GameControl;
   TSoundInterface* sound = control != nullptr ? control->GetSoundInterface() : nullptr;
 
+  const bool newIsMenu = scene.GetBool(kSceneFieldIsMenu);
+  LeaveShownScene(scene, newIsMenu, change);
+  if (!newIsMenu && control != nullptr) {
+    TGraphicsInterface* graphics = GetGraphicsInterface();
+    control->StartLoadingScreen();
+    if (graphics != nullptr) {
+      graphics->BeginFrame();
+    }
+    control->PaintLoadingScreen();
+    if (graphics != nullptr) {
+      graphics->EndFrame();
+    }
+  }
+  EnterScene(scene, character, point, direction, game);
+  PaintForTransition(change.effect);
+  if (control != nullptr) {
+    control->StopLoadingScreen();
+  }
+  if (sound != nullptr) {
+    sound->FinishFade();
+  }
+  FinishTransition(change);
+  if (sound != nullptr) {
+    sound->FinishFade();
+  }
+  if (control != nullptr) {
+    control->SetCursorVisible(!game.GetBool(kGameFieldCursorHidden));
+  }
+  m_initializing = wasInitializing;
+  if (control != nullptr) {
+    control->DiscardNextMouseEvent();
+  }
+}
+
+void TGScene::LeaveShownScene(const TNarravelleObject& scene, bool newIsMenu, TSceneTransition& change) {
+  TGraphicsInterface* graphics = GetGraphicsInterface();
+  TGameControlInterface* control = g_GameControl;
+  TSoundInterface* sound = control != nullptr ? control->GetSoundInterface() : nullptr;
   if (control != nullptr) {
     control->SetCursorVisible(false);
   }
@@ -122,50 +172,41 @@ void TGScene::SetUp(bool transition, const TNarravelleObject& scene, const TNarr
     }
   }
   const bool shownIsMenu = !IsEmpty() && GetBool(kSceneFieldIsMenu);
-  const bool newIsMenu = scene.GetBool(kSceneFieldIsMenu);
   // The snapshot of a savegame written from the menu shows the playable scene.
   if (!shownIsMenu && newIsMenu && graphics != nullptr) {
     graphics->CaptureScreen(false);
   }
-
-  const bool effectOn = effect != eFadeNo && transition;
-  if (effectOn) {
-    if (sound != nullptr) {
-      sound->FinishFade();
-    }
-    switch (effect) {
-      case eFadeIn:
-        break;
-      case eFadeOut:
-        if (sound != nullptr) {
-          sound->StartFade(eFadeOut, duration, true);
-        }
-        RunTransition(kTransitionToBlack, duration, nullptr, nullptr);
-        break;
-      case eFadeInAndOut:
-      case eTunnelEffect:
-        if (sound != nullptr) {
-          sound->StartFade(eFadeOut, half, true);
-        }
-        RunTransition(effect == eTunnelEffect ? kTransitionClosingCircle : kTransitionToBlack, half, nullptr, nullptr);
-        break;
-      default:
-        captured = graphics != nullptr && graphics->CaptureScreenTextures(firstScreen);
-        break;
-    }
+  if (!change.on) {
+    return;
   }
-
-  if (!newIsMenu && control != nullptr) {
-    control->StartLoadingScreen();
-    if (graphics != nullptr) {
-      graphics->BeginFrame();
-    }
-    control->PaintLoadingScreen();
-    if (graphics != nullptr) {
-      graphics->EndFrame();
-    }
+  if (sound != nullptr) {
+    sound->FinishFade();
   }
+  switch (change.effect) {
+    case eFadeIn:
+      break;
+    case eFadeOut:
+      if (sound != nullptr) {
+        sound->StartFade(eFadeOut, change.duration, true);
+      }
+      RunTransition(kTransitionToBlack, change.duration, nullptr, nullptr);
+      break;
+    case eFadeInAndOut:
+    case eTunnelEffect:
+      if (sound != nullptr) {
+        sound->StartFade(eFadeOut, change.half, true);
+      }
+      RunTransition(change.effect == eTunnelEffect ? kTransitionClosingCircle : kTransitionToBlack, change.half,
+                    nullptr, nullptr);
+      break;
+    default:
+      change.captured = graphics != nullptr && graphics->CaptureScreenTextures(change.firstScreen);
+      break;
+  }
+}
 
+void TGScene::EnterScene(const TNarravelleObject& scene, const TNarravelleObject& character, const TPoint& point,
+                         int32_t direction, TNarravelleObject& game) {
   if (!IsEmpty()) {
     const TNarravelleObject& shown = *this;
     StartSceneActions(TNarravelleObject(shown), eAtEndOfScene);
@@ -179,26 +220,24 @@ void TGScene::SetUp(bool transition, const TNarravelleObject& scene, const TNarr
   }
   ApplySettings();
   BuildObjects();
-  if (control != nullptr) {
-    control->AttachObjectTexts();
+  if (g_GameControl != nullptr) {
+    g_GameControl->AttachObjectTexts();
   }
   SetParticles(GetLinkedObject(kSceneFieldParticleContainer));
   m_effectFadeState = 0;
   UpdateRunningAnimations();
   StartSceneActions(scene, eAtBeginningOfScene);
-  PaintForTransition(effect);
-  if (control != nullptr) {
-    control->StopLoadingScreen();
-  }
-  if (sound != nullptr) {
-    sound->FinishFade();
-  }
+}
 
+void TGScene::FinishTransition(TSceneTransition& change) {
+  TGraphicsInterface* graphics = GetGraphicsInterface();
+  TSoundInterface* sound = g_GameControl != nullptr ? g_GameControl->GetSoundInterface() : nullptr;
+  const int32_t effect = change.effect;
   if (effect == eFadeOut) {
     // The fade to black is the whole effect: the new scene and its music
     // come at once. Without the transition no fade-out marked the old
     // sounds; they end now, or the old tune would loop on beside the new.
-    if (sound != nullptr && !effectOn) {
+    if (sound != nullptr && !change.on) {
       sound->StartFade(eFadeOut, 0, true);
     }
     if (sound != nullptr && !GetBool(kSceneFieldContinueMusic)) {
@@ -213,30 +252,30 @@ void TGScene::SetUp(bool transition, const TNarravelleObject& scene, const TNarr
     PlayMusic();
     if (sound != nullptr) {
       if (effect == eShiftLeft || effect == eShiftRight) {
-        sound->StartFade(eFadeToNew, duration, true);
+        sound->StartFade(eFadeToNew, change.duration, true);
       } else if (effect == eFadeInAndOut || effect == eTunnelEffect) {
-        sound->StartFade(eFadeIn, half, true);
+        sound->StartFade(eFadeIn, change.half, true);
       } else {
-        sound->StartFade(effect, duration, true);
+        sound->StartFade(effect, change.duration, true);
       }
     }
-    if (effectOn) {
+    if (change.on) {
       switch (effect) {
         case eFadeIn:
-          RunTransition(kTransitionFromBlack, duration, nullptr, nullptr);
+          RunTransition(kTransitionFromBlack, change.duration, nullptr, nullptr);
           break;
         case eFadeInAndOut:
-          RunTransition(kTransitionFromBlack, half, nullptr, nullptr);
+          RunTransition(kTransitionFromBlack, change.half, nullptr, nullptr);
           break;
         case eTunnelEffect:
-          RunTransition(kTransitionOpeningCircle, half, nullptr, nullptr);
+          RunTransition(kTransitionOpeningCircle, change.half, nullptr, nullptr);
           break;
         default: {
-          const bool capturedNew = graphics != nullptr && graphics->CaptureScreenTextures(secondScreen);
-          if (captured && capturedNew) {
-            RunTransition(effect, duration, firstScreen, secondScreen);
-            firstScreen = nullptr;
-            secondScreen = nullptr;
+          const bool capturedNew = graphics != nullptr && graphics->CaptureScreenTextures(change.secondScreen);
+          if (change.captured && capturedNew) {
+            RunTransition(effect, change.duration, change.firstScreen, change.secondScreen);
+            change.firstScreen = nullptr;
+            change.secondScreen = nullptr;
           }
           break;
         }
@@ -244,18 +283,8 @@ void TGScene::SetUp(bool transition, const TNarravelleObject& scene, const TNarr
     }
   }
   // Screens of a skipped transition.
-  FreeScreen(firstScreen);
-  FreeScreen(secondScreen);
-  if (sound != nullptr) {
-    sound->FinishFade();
-  }
-  if (control != nullptr) {
-    control->SetCursorVisible(!game.GetBool(kGameFieldCursorHidden));
-  }
-  m_initializing = wasInitializing;
-  if (control != nullptr) {
-    control->DiscardNextMouseEvent();
-  }
+  FreeScreen(change.firstScreen);
+  FreeScreen(change.secondScreen);
 }
 
 void TGScene::StartSceneActions(const TNarravelleObject& scene, int32_t executionType) {
