@@ -23,6 +23,7 @@
 #include "harness/element_test_control.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -37,7 +38,6 @@
 namespace {
 
 constexpr size_t kMaxInput = 4096;
-constexpr int32_t kPartWait = 30;
 
 struct TKey {
   int32_t character;

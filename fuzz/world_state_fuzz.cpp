@@ -50,7 +50,9 @@
 #include "harness/element_test_control.h"
 #include "harness/test_game.h"
 #include "harness/way_system_builder.h"
+#include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "support/game_records.h"
@@ -76,18 +78,7 @@ constexpr int64_t kFrameMs = 700;
 constexpr size_t kMaxStartedActions = 64;
 // The same for built objects, whose particle effects step with the frames.
 constexpr size_t kMaxObjects = 16;
-// A command button, and the execution type of its use with an item.
-constexpr int32_t kButtonKindCommand = 3;
-constexpr int32_t kExecutionTypeCommandWithItem = 21;
 constexpr size_t kMaxCharacters = 8;
-// A give command, and the kinds of the inventory's buttons.
-constexpr int32_t kCommandKindGive = 2;
-constexpr int32_t kButtonKindPlaceholder = 0;
-constexpr int32_t kButtonKindScrollUp = 1;
-constexpr int32_t kButtonKindScrollDown = 2;
-constexpr int32_t kButtonKindActionArea = 4;
-constexpr int32_t kButtonKindCommandGroup = 5;
-constexpr int32_t kButtonKindCommandInGroup = 6;
 constexpr size_t kMaxInterfaces = 4;
 // Texts a project input shows: blocking, background and object texts.
 constexpr size_t kMaxShownTexts = 6;
@@ -115,56 +106,56 @@ void AddPlayingAction(TProjectBuilder& build, const TNarravelleObject& scene, co
   const TNarravelleObject count = build.Value(scene, "Glows", 0);
   const TNarravelleObject plays = build.Action(scene, "Plays");
   const TNarravelleObject echo = build.Action(scene, "Echo");
-  build.Part(echo, 70, {.object1 = count, .int1 = 1, .int2 = 1});
-  build.Part(plays, 19, {.object1 = glow, .int2 = 1, .int3 = 1});
-  build.Part(plays, 22, {.object1 = glow});
-  build.Part(plays, 152, {.object1 = glow, .int1 = 5, .int2 = -5, .int3 = 1});
-  build.Part(plays, 134, {.object1 = glow, .int1 = 2});
-  build.Part(plays, 135, {.object1 = glow, .int1 = 9});
-  build.Part(plays, 149, {.object1 = glow, .int1 = 1});
-  build.Part(plays, 111, {.object1 = lamp, .object2 = count, .int2 = 300});
-  build.Part(plays, 83, {.object1 = count, .int1 = 9, .int2 = 1});
-  build.Part(plays, 72, {.int1 = 80, .int2 = 10, .path = "sounds/loop.wav"});
-  build.Part(plays, 24, {.int1 = 80, .path = "sounds/bell.wav"});
-  build.Part(plays, 73, {.path = "sounds/bell.wav"});
-  build.Part(plays, 125, {.path = "sounds/bell.wav"});
-  build.Part(plays, 77, {.int1 = 50, .int2 = -20, .path = "sounds/loop.wav"});
-  build.Part(plays, 59, {.int1 = 70, .path = "sounds/tune.ogg"});
-  build.Part(plays, 147, {.int1 = 1, .int2 = 1, .int3 = 30});
-  build.Part(plays, 66, {.path = "videos/intro.mkv"});
-  build.Part(plays, 131, {.int1 = 2});
-  build.Part(plays, 138, {.text = "a = 1<br/>b = 2"});
-  build.Part(plays, 148, {.object1 = echo});
-  build.Part(plays, 145, {.int1 = 1, .int2 = 3, .int3 = 1});
-  build.Part(plays, 121, {.int1 = 1, .int2 = 3});
-  build.Part(plays, 45, {.object1 = command});
-  build.Part(plays, 48, {.object1 = lamp});
-  build.Part(plays, 110, {.int1 = 4, .int2 = 600});
-  build.Part(plays, 115, {.int1 = 80});
-  build.Part(plays, 126, {.int1 = 0, .int2 = 639});
-  build.Part(plays, 127, {.int1 = 0, .int2 = 479});
-  build.Part(plays, 130, {.int1 = 0, .int2 = 1});
-  build.Part(plays, 136, {.object1 = count, .int1 = 120});
-  build.Part(plays, 143, {.int2 = 4, .int3 = 100});
-  build.Part(plays, 153, {.int2 = 200});
-  build.Part(plays, 99);
-  build.Part(plays, 100);
-  build.Part(plays, 106);
-  build.Text(build.Part(plays, 23, {.object2 = speaker}), kActionPartFieldObject1, "ah<p1>well");
-  build.Text(build.Part(plays, 23, {.object2 = speaker, .int1 = 1}), kActionPartFieldObject1, "hm");
-  build.Text(build.Part(plays, 71, {.object2 = font, .int1 = 10, .int2 = 20}), kActionPartFieldObject1, "oh");
-  build.Text(build.Part(plays, 71, {.object2 = font, .int1 = -5, .int3 = 1}), kActionPartFieldObject1, "so");
-  build.Part(plays, 107);
-  build.Text(build.Part(plays, 155, {.object2 = lamp, .int1 = 5, .int2 = 5, .int3 = 1}), kActionPartFieldObject1,
-             "lit");
-  build.Text(build.Part(plays, 155, {.object2 = lamp, .int3 = 7}), kActionPartFieldObject1, "out");
-  build.Part(plays, 156, {.object1 = lamp});
-  build.Part(plays, 13, {.object1 = dialog});
-  build.Part(plays, 14);
-  build.Part(plays, 13, {.object1 = dialog});
-  build.Part(plays, 139, {.object1 = condition, .int1 = 0});
-  build.Part(plays, 73, {.path = "sounds/loop.wav"});
-  build.Part(plays, 146, {.int1 = 0});
+  build.Part(echo, kPartSetValue, {.object1 = count, .int1 = 1, .int2 = 1});
+  build.Part(plays, kPartPlayAnimation, {.object1 = glow, .int2 = 1, .int3 = 1});
+  build.Part(plays, kPartWaitForAnimation, {.object1 = glow});
+  build.Part(plays, kPartMoveAnimation, {.object1 = glow, .int1 = 5, .int2 = -5, .int3 = 1});
+  build.Part(plays, kPartSetFirstFrame, {.object1 = glow, .int1 = 2});
+  build.Part(plays, kPartSetLastFrame, {.object1 = glow, .int1 = 9});
+  build.Part(plays, kPartPreloadAnimation, {.object1 = glow, .int1 = 1});
+  build.Part(plays, kPartFadeObject, {.object1 = lamp, .object2 = count, .int2 = 300});
+  build.Part(plays, kPartRandomValue, {.object1 = count, .int1 = 9, .int2 = 1});
+  build.Part(plays, kPartPlayLoopedSound, {.int1 = 80, .int2 = 10, .path = "sounds/loop.wav"});
+  build.Part(plays, kPartPlaySound, {.int1 = 80, .path = "sounds/bell.wav"});
+  build.Part(plays, kPartStopSound, {.path = "sounds/bell.wav"});
+  build.Part(plays, kPartWaitForSound, {.path = "sounds/bell.wav"});
+  build.Part(plays, kPartSetSoundVolume, {.int1 = 50, .int2 = -20, .path = "sounds/loop.wav"});
+  build.Part(plays, kPartSetSceneMusic, {.int1 = 70, .path = "sounds/tune.ogg"});
+  build.Part(plays, kPartChangeVolume, {.int1 = 1, .int2 = 1, .int3 = 30});
+  build.Part(plays, kPartPlayVideo, {.path = "videos/intro.mkv"});
+  build.Part(plays, kPartSetSpeechMode, {.int1 = 2});
+  build.Part(plays, kPartRunLua, {.text = "a = 1<br/>b = 2"});
+  build.Part(plays, kPartStartAction, {.object1 = echo});
+  build.Part(plays, kPartLoadSaveAutosave, {.int1 = 1, .int2 = 3, .int3 = 1});
+  build.Part(plays, kPartDeleteSavegame, {.int1 = 1, .int2 = 3});
+  build.Part(plays, kPartSetActiveCommand, {.object1 = command});
+  build.Part(plays, kPartScrollToObject, {.object1 = lamp});
+  build.Part(plays, kPartSetSceneChangeEffect, {.int1 = 4, .int2 = 600});
+  build.Part(plays, kPartSetSceneBrightness, {.int1 = 80});
+  build.Part(plays, kPartSetHorizontalScrollRange, {.int1 = 0, .int2 = 639});
+  build.Part(plays, kPartSetVerticalScrollRange, {.int1 = 0, .int2 = 479});
+  build.Part(plays, kPartKeepScenesLoaded, {.int1 = 0, .int2 = 1});
+  build.Part(plays, kPartSetTextSpeed, {.object1 = count, .int1 = 120});
+  build.Part(plays, kPartShakeScreen, {.int2 = 4, .int3 = 100});
+  build.Part(plays, kPartFadeSceneEffect, {.int2 = 200});
+  build.Part(plays, kPartTargetHovered);
+  build.Part(plays, kPartApplyToTarget);
+  build.Part(plays, kPartClearTarget);
+  build.Text(build.Part(plays, kPartCharacterText, {.object2 = speaker}), kActionPartFieldObject1, "ah<p1>well");
+  build.Text(build.Part(plays, kPartCharacterText, {.object2 = speaker, .int1 = 1}), kActionPartFieldObject1, "hm");
+  build.Text(build.Part(plays, kPartText, {.object2 = font, .int1 = 10, .int2 = 20}), kActionPartFieldObject1, "oh");
+  build.Text(build.Part(plays, kPartText, {.object2 = font, .int1 = -5, .int3 = 1}), kActionPartFieldObject1, "so");
+  build.Part(plays, kPartSkipText);
+  build.Text(build.Part(plays, kPartDisplayObjectText, {.object2 = lamp, .int1 = 5, .int2 = 5, .int3 = 1}),
+             kActionPartFieldObject1, "lit");
+  build.Text(build.Part(plays, kPartDisplayObjectText, {.object2 = lamp, .int3 = 7}), kActionPartFieldObject1, "out");
+  build.Part(plays, kPartRemoveObjectText, {.object1 = lamp});
+  build.Part(plays, kPartStartDialog, {.object1 = dialog});
+  build.Part(plays, kPartEndDialog);
+  build.Part(plays, kPartStartDialog, {.object1 = dialog});
+  build.Part(plays, kPartSetCondition, {.object1 = condition, .int1 = 0});
+  build.Part(plays, kPartStopSound, {.path = "sounds/loop.wav"});
+  build.Part(plays, kPartLoadSaveGame, {.int1 = 0});
 }
 
 // A button of the interface of the kind, with a square border at x and a
@@ -194,15 +185,15 @@ void AddInterfaces(TTestGame& game, TProjectBuilder& build, const TNarravelleObj
                   kSetModeQuiet);
   TNarravelleObject useRow = use;
   useRow.SetPointList(kButtonFieldPolygons, {{0, 0}, {8, 0}, {8, 8}, {0, 8}}, kSetModeQuiet);
-  TNarravelleObject group = AddButton(build, verbs, "Verb group", kButtonKindCommandGroup, 10);
-  TNarravelleObject give = AddButton(build, verbs, "Give", kButtonKindCommandInGroup, 20);
-  give.SetInt(kButtonFieldCommandKind, kCommandKindGive, kSetModeQuiet);
-  TNarravelleObject look = AddButton(build, verbs, "Look", kButtonKindCommandInGroup, 30);
+  TNarravelleObject group = AddButton(build, verbs, "Verb group", eButtonCommandGroup, 10);
+  TNarravelleObject give = AddButton(build, verbs, "Give", eButtonCommandInGroup, 20);
+  give.SetInt(kButtonFieldCommandKind, eButtonGive, kSetModeQuiet);
+  TNarravelleObject look = AddButton(build, verbs, "Look", eButtonCommandInGroup, 30);
   TObjectList members;
   members.Append(give);
   members.Append(look);
   group.SetLinkedObjects(kButtonFieldGroupButtons, members, false);
-  AddButton(build, verbs, "Area", kButtonKindActionArea, 40);
+  AddButton(build, verbs, "Area", eButtonActionArea, 40);
   TNarravelleObject hidden = AddButton(build, verbs, "Hidden", 3, 50);
   hidden.SetLink(kButtonFieldCondition, condition, false);
   hidden.SetBool(kButtonFieldNegateCondition, true, kSetModeQuiet);
@@ -216,11 +207,11 @@ void AddInterfaces(TTestGame& game, TProjectBuilder& build, const TNarravelleObj
   inventory.SetPointList(kInterfaceFieldPolygons, {{0, 0}, {60, 0}, {0, 10}}, kSetModeQuiet);
   inventory.SetInt(kInterfaceFieldScrollStep, 2, kSetModeQuiet);
   inventory.SetPoint(kInterfaceFieldPosition, TPoint(5, 40), kSetModeQuiet);
-  AddButton(build, inventory, "Up", kButtonKindScrollUp, 0);
+  AddButton(build, inventory, "Up", eButtonScrollUp, 0);
   for (int32_t slot = 0; slot < 3; ++slot) {
-    AddButton(build, inventory, wxString::Format("Slot %d", slot), kButtonKindPlaceholder, 10 + slot * 10);
+    AddButton(build, inventory, wxString::Format("Slot %d", slot), eButtonPlaceholder, 10 + slot * 10);
   }
-  AddButton(build, inventory, "Down", kButtonKindScrollDown, 40);
+  AddButton(build, inventory, "Down", eButtonScrollDown, 40);
   TObjectList interfaces;
   interfaces.Append(verbs);
   interfaces.Append(inventory);
@@ -280,54 +271,54 @@ void AddCharacterCutscene(TProjectBuilder& build, const TNarravelleObject& scene
   const TNarravelleObject satchel = build.Interface("Satchel");
   TNarravelleObject(satchel).SetLink(kInterfaceFieldInterfaceClass, pocket, false);
   const TNarravelleObject cutscene = build.Action(scene, "Cutscene");
-  build.Part(cutscene, 144, {.int1 = 0});
-  build.Part(cutscene, 148, {.object1 = cutscene});
-  build.Part(cutscene, 47, {.object1 = wanderer, .int1 = 150, .int2 = 90});
-  build.Part(cutscene, 31, {.object1 = wanderer, .object2 = lamp, .int1 = 1});
-  build.Part(cutscene, 97, {.object2 = lamp});
-  build.Part(cutscene, 96, {.object1 = gardener, .int1 = 20, .int2 = 30, .int3 = 1});
-  build.Part(cutscene, 32, {.object1 = wanderer});
-  build.Part(cutscene, 87, {.object1 = gardener});
-  build.Part(cutscene, 119, {.object1 = wanderer, .object2 = lamp});
-  build.Part(cutscene, 50, {.object1 = gardener, .object2 = gate, .int1 = -1});
-  build.Part(cutscene, 132, {.object1 = gardener, .int1 = 40, .int2 = 50});
-  build.Part(cutscene, 58, {.int1 = 90});
+  build.Part(cutscene, kPartCutscene, {.int1 = 0});
+  build.Part(cutscene, kPartStartAction, {.object1 = cutscene});
+  build.Part(cutscene, kPartWalkToPoint, {.object1 = wanderer, .int1 = 150, .int2 = 90});
+  build.Part(cutscene, kPartWalkToObject, {.object1 = wanderer, .object2 = lamp, .int1 = 1});
+  build.Part(cutscene, kPartWalkToObjectAlias, {.object2 = lamp});
+  build.Part(cutscene, kPartWalkToPointAlias, {.object1 = gardener, .int1 = 20, .int2 = 30, .int3 = 1});
+  build.Part(cutscene, kPartWaitForWalk, {.object1 = wanderer});
+  build.Part(cutscene, kPartStopWalking, {.object1 = gardener});
+  build.Part(cutscene, kPartWalkToObjectAndWait, {.object1 = wanderer, .object2 = lamp});
+  build.Part(cutscene, kPartPlaceAtObject, {.object1 = gardener, .object2 = gate, .int1 = -1});
+  build.Part(cutscene, kPartSetPosition, {.object1 = gardener, .int1 = 40, .int2 = 50});
+  build.Part(cutscene, kPartSetDirection, {.int1 = 90});
   for (int32_t mode = 0; mode < 3; ++mode) {
-    build.Part(cutscene, 98, {.object1 = gardener, .int1 = mode});
+    build.Part(cutscene, kPartShowOrHideCharacter, {.object1 = gardener, .int1 = mode});
   }
-  build.Part(cutscene, 116, {.object1 = wanderer, .int1 = 30, .int2 = 400});
-  build.Part(cutscene, 124, {.int1 = 1});
-  build.Part(cutscene, 79, {.object1 = gardener});
-  build.Part(cutscene, 12, {.object1 = gardener, .int1 = 1});
-  build.Part(cutscene, 6);
-  build.Part(cutscene, 84, {.object1 = gardener, .object2 = yard});
-  build.Part(cutscene, 54, {.object1 = gardener});
-  build.Part(cutscene, 6);
-  build.Part(cutscene, 60, {.object1 = gardener, .int1 = 1});
-  build.Part(cutscene, 85, {.object1 = gardener, .object2 = cutscene, .int1 = 1, .int2 = 40});
-  build.Part(cutscene, 86);
-  build.Part(cutscene, 85, {.object1 = gardener, .int2 = 60});
-  build.Part(cutscene, 51, {.object1 = apron, .int1 = 1});
-  build.Part(cutscene, 82, {.object1 = gardener, .int1 = 90});
-  build.Part(cutscene, 88, {.object1 = gardener, .path = "sounds/steps.wav"});
-  build.Part(cutscene, 89, {.object2 = gardener});
-  build.Part(cutscene, 52, {.object2 = gardener});
-  build.Part(cutscene, 154, {.object1 = gardener, .int1 = 0});
-  build.Part(cutscene, 154, {.object1 = gardener, .int1 = 1});
-  build.Part(cutscene, 150, {.object1 = key, .int2 = 1});
-  build.Part(cutscene, 117, {.object1 = key, .int1 = 1});
-  build.Part(cutscene, 150, {.object1 = key, .object2 = gardener});
-  build.Part(cutscene, 81, {.object1 = gardener, .object2 = wanderer});
-  build.Part(cutscene, 80, {.object1 = gardener});
-  build.Part(cutscene, 56, {.object1 = pocket, .int1 = 2});
-  build.Part(cutscene, 112, {.object1 = pocket, .int1 = 50, .int2 = 300});
-  build.Part(cutscene, 90, {.object1 = satchel});
-  build.Part(cutscene, 105, {.object1 = command, .int1 = 1});
-  build.Part(cutscene, 94);
-  build.Part(cutscene, 30, {.int1 = 1, .int2 = 1});
-  build.Part(cutscene, 10, {.object1 = gate, .object2 = wanderer, .int1 = 1});
-  build.Part(cutscene, 46, {.object1 = scene});
-  build.Part(cutscene, 144, {.int1 = 1});
+  build.Part(cutscene, kPartFadeCharacter, {.object1 = wanderer, .int1 = 30, .int2 = 400});
+  build.Part(cutscene, kPartSetAnimationVariant, {.int1 = 1});
+  build.Part(cutscene, kPartIfCurrentCharacter, {.object1 = gardener});
+  build.Part(cutscene, kPartChangeCharacter, {.object1 = gardener, .int1 = 1});
+  build.Part(cutscene, kPartEndIf);
+  build.Part(cutscene, kPartIfCharacterInScene, {.object1 = gardener, .object2 = yard});
+  build.Part(cutscene, kPartShowCharacterScene, {.object1 = gardener});
+  build.Part(cutscene, kPartEndIf);
+  build.Part(cutscene, kPartViewFollowsCharacter, {.object1 = gardener, .int1 = 1});
+  build.Part(cutscene, kPartFollowCharacter, {.object1 = gardener, .object2 = cutscene, .int1 = 1, .int2 = 40});
+  build.Part(cutscene, kPartStopFollowing);
+  build.Part(cutscene, kPartFollowCharacter, {.object1 = gardener, .int2 = 60});
+  build.Part(cutscene, kPartChangeOutfit, {.object1 = apron, .int1 = 1});
+  build.Part(cutscene, kPartSetWalkSpeed, {.object1 = gardener, .int1 = 90});
+  build.Part(cutscene, kPartSetWalkSound, {.object1 = gardener, .path = "sounds/steps.wav"});
+  build.Part(cutscene, kPartSetFont, {.object2 = gardener});
+  build.Part(cutscene, kPartSetCommentSet, {.object2 = gardener});
+  build.Part(cutscene, kPartPreloadCharacter, {.object1 = gardener, .int1 = 0});
+  build.Part(cutscene, kPartPreloadCharacter, {.object1 = gardener, .int1 = 1});
+  build.Part(cutscene, kPartGiveItem, {.object1 = key, .int2 = 1});
+  build.Part(cutscene, kPartSetUsedItem, {.object1 = key, .int1 = 1});
+  build.Part(cutscene, kPartGiveItem, {.object1 = key, .object2 = gardener});
+  build.Part(cutscene, kPartGiveAllItems, {.object1 = gardener, .object2 = wanderer});
+  build.Part(cutscene, kPartTakeAllItems, {.object1 = gardener});
+  build.Part(cutscene, kPartShowHideInterface, {.object1 = pocket, .int1 = 2});
+  build.Part(cutscene, kPartFadeInterface, {.object1 = pocket, .int1 = 50, .int2 = 300});
+  build.Part(cutscene, kPartReplaceInterface, {.object1 = satchel});
+  build.Part(cutscene, kPartSelectButton, {.object1 = command, .int1 = 1});
+  build.Part(cutscene, kPartSetCursor);
+  build.Part(cutscene, kPartWait, {.int1 = 1, .int2 = 1});
+  build.Part(cutscene, kPartChangeScene, {.object1 = gate, .object2 = wanderer, .int1 = 1});
+  build.Part(cutscene, kPartShowScene, {.object1 = scene});
+  build.Part(cutscene, kPartCutscene, {.int1 = 1});
 }
 
 // The fixed project that savegame states are restored into: actions that
@@ -338,30 +329,30 @@ void BuildFixedProject(TTestGame& game) {
   const TNarravelleObject value = build.Value(scene, "Count", 0);
   const TNarravelleObject condition = build.Condition(scene, "Open", true);
   const TNarravelleObject waits = build.Action(scene, "Waits");
-  build.Part(waits, 30, {.int1 = 2, .int2 = 1});
-  build.Part(waits, 70, {.object1 = value, .int1 = 1, .int2 = 1});
-  build.Part(waits, 30, {.object1 = value, .int2 = 0});
-  build.Part(waits, 78, {.int1 = 0, .int2 = -3});
+  build.Part(waits, kPartWait, {.int1 = 2, .int2 = 1});
+  build.Part(waits, kPartSetValue, {.object1 = value, .int1 = 1, .int2 = 1});
+  build.Part(waits, kPartWait, {.object1 = value, .int2 = 0});
+  build.Part(waits, kPartJump, {.int1 = 0, .int2 = -3});
   const TNarravelleObject branches = build.Action(scene, "Branches");
-  build.Part(branches, 69, {.object1 = value, .int1 = 5, .int2 = 3});
-  build.Part(branches, 144, {.int1 = 0});
-  build.Part(branches, 5);
-  build.Part(branches, 140, {.object1 = condition, .int1 = 1});
-  build.Part(branches, 70, {.object1 = value, .int1 = 4, .int2 = 0});
-  build.Part(branches, 6);
-  build.Part(branches, 6);
-  build.Part(branches, 30, {.int1 = 1, .int2 = 2});
-  build.Part(branches, 144, {.int1 = 1});
-  build.Part(branches, 16);
+  build.Part(branches, kPartIfValue, {.object1 = value, .int1 = 5, .int2 = 3});
+  build.Part(branches, kPartCutscene, {.int1 = 0});
+  build.Part(branches, kPartElse);
+  build.Part(branches, kPartIfCondition, {.object1 = condition, .int1 = 1});
+  build.Part(branches, kPartSetValue, {.object1 = value, .int1 = 4, .int2 = 0});
+  build.Part(branches, kPartEndIf);
+  build.Part(branches, kPartEndIf);
+  build.Part(branches, kPartWait, {.int1 = 1, .int2 = 2});
+  build.Part(branches, kPartCutscene, {.int1 = 1});
+  build.Part(branches, kPartStopAction);
   build.SetStartAction(waits);
   game.Game().GetGameObject().SetLink(kGameFieldCurrentScene, scene, false);
   // Scenes change with a cross-fade; the hall counts its leavings.
   game.Game().GetGameObject().SetInt(kGameFieldSceneChangeEffect, 4, kSetModeQuiet);
   game.Game().GetGameObject().SetInt(kGameFieldSceneChangeDuration, 1400, kSetModeQuiet);
   const TNarravelleObject leaving = build.Action(scene, "Leaving", 32);
-  build.Part(leaving, 70, {.object1 = value, .int1 = 1, .int2 = 1});
-  build.Part(leaving, 30, {.int1 = 1, .int2 = 1});
-  build.Part(leaving, 70, {.object1 = value, .int1 = 1, .int2 = 1});
+  build.Part(leaving, kPartSetValue, {.object1 = value, .int1 = 1, .int2 = 1});
+  build.Part(leaving, kPartWait, {.int1 = 1, .int2 = 1});
+  build.Part(leaving, kPartSetValue, {.object1 = value, .int1 = 1, .int2 = 1});
   // A character whose outfit walks, talks and stands in four directions and
   // looks around now and then.
   TNarravelleObject wanderer = build.Character("Wanderer");
@@ -397,7 +388,7 @@ void BuildFixedProject(TTestGame& game) {
     TNarravelleObject areaAction = game.Game().CreateObject(kTableAreaActions, mat, kActionAreaFieldAreaActions);
     TNarravelleObject action = areaAction.GetLinkedObject(kAreaActionFieldAction);
     action.SetInt(kActionFieldExecutionType, type, kSetModeQuiet);
-    build.Part(action, 70, {.object1 = value, .int1 = 1, .int2 = 1});
+    build.Part(action, kPartSetValue, {.object1 = value, .int1 = 1, .int2 = 1});
   }
   TNarravelleObject start = build.Object(scene, "Start");
   start.SetPoint(kObjectFieldPosition, TPoint(20, 30), kSetModeQuiet);
@@ -441,22 +432,22 @@ void BuildFixedProject(TTestGame& game) {
   // A command used with an item on the lamp, which states keep pending.
   const TNarravelleObject use = build.Button(build.Interface("Verbs"), "Use");
   TNarravelleObject useRow = use;
-  useRow.SetInt(kButtonFieldKind, kButtonKindCommand, kSetModeQuiet);
+  useRow.SetInt(kButtonFieldKind, eButtonCommand, kSetModeQuiet);
   TNarravelleObject key = build.Object(scene, "Key");
   key.SetBool(kObjectFieldIsItem, true, kSetModeQuiet);
-  TNarravelleObject unlock = build.Action(lamp, "Unlock", kExecutionTypeCommandWithItem);
+  TNarravelleObject unlock = build.Action(lamp, "Unlock", eExecutionTypeActionCommandBoth);
   unlock.SetLink(kActionFieldCommand, use, false);
   unlock.SetLink(kActionFieldObject, key, false);
-  build.Part(unlock, 70, {.object1 = value, .int1 = 1, .int2 = 1});
+  build.Part(unlock, kPartSetValue, {.object1 = value, .int1 = 1, .int2 = 1});
   // Lines in a bitmap font, one in parts with a line break, said by the
   // Wanderer, in the background and on the lamp.
   const TNarravelleObject font = build.BitmapFont("Speech", "abcdefghijklmnopqrstuvwxyz", 4, 6, 0xFFFFFF);
   wanderer.SetLink(kCharacterFieldFont, font, false);
   game.Game().GetGameObject().SetLink(kGameFieldObjectTextFont, font, false);
   const TNarravelleObject say = build.Action(scene, "Say");
-  build.Text(build.Part(say, 23), kActionPartFieldObject1, "hello<p1>there<br/>friend");
-  build.Text(build.Part(say, 23), kActionPartFieldObject1, "hum");
-  build.Text(build.Part(say, 155), kActionPartFieldObject1, "lamp<br/>light");
+  build.Text(build.Part(say, kPartCharacterText), kActionPartFieldObject1, "hello<p1>there<br/>friend");
+  build.Text(build.Part(say, kPartCharacterText), kActionPartFieldObject1, "hum");
+  build.Text(build.Part(say, kPartDisplayObjectText), kActionPartFieldObject1, "lamp<br/>light");
   // A dialog of the Wanderer's with a sub-dialog, laid out in a small area
   // with arrows.
   build.DialogLayout(wanderer, font, font, TRect(0, 20, 60, 20), 2);
@@ -480,10 +471,10 @@ void BuildFixedProject(TTestGame& game) {
   wanderer.SetLink(kCharacterFieldDialogCursor, build.Cursor("Talk", 0xFF0000, 0xFFFF, 3, 3), false);
   TNarravelleObject skip = build.Action(record, "Skip");
   skip.SetInt(kActionFieldExecutionType, 'a', kSetModeQuiet);
-  build.Part(skip, 107);
+  build.Part(skip, kPartSkipText);
   TNarravelleObject quit = build.Action(record, "Quit");
   quit.SetInt(kActionFieldExecutionType, 10027, kSetModeQuiet);
-  build.Part(quit, 55);
+  build.Part(quit, kPartQuit);
   for (const auto& [behaviour, action] : {std::pair(kGameFieldRightClickBehaviour, kGameFieldStandardAction),
                                           std::pair(kGameFieldDoubleClickBehaviour, kGameFieldDoubleClickAction),
                                           std::pair(kGameFieldHoldBehaviour, kGameFieldHoldAction)}) {
