@@ -21,7 +21,11 @@
 
 namespace {
 
-constexpr int32_t kMaxParticles = 2000;
+// What the loader does with a record does not depend on how many particles
+// it asks for beyond a few dozen; every particle costs each of the hundred
+// steps (pre-warm and run), so a larger maximum only slows the target. Many
+// particles are stepped by particle_emitter_fuzz.
+constexpr int32_t kMaxParticles = 100;
 constexpr int32_t kMaxPrewarmSeconds = 2;
 constexpr int kSteps = 20;
 
