@@ -42,12 +42,16 @@ bool TSprite::operator==(const TSprite& other) const {
   if (m_transparency != other.m_transparency) return false;
   if (m_transparency == eTransparencyColorKey && m_colorKey != other.m_colorKey) return false;
   if (m_pause != other.m_pause) return false;
-  // Identical path texts need no file-system work; only differing texts can
-  // still name the same file.
-  if (m_path.GetFullPath() != other.m_path.GetFullPath() && !m_path.SameAs(other.m_path)) return false;
   if (m_position != other.m_position) return false;
   if (m_mirrored != other.m_mirrored) return false;
-  return m_name == other.m_name;
+  if (m_name != other.m_name) return false;
+  // The path last: identical texts need no file-system work, and no file
+  // never names the same picture as a file (the file system would take an
+  // empty path for the working directory). Only two differing paths can
+  // still name the same file.
+  const wxString path = m_path.GetFullPath();
+  const wxString otherPath = other.m_path.GetFullPath();
+  return path == otherPath || (!path.empty() && !otherPath.empty() && m_path.SameAs(other.m_path));
 }
 
 void TSprite::SetPosition(const TPoint& position, int16_t scale) {

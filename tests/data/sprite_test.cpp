@@ -70,6 +70,7 @@ TEST(Sprite, EqualityComparesWhatAPictureShows) {
       {"path", [](TSprite& s) { s.SetPath(wxFileName("pics/window.png")); }, false},
       {"path case", [](TSprite& s) { s.SetPath(wxFileName("pics/Door.png")); }, false},
       {"equivalent path", [](TSprite& s) { s.SetPath(wxFileName("pics/../pics/door.png")); }, true},
+      {"no path", [](TSprite& s) { s.SetPath(wxFileName()); }, false},
       {"position", [](TSprite& s) { s.SetPosition(TPoint(10, 21)); }, false},
       {"mirror flag", [](TSprite& s) { s.SetMirrored(false); }, false},
       {"name case", [](TSprite& s) { s.SetName("Door"); }, false},
@@ -90,6 +91,17 @@ TEST(Sprite, EqualityComparesWhatAPictureShows) {
   b.SetTransparency(eTransparencyNone);
   EXPECT_NE(a.GetColorKey(), b.GetColorKey());
   EXPECT_EQ(a, b);
+}
+
+TEST(Sprite, NoFileDiffersFromEveryFile) {
+  // The working directory is where an empty path would lead the file system.
+  const wxString names[] = {".", "./", wxFileName::GetCwd(), wxFileName::GetCwd() + "/", "door.png"};
+  for (const wxString& name : names) {
+    const TSprite named{wxFileName(name)};
+    EXPECT_NE(TSprite(), named) << name;
+    EXPECT_NE(named, TSprite()) << name;
+    EXPECT_EQ(named, TSprite(wxFileName(name))) << name;
+  }
 }
 
 TEST(Sprite, SettersFollowTheirRules) {
