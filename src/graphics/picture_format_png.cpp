@@ -290,19 +290,31 @@ bool TPicturePNG::ReadPixels(TPictureSource& source, TPictureMEM& picture) {
   const bool keyMode = picture.GetTransparency() == eTransparencyColorKey;
   const bool alphaMode = picture.GetTransparency() == eTransparencyAlpha;
   const bool fileAlpha = m_colourType == PNG_COLOR_TYPE_RGB_ALPHA;
+  if (fileAlpha && !keyMode && !alphaMode) {
+    return true;
+  }
+  // Alpha is the fourth byte of a pixel in either colour order, so only the
+  // colour key needs the colours read; the other modes work on the bytes.
   for (int32_t y = 0; y < m_height; ++y) {
     uint8_t* pixel = picture.GetRow(y);
-    for (int32_t x = 0; x < m_width; ++x) {
-      uint8_t red, green, blue, alpha;
-      picture.ReadPixel(pixel, red, green, blue, alpha);
-      if (keyMode) {
-        alpha = KeyAlpha(picture, red, green, blue);
-      } else if (!fileAlpha) {
-        alpha = 255;
-      } else if (alphaMode && alpha == 0) {
-        red = green = blue = 0;
+    uint8_t* const end = pixel + size_t(m_width) * 4;
+    if (keyMode) {
+      while (pixel < end) {
+        uint8_t red, green, blue, alpha;
+        picture.ReadPixel(pixel, red, green, blue, alpha);
+        pixel = picture.WritePixel(pixel, red, green, blue, KeyAlpha(picture, red, green, blue));
       }
-      pixel = picture.WritePixel(pixel, red, green, blue, alpha);
+    } else if (!fileAlpha) {
+      for (; pixel < end; pixel += 4) {
+        pixel[3] = 255;
+      }
+    } else {
+      // Fully transparent pixels of an alpha picture are black.
+      for (; pixel < end; pixel += 4) {
+        if (pixel[3] == 0) {
+          pixel[0] = pixel[1] = pixel[2] = 0;
+        }
+      }
     }
   }
   return true;
