@@ -37,15 +37,17 @@ constexpr size_t kMaxInput = 64 * 1024;
 constexpr int32_t kFrames = 4;
 constexpr int64_t kFrameMs = 40;
 
-// The pictures of the game's directory: path, size and colour.
+// The pictures of the game's directory: path, size and colour. The loading
+// screen's are small, as every input decodes them twice; the hall fills the
+// game, so that its scene scrolls.
 struct TSeedPicture {
   const char* path;
   int32_t width, height;
   uint32_t colour;
 };
 const TSeedPicture kPictures[] = {
-    {"pictures/loading.png", 240, 135, 0x603020},
-    {"pictures/loading_bar.png", 180, 9, 0x40B0FF},
+    {"pictures/loading.png", 24, 14, 0x603020},
+    {"pictures/loading_bar.png", 18, 3, 0x40B0FF},
     {"pictures/hall.png", 320, 200, 0x808080},
 };
 
