@@ -13,6 +13,7 @@
 
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
+#include "data/stopwatch.h"
 #include "data/value.h"
 #include "graphics/g_particle_system.h"
 #include "schema/field_ids.h"
@@ -54,9 +55,15 @@ constexpr int32_t kCurveFields[] = {
     kParticleFieldColourCurve4, kParticleFieldSizeCurve,    kParticleFieldFrameCurve,
 };
 
+// An emitter takes its random start from the stopwatch clock; on a fixed
+// clock every input steps its particles the same way each time it runs, so
+// that a finding reproduces when its input runs alone.
+int64_t FixedClock() { return 0; }
+
 struct TRecords {
   TRecords() {
     wxLog::EnableLogging(false);
+    TStopwatch::SetClockForTesting(&FixedClock);
     container = game.CreateObject(kTableParticleContainers, game.GetGameObject(), kGameFieldParticleContainers);
     particles = game.CreateObject(kTableParticles, container, kParticleContainerFieldParticles);
   }
