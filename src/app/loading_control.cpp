@@ -1,5 +1,9 @@
 #include "app/loading_control.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include <wx/log.h>
 
 #include "graphics/graphics_interface.h"
@@ -24,6 +28,12 @@ void LoadPicture(TPictureIO& picture, const TSprite& sprite, const char* what) {
   }
 }
 
+// A position on the screen, held in the int32 range: the bar's place comes
+// from the game's data and may lie anywhere.
+int32_t ScreenSum(int64_t a, int64_t b) {
+  return int32_t(std::clamp<int64_t>(a + b, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 }  // namespace
 
 void TLoadingControl::Setup(const TLoadingScreen& settings, TSoundInterface* sound) {
@@ -43,7 +53,7 @@ void TLoadingControl::Setup(const TLoadingScreen& settings, TSoundInterface* sou
   m_barY = settings.barY;
   m_barWidth = m_barPicture.GetWidth();
   m_barHeight = m_barPicture.GetHeight();
-  m_barPosition = TPoint(offsetX + m_barX, offsetY + m_barY);
+  m_barPosition = TPoint(ScreenSum(offsetX, m_barX), ScreenSum(offsetY, m_barY));
   m_barPicture.SetPosition(m_barPosition);
   m_partX = 0;
   m_partY = 0;
@@ -59,7 +69,7 @@ void TLoadingControl::SetProgress(int32_t done, int32_t total) {
   if (m_barGrows) {
     m_partWidth = int32_t(step * done);
   } else {
-    m_barPicture.SetPosition(TPoint(m_barPosition.x + int32_t(step * done), m_barPosition.y));
+    m_barPicture.SetPosition(TPoint(ScreenSum(m_barPosition.x, int32_t(step * done)), m_barPosition.y));
     m_partWidth = int32_t(step * (int64_t(total) - done));
   }
 }

@@ -2,6 +2,7 @@
 // follows the reader's progress, its music, and the frames that progress
 // messages paint.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,33 @@ TEST_F(LoadingScreen, BarFollowsTheProgressFromItsPlaceInTheCentredBackground) {
     std::vector<std::string> expected{background};
     expected.insert(expected.end(), c.drawn.begin(), c.drawn.end());
     EXPECT_EQ(Drawn(), expected);
+  }
+}
+
+TEST_F(LoadingScreen, BarFarOffTheScreenStaysAtTheEdgeOfTheRange) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  struct TCase {
+    TPoint bar;
+    bool emptying;
+    TPoint at;  // where the bar picture stands at half progress
+  };
+  const TCase cases[] = {
+      {TPoint(kMax, kMax), false, TPoint(kMax, kMax)},
+      {TPoint(kMax - 200, kMax), true, TPoint(kMax, kMax)},
+      {TPoint(kMin, kMin), true, TPoint(kMin + 260, kMin + 80)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bar.x << "," << c.bar.y << (c.emptying ? " emptying" : " growing"));
+    TSprite bar = loading.GetSprite(kLoadingFieldBar);
+    bar.SetPosition(c.bar);
+    loading.SetSprite(kLoadingFieldBar, bar, kSetModeQuiet);
+    loading.SetBool(kLoadingFieldBarMode, c.emptying, kSetModeQuiet);
+    TLoadingControl control;
+    control.Reset(640, 360);
+    control.Setup(Settings(), nullptr);
+    control.SetProgress(50, 100);
+    EXPECT_EQ(control.GetBarPicturePosition(), c.at);
   }
 }
 
