@@ -617,8 +617,13 @@ void TProjectParseState::EndInTable(int32_t id, const char* name) {
 }
 
 void TProjectParseState::EndInRecord(int32_t id) {
-  if (m_fieldId != -1 && id == m_fieldId) {
-    CloseField();
+  if (m_fieldId != -1) {
+    // Inside an open field every other end tag ends one of its items, even
+    // one named like a record: the record cannot end before its field, or
+    // the field would stay open into the next record.
+    if (id == m_fieldId) {
+      CloseField();
+    }
   } else if (id == m_recordElementId) {
     CloseRecord();
   }

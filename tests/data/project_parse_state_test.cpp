@@ -254,6 +254,13 @@ TEST(ProjectParseState, DocumentErrorsStopTheLoadWithTheirMessage) {
       {"sprite list item without its position", false,
        "<T100 T17=\"154\">" + rooms + "<T326><T29 T7=\"a.png\"></T29></T326></T311></T310></T100>",
        "Found invalid end tag. Excepted T8 (id: 8) or T326 (id: 326) but found T29 (id: 29)."},
+      // A record tag inside a link list item is one more item: its end must
+      // not end the record and leave the list open into the next record.
+      {"record tag inside a field", false,
+       "<T100 T17=\"154\">" + rooms + "<T339><T15 T21=\"F\" T13=\"0\" T19=\"0\" T36=\"F\"><T311 T13=\"5\"></T311>" +
+           "<T311 T13=\"0\"><T339><T15 T21=\"F\" T13=\"0\" T19=\"0\" T36=\"F\"/></T339></T311>" +
+           "</T15></T339></T311></T310></T100>",
+       "Found invalid end tag. Excepted T310 (id: 310) but found T15 (id: 15)."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
