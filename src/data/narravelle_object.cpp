@@ -497,6 +497,19 @@ TNarravelleObject TNarravelleObject::GetParent() const {
   return parent;
 }
 
+std::vector<TNarravelleObject> TNarravelleObject::GetAncestors() const {
+  std::vector<TNarravelleObject> ancestors;
+  for (TNarravelleObject ancestor = GetParent(); !ancestor.IsEmpty(); ancestor = ancestor.GetParent()) {
+    const TObjectId id = ancestor.GetId();
+    const auto same = [&id](const TNarravelleObject& known) { return known.GetId() == id; };
+    if (id == GetId() || std::any_of(ancestors.begin(), ancestors.end(), same)) {
+      break;
+    }
+    ancestors.push_back(ancestor);
+  }
+  return ancestors;
+}
+
 bool TNarravelleObject::SetLinkedObjects(int32_t fieldId, const TObjectList& list, bool notify) {
   if (IsEmpty()) {
     return false;

@@ -186,6 +186,10 @@ class TNarravelleObject {
   // in parentFieldId (replacing, and deleting, what a link field owned).
   void SetParent(const TNarravelleObject& parent, int32_t parentFieldId);
   TNarravelleObject GetParent() const;
+  // The parent, its parent and so on up to the root, nearest first. An
+  // ownership cycle read from a damaged file ends the list where it comes
+  // round, so that a walk up the owners always ends.
+  std::vector<TNarravelleObject> GetAncestors() const;
   // Sets the master's parent and parent field only; for the container, which
   // restores them after a read (the owning link is read with the parent).
   void SetParentId(const TObjectId& parent, int32_t parentFieldId);

@@ -147,7 +147,7 @@ void TTAnimation::SetFramesMirrored(bool mirrored) {
 wxString TTDialogPart::BuildName() const {
   wxString name;
   TNarravelleObject current(*this);
-  for (TNarravelleObject ancestor = GetParent(); !ancestor.IsEmpty(); ancestor = ancestor.GetParent()) {
+  for (const TNarravelleObject& ancestor : GetAncestors()) {
     const int32_t tableId = ancestor.GetId().tableId;
     if (tableId == kTableDialogParts) {
       current = ancestor;

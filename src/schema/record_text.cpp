@@ -120,7 +120,7 @@ bool IsIn(const TNarravelleObject& record, int32_t tableId) {
 wxString GetDialogLineName(const TNarravelleObject& dialogPart, const wxString& text) {
   const wxString line = text.length() > 13 ? ShortText(text) : text;
   wxString dialogName;
-  for (TNarravelleObject ancestor = dialogPart.GetParent(); !ancestor.IsEmpty(); ancestor = ancestor.GetParent()) {
+  for (const TNarravelleObject& ancestor : dialogPart.GetAncestors()) {
     if (IsIn(ancestor, kTableDialogs)) {
       dialogName = ancestor.GetName();
     } else if (IsIn(ancestor, kTableCharacters)) {

@@ -10,6 +10,7 @@
 #include "schema/field_ids.h"
 #include "support/game_records.h"
 #include "schema/narravelle_game.h"
+#include "schema/record_callbacks.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
 
@@ -230,4 +231,22 @@ TEST_F(RecordOperationsTest, DialogPartNameNumbersEveryLevelAndCutsItsText) {
   }
   EXPECT_EQ(TTDialogPart(&second).BuildName().BeforeFirst(' '), "2.");
   EXPECT_EQ(TTDialogPart(&subFirst).BuildName().BeforeFirst(' '), "2.1.");
+}
+
+TEST_F(RecordOperationsTest, DialogNamesEndWhenADamagedFileMakesOwnershipGoRound) {
+  // A dialog owned (as read from a damaged file) by the part of its own
+  // sub-dialog: the walks up the owners that name a dialog part and its
+  // line stop where the owners come round.
+  TNarravelleObject hero = AddRecord(m_game, kTableCharacters, m_game.GetGameObject(), kGameFieldCharacters, "Hero");
+  TNarravelleObject dialog = AddRecord(m_game, kTableDialogs, hero, kCharacterFieldDialogs, "talk");
+  TNarravelleObject part = AddRecord(m_game, kTableDialogParts, dialog, kDialogFieldParts, "1");
+  TNarravelleObject subDialog = AddRecord(m_game, kTableDialogs, part, kDialogPartFieldSubDialog, "sub");
+  TNarravelleObject subPart = AddRecord(m_game, kTableDialogParts, subDialog, kDialogFieldParts, "1.1");
+  dialog.SetParentId(subPart.GetId(), kDialogPartFieldSubDialog);
+  TNarravelleObject text = GetOrAddText(m_game, subPart, kDialogPartFieldText);
+  SetTextIn(m_game, text, m_language, wxString("Round and round"));
+
+  EXPECT_EQ(TTDialogPart(&subPart).BuildName(), "1.1. Round and round");
+  wxString name;
+  EXPECT_TRUE(GetTextDisplayName(name, text).EndsWith("Round and ...")) << name;
 }
