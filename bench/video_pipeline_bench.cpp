@@ -233,7 +233,7 @@ bool InitSdl() {
   static const bool ready = [] {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    InstallFfmpegLog();
+    SetUpFfmpeg();
     return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) == 0;
   }();
   return ready;

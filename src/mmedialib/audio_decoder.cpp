@@ -126,7 +126,7 @@ struct TAudioDecoder::TImpl {
   }
 
   bool Open() {
-    InstallFfmpegLog();
+    SetUpFfmpeg();
     position = 0;
     if (size == 0 || size > size_t(INT32_MAX)) {
       return false;

@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 
 namespace {
@@ -28,7 +29,10 @@ void ForwardFfmpegLog(void* avcl, int level, const char* format, va_list args) {
 
 }  // namespace
 
-void InstallFfmpegLog() {
+void SetUpFfmpeg() {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_callback(&ForwardFfmpegLog); });
+  std::call_once(once, [] {
+    av_log_set_callback(&ForwardFfmpegLog);
+    av_max_alloc(kMaxFfmpegBlockBytes);
+  });
 }

@@ -360,7 +360,7 @@ void SetIgnoredEventStates(const int (&states)[kIgnoredEventCount], int (&previo
 void PrepareVideoPlayer() {
   // Each playback frees its pictures when it ends; only FFmpeg's messages
   // need a home.
-  InstallFfmpegLog();
+  SetUpFfmpeg();
 }
 
 bool TakeVideoPlayerQuit() {

@@ -73,7 +73,7 @@ int64_t TVideoInput::Seek(void* opaque, int64_t offset, int whence) {
 
 bool TVideoInput::Open(TVideoByteSource* source, int (*interrupt)(void*), void* opaque) {
   Close();
-  InstallFfmpegLog();
+  SetUpFfmpeg();
   m_source = source;
   m_ioError = false;
   auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));

@@ -5,6 +5,7 @@
 #include "data/composed_file_manager.h"
 #include "data/memory_buffer.h"
 #include "mmedialib/audio_decoder.h"
+#include "mmedialib/ffmpeg_log.h"
 #include "mmedialib/video_media.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
@@ -21,6 +22,7 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
+#include <libavutil/mem.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -264,6 +266,64 @@ TEST(SoundBackEnd, DamagedFilesFailWithTheMessageOrEndEarly) {
   sound->GetDebugInfo(lines);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "No Loaded Sounds");
+}
+
+namespace {
+
+// A wave file whose info list claims more than the file holds and whose
+// last info entry claims 2 GiB: FFmpeg allocated and cleared that much
+// before it found the file's end.
+std::vector<uint8_t> WaveClaimingAHugeInfoEntry() {
+  std::vector<uint8_t> bytes;
+  const auto text = [&bytes](const char* four) { bytes.insert(bytes.end(), four, four + 4); };
+  const auto le32 = [&bytes](uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(v >> shift));
+  };
+  const auto le16 = [&bytes](uint16_t v) {
+    bytes.push_back(uint8_t(v));
+    bytes.push_back(uint8_t(v >> 8));
+  };
+  text("RIFF");
+  le32(0x686);
+  text("WAVE");
+  text("fmt ");
+  le32(16);
+  le16(1);
+  le16(1);
+  le32(8000);
+  le32(16000);
+  le16(2);
+  le16(16);
+  text("LIST");
+  le32(0xD300001A);
+  text("INFO");
+  text("ISFT");
+  le32(14);
+  const char software[] = "Lavf59.27.100";
+  bytes.insert(bytes.end(), software, software + sizeof software);
+  text("data");
+  le32(0x7F030640);
+  for (int i = 0; i < 40; ++i) bytes.push_back(uint8_t(i * 37));
+  return bytes;
+}
+
+}  // namespace
+
+TEST(SoundBackEnd, FfmpegAllocatesNoBlockAboveTheLimit) {
+  const std::vector<uint8_t> wave = WaveClaimingAHugeInfoEntry();
+  TAudioDecoder decoder;
+  std::vector<int16_t> out(4096 * 2);
+  if (decoder.Open(wave.data(), wave.size(), eAudioFormatDetect)) {
+    while (decoder.Read(out.data(), 4096) > 0) {
+    }
+  }
+  // Set up by the decoder for the whole process.
+  void* huge = av_malloc(kMaxFfmpegBlockBytes + 1);
+  EXPECT_EQ(huge, nullptr);
+  av_free(huge);
+  void* large = av_malloc(size_t(64) << 20);
+  EXPECT_NE(large, nullptr);
+  av_free(large);
 }
 
 TEST(SoundBackEnd, VolumeBalanceAndPauseShapeTheOutput) {

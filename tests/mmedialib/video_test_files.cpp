@@ -159,6 +159,6 @@ bool StartSdlForVideoTests() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) {
     return false;
   }
-  InstallFfmpegLog();
+  SetUpFfmpeg();
   return true;
 }
