@@ -14,8 +14,12 @@
 
 namespace {
 
-// Keeps each input quick; the arrays' size is not what is being fuzzed.
-constexpr int32_t kMaxParticles = 2000;
+// Keeps each input quick (40 steps of 2,000 particles took some 30 ms); the
+// arrays' size is not what is being fuzzed: no path of the emitter or its
+// sorter depends on a capacity above a few particles. Not a power of two:
+// 32 particles emitted in each of the 40 steps ran an edge 1,280 times, which
+// wraps libFuzzer's 8-bit edge counter to zero and hid the emission.
+constexpr int32_t kMaxParticles = 30;
 constexpr int kSteps = 40;
 
 TVector3 ConsumeVector(FuzzedDataProvider& data) {
