@@ -7,8 +7,10 @@
 #include <wx/log.h>
 
 namespace {
-// About 45 s of sound per format: a damaged file may not claim more work.
-constexpr size_t kMaxFrames = size_t(2) << 20;
+// About 0.7 s of sound per format: the decoder's own code takes the same
+// paths frame after frame, and a tracker module rendered for 45 s took most
+// of a run.
+constexpr size_t kMaxFrames = size_t(1) << 15;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
