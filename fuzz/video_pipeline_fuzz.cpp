@@ -23,6 +23,10 @@ constexpr int kMaxPackets = 400;
 constexpr int kMaxFailures = 20;
 constexpr int kMaxPictures = 30;
 constexpr int kMaxPictureSide = 2048;
+// Pictures larger than this are refused by the decoder itself: a damaged
+// header may claim pictures of many millions of pixels, whose buffers took
+// most of a run to clear while only the library's own code ran on them.
+constexpr int64_t kMaxDecodedPixels = 256 * 256;
 
 }  // namespace
 
@@ -39,12 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AVFormatContext* context = input.GetContext();
   const TVideoStreamChoice choice = ChooseVideoStreams(context, "German", "English");
   AVCodecContext* video = OpenStreamDecoder(context, choice.video);
+  if (video != nullptr) {
+    video->max_pixels = kMaxDecodedPixels;
+  }
   AVCodecContext* audio = OpenStreamDecoder(context, choice.audio);
   AVCodecContext* subtitles = OpenStreamDecoder(context, choice.subtitle);
   TPictureConverter pictures;
   TSoundConverter sound;
   std::vector<uint8_t> rgb;
-  std::vector<uint8_t> samples(TVideoState::kAudioBufferBytes);
+  // Made once: clearing the player's sound buffer for every input took a
+  // tenth of a run; its bytes are only ever written.
+  static std::vector<uint8_t> samples(TVideoState::kAudioBufferBytes);
   int converted = 0;
   auto onPicture = [&](AVFrame* frame) {
     if (frame->width > 0 && frame->height > 0 && frame->width <= kMaxPictureSide && frame->height <= kMaxPictureSide &&
