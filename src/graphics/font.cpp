@@ -229,6 +229,22 @@ TSize TCFont::GetTextSize(const wxString& text) const {
   return TSize(Clamp32(widest), Clamp32(height));
 }
 
+int64_t TCFont::RangeWidth(const wchar_t* begin, const wchar_t* end, int32_t spacing) const {
+  int64_t width = 0;
+  bool hasPrevious = false;
+  uint32_t previous = 0;
+  for (const wchar_t* c = begin; c != end; ++c) {
+    const uint32_t code = uint32_t(*c);
+    if (hasPrevious) {
+      width += KerningOr(code, previous, spacing);
+    }
+    width += FindCharacter(code).advance;
+    previous = code;
+    hasPrevious = true;
+  }
+  return width;
+}
+
 TSize TCFont::GetLinesSize(const wxArrayString& lines) const {
   if (lines.empty()) {
     return TSize(0, 0);
@@ -267,8 +283,7 @@ int32_t TCFont::AlignX(int32_t alignment, int32_t x32, int32_t width32, int32_t 
   }
 }
 
-void TCFont::DrawRange(const wchar_t* begin, const wchar_t* end, TPoint start, float opacity) const {
-  const int32_t spacing = GetSpacing();
+void TCFont::DrawRange(const wchar_t* begin, const wchar_t* end, TPoint start, float opacity, int32_t spacing) const {
   int64_t x = start.x;
   bool hasPrevious = false;
   uint32_t previous = 0;
@@ -293,18 +308,21 @@ void TCFont::DrawText(const wxString& text, int32_t alignment, const TPoint& poi
   const std::wstring chars = text.ToStdWstring();
   const std::vector<TLineRange> lines = SplitMeasuredLines(chars.data(), chars.size());
   const int32_t lineStep = GetLineHeight();
+  // The spacing is read once for the whole text, which is measured and drawn
+  // line by line without copying its lines.
+  const int32_t spacing = GetSpacing();
   int32_t blockWidth = 0;
   std::vector<int32_t> widths(lines.size(), 0);
   if (alignment != eAlignLeft) {
-    blockWidth = GetTextSize(text).width;
     for (size_t i = 0; i < lines.size(); ++i) {
-      widths[i] = GetTextSize(wxString(chars.data() + lines[i].begin, lines[i].end - lines[i].begin)).width;
+      widths[i] = Clamp32(RangeWidth(chars.data() + lines[i].begin, chars.data() + lines[i].end, spacing));
+      blockWidth = std::max(blockWidth, widths[i]);
     }
   }
   TPoint pen(0, point.y);
   for (size_t i = 0; i < lines.size(); ++i) {
     pen.x = AlignX(alignment, point.x, widths[i], blockWidth);
-    DrawRange(chars.data() + lines[i].begin, chars.data() + lines[i].end, pen, opacity);
+    DrawRange(chars.data() + lines[i].begin, chars.data() + lines[i].end, pen, opacity, spacing);
     pen.y = Clamp32(int64_t(pen.y) + lineStep);
   }
 }
@@ -316,12 +334,13 @@ void TCFont::DrawLines(const wxArrayString& lines, const std::vector<int32_t>& w
     blockWidth = std::max(blockWidth, widths[i]);
   }
   const int32_t lineStep = GetLineHeight();
+  const int32_t spacing = GetSpacing();
   TPoint pen(0, point.y);
   for (size_t i = 0; i < lines.size(); ++i) {
     const int32_t width = i < widths.size() ? widths[i] : 0;
     pen.x = AlignX(alignment, point.x, width, blockWidth);
     const std::wstring chars = lines[i].ToStdWstring();
-    DrawRange(chars.data(), chars.data() + chars.size(), pen, opacity);
+    DrawRange(chars.data(), chars.data() + chars.size(), pen, opacity, spacing);
     pen.y = Clamp32(int64_t(pen.y) + lineStep);
   }
 }

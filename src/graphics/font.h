@@ -59,9 +59,12 @@ class TCFont : public TNarravelleObject {
   int32_t KerningOr(uint32_t current, uint32_t previous, int32_t spacing) const;
   int32_t GetLineSpacing() const;
   int32_t AlignX(int32_t alignment, int32_t x, int32_t width, int32_t blockWidth) const;
-  // Draws the characters from the pen on, spacing included; nothing here is
-  // a line break.
-  void DrawRange(const wchar_t* begin, const wchar_t* end, TPoint pen, float opacity) const;
+  // The width of characters of which none is a line break, kerning and the
+  // given spacing included.
+  int64_t RangeWidth(const wchar_t* begin, const wchar_t* end, int32_t spacing) const;
+  // Draws the characters from the pen on with the given spacing; nothing here
+  // is a line break.
+  void DrawRange(const wchar_t* begin, const wchar_t* end, TPoint pen, float opacity, int32_t spacing) const;
 
   std::vector<TCharacter> m_characters;
   // Each code's first record, so per-frame text looks characters up in O(1).
