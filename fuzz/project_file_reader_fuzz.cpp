@@ -85,11 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const bool savegame = (control & 4) != 0;
-  // One game for every run, made new as the player makes a new project:
-  // building the 36 tables anew took a quarter of the time.
+  // One game for every run, a new project at the start of each: building the
+  // 36 tables anew took a quarter of the time.
   static TNarravelleGame game;
-  game.Reset();
-  game.InitNewProject();
   int32_t version = TNarravelleGame::kCurrentVersion;
   switch ((control >> 3) & 3) {
     case 0:
@@ -109,5 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.SetupTableDescriptions(TNarravelleGame::kCurrentVersion);
     game.DeleteObsoleteValues();
   }
+  // Made new here rather than before the next input, as the player makes a
+  // new project: an input then ends holding about the blocks the one before
+  // held, and libFuzzer seldom runs it a second time to look for a leak (it
+  // did for each input that left more records than the one before, up to a
+  // fifth of the time). A fault in freeing the records is found here, with
+  // the input that made them.
+  game.Reset();
+  game.InitNewProject();
   return 0;
 }

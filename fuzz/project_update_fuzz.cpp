@@ -56,12 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const wxFileName file(g_input->path);
-  // One game for every run, made new as the player makes a new project:
-  // constructing the game and its tables for each input took most of the
-  // time.
+  // One game for every run, a new project at the start of each: constructing
+  // the game and its tables for each input took most of the time.
   static TNarravelleGame game;
-  game.Reset();
-  game.InitNewProject();
   if ((data[0] & 1) == 0) {
     game.LoadProject(file, "", kLoadFull, true, nullptr, nullptr);
   } else if (game.Load(file, "", false, kLoadQuick, nullptr, nullptr, nullptr)) {
@@ -72,5 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.SetupTableDescriptions(TNarravelleGame::kCurrentVersion);
     game.DeleteObsoleteValues();
   }
+  // Made new here rather than before the next input, as the player makes a
+  // new project: an input then ends holding about the blocks the one before
+  // held, and libFuzzer seldom runs it a second time to look for a leak (it
+  // did for each input that left more records than the one before, up to a
+  // fifth of the time). A fault in freeing the records is found here, with
+  // the input that made them.
+  game.Reset();
+  game.InitNewProject();
   return 0;
 }
