@@ -209,7 +209,7 @@ void TGCharacter::SetWaySystem(const TNarravelleObject& waySystem, bool rebuildS
 
 void TGCharacter::ResumeAfterPause() {
   const int64_t menuTime = MenuStopwatch().GetElapsed();
-  for (TStopwatch* stopwatch : {&m_stepStopwatch, &m_fadeStopwatch}) {
+  for (TStopwatch* stopwatch : {&m_stepStopwatch, &m_fade.GetStopwatch()}) {
     stopwatch->ShiftStart(menuTime);
     if (stopwatch->GetElapsed() < 0) {
       stopwatch->Restart();
@@ -325,14 +325,14 @@ void TGCharacter::LoadState() {
     SetStanding(false);
   }
 
-  m_alpha = float(std::clamp(GetInt(kCharacterFieldVisibility), 0, 100)) / 100.0f;
-  m_fadeStopwatch.Restart();
+  m_fade.SetAlpha(float(std::clamp(GetInt(kCharacterFieldVisibility), 0, 100)) / 100.0f);
+  m_fade.GetStopwatch().Restart();
   StartFade(GetInt(kCharacterFieldFadeTarget), GetInt(kCharacterFieldFadeTime));
   ShowItemsInInterfaces();
   DrawRandomDelay();
 }
 
-void TGCharacter::OnAlphaChanged() { SetInt(kCharacterFieldVisibility, int32_t(m_alpha * 100.0f), kSetModeQuiet); }
+void TGCharacter::OnAlphaChanged() { SetInt(kCharacterFieldVisibility, int32_t(GetAlpha() * 100.0f), kSetModeQuiet); }
 
 TRect TGCharacter::GetFrameRect() const {
   if (m_animation != nullptr && (m_animation->HasFramePicture() || m_animation->IsModelAnimation())) {

@@ -31,7 +31,6 @@ int32_t AlphaPercent(float alpha) { return Saturate(int64_t(alpha * 100.0f)); }
 // ---- TGInterface ----
 
 TGInterface::TGInterface(const TNarravelleObject& row) : TNarravelleObject(&row) {
-  m_fadeStopwatch.Restart();
   BuildButtons();
 }
 
@@ -221,7 +220,7 @@ void TGInterface::SetItems(const TObjectList& rows) {
       continue;
     }
     auto item = std::make_unique<TGItem>(*row, true);
-    item->StartFade(AlphaPercent(m_alpha), 0);
+    item->StartFade(AlphaPercent(GetAlpha()), 0);
     items.push_back(std::move(item));
   }
   // What is left in the old list was not given again. Deleting an item takes
@@ -254,26 +253,19 @@ void TGInterface::SetItems(const TObjectList& rows) {
 }
 
 void TGInterface::StartFade(int32_t percent, int32_t ms) {
-  m_fadeStart = m_alpha;
-  m_fadeTime = ms;
-  m_fadeTarget = float(percent) / 100.0f;
-  if (ms == 0) {
-    UpdateFade();
+  if (m_fade.Start(percent, ms)) {
+    PassAlphaOn();
   }
-  m_fadeStopwatch.Restart();
 }
 
 void TGInterface::UpdateFade() {
-  if (m_alpha == m_fadeTarget) {
-    return;
+  if (m_fade.Update()) {
+    PassAlphaOn();
   }
-  const int64_t elapsed = m_fadeStopwatch.GetElapsed();
-  if (elapsed < m_fadeTime) {
-    m_alpha = m_fadeStart + float(elapsed) / float(m_fadeTime) * (m_fadeTarget - m_fadeStart);
-  } else {
-    m_alpha = m_fadeTarget;
-  }
-  const int32_t percent = AlphaPercent(m_alpha);
+}
+
+void TGInterface::PassAlphaOn() {
+  const int32_t percent = AlphaPercent(GetAlpha());
   for (TMButton* button : m_buttons) {
     button->StartFade(percent, 0);
   }
@@ -388,7 +380,7 @@ void TGInterface::Paint() {
   }
   UpdateFade();
   MakeCurrent();
-  m_background.Draw(m_alpha, kColourWhite);
+  m_background.Draw(GetAlpha(), kColourWhite);
 
   const int64_t first = GetInt(kInterfaceFieldItemOffset);
   const int64_t last = std::min<int64_t>(first + m_visibleSlots - 1, int64_t(m_items.size()) - 1);
@@ -428,7 +420,7 @@ void TGInterface::Paint() {
   const TSize size = fonts->GetTextSize(text);
   const TRect area = GetRect(kInterfaceFieldActionTextRect);
   const int64_t x = int64_t(area.x) + FloorHalf(area.width) - FloorHalf(size.width);
-  fonts->DrawText(text, 0, TPoint(Saturate(x), area.y), m_alpha);
+  fonts->DrawText(text, 0, TPoint(Saturate(x), area.y), GetAlpha());
 }
 
 // ---- THInterface ----

@@ -7,10 +7,10 @@
 #include "data/data_group.h"
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
-#include "data/stopwatch.h"
 #include "data/utilities.h"
 #include "graphics/paint_control.h"
 #include "graphics/picture_io.h"
+#include "world/alpha_fade.h"
 
 class TGActionArea;
 class TGCommand;
@@ -81,7 +81,7 @@ class TGInterface : public TPaintControl, public TNarravelleObject {
   // on their slots, and the action text; nothing while hidden.
   void Paint() override;
 
-  float GetAlpha() const { return m_alpha; }
+  float GetAlpha() const { return m_fade.GetAlpha(); }
   const TRect& GetBoundingRect() const { return m_boundingRect; }
   const std::vector<TMButton*>& GetButtons() const { return m_buttons; }
   const std::vector<TGPlaceHolder*>& GetPlaceholders() const { return m_placeholders; }
@@ -95,11 +95,10 @@ class TGInterface : public TPaintControl, public TNarravelleObject {
   TGItem* GetItem(size_t index) const { return index < m_items.size() ? m_items[index].get() : nullptr; }
 
  private:
-  float m_alpha = 1.0f;
-  float m_fadeStart = 1.0f;
-  float m_fadeTarget = 1.0f;
-  int32_t m_fadeTime = 0;
-  TStopwatch m_fadeStopwatch;
+  // Buttons and items take the interface's alpha at once.
+  void PassAlphaOn();
+
+  TAlphaFade m_fade;
   TRect m_boundingRect;
   TPolygonList m_polygons;
   TPictureIO m_background;

@@ -66,7 +66,7 @@ TMObject::TMObject(const TNarravelleObject& row, bool animationOnShow) : TManage
     m_picture = m_ownPicture.get();
   }
   m_animationOnShow = animationOnShow || sprite.IsEmpty();
-  m_alpha = float(std::clamp(GetInt(kObjectFieldVisibility), 0, 100)) / 100.0f;
+  m_fade.SetAlpha(float(std::clamp(GetInt(kObjectFieldVisibility), 0, 100)) / 100.0f);
   StartFade(GetInt(kObjectFieldFadeTarget), GetInt(kObjectFieldFadeTime));
 }
 
@@ -96,7 +96,7 @@ wxString TMObject::GetDisplayName() const {
   return TTText(&text).GetText();
 }
 
-void TMObject::OnAlphaChanged() { SetInt(kObjectFieldVisibility, int32_t(m_alpha * 100.0f), kSetModeQuiet); }
+void TMObject::OnAlphaChanged() { SetInt(kObjectFieldVisibility, int32_t(GetAlpha() * 100.0f), kSetModeQuiet); }
 
 void TMObject::GetActions(TObjectList& actions) const {
   TObjectList own;

@@ -59,10 +59,9 @@ bool CommandMatches(const TNarravelleObject& action, const TTButton& requested) 
 
 }  // namespace
 
-TManagedObject::TManagedObject() { m_fadeStopwatch.Restart(); }
+TManagedObject::TManagedObject() = default;
 
 TManagedObject::TManagedObject(const TNarravelleObject& row) : TNarravelleObject(&row) {
-  m_fadeStopwatch.Restart();
   switch (GetId().tableId) {
     case kTableObjects:
       m_ownAnimationField = kObjectFieldAnimation;
@@ -146,15 +145,15 @@ void TManagedObject::Draw() {
   if (m_visible) {
     UpdateFade();
     if (m_animation != nullptr && (m_animation->HasFramePicture() || m_animation->IsModelAnimation())) {
-      m_animation->Draw(m_alpha, m_colour, GetDirection());
+      m_animation->Draw(m_fade.GetAlpha(), m_colour, GetDirection());
     } else if (m_picture != nullptr) {
-      m_picture->Draw(m_alpha, m_colour);
+      m_picture->Draw(m_fade.GetAlpha(), m_colour);
     }
     if (m_text != nullptr) {
       // The text may end in its update and leave the element.
       m_text->Update();
       if (m_text != nullptr) {
-        m_text->Draw(m_alpha);
+        m_text->Draw(m_fade.GetAlpha());
       }
     }
   }
@@ -209,26 +208,15 @@ void TManagedObject::SetPolygon(const TPointList& points) {
 }
 
 void TManagedObject::StartFade(int32_t targetPercent, int32_t timeMs) {
-  m_fadeStart = m_alpha;
-  m_fadeTarget = float(std::clamp(targetPercent, 0, 100)) / 100.0f;
-  m_fadeTime = timeMs;
-  if (timeMs == 0) {
-    UpdateFade();
+  if (m_fade.Start(std::clamp(targetPercent, 0, 100), timeMs)) {
+    OnAlphaChanged();
   }
-  m_fadeStopwatch.Restart();
 }
 
 void TManagedObject::UpdateFade() {
-  if (m_alpha == m_fadeTarget) {
-    return;
+  if (m_fade.Update()) {
+    OnAlphaChanged();
   }
-  const int64_t elapsed = m_fadeStopwatch.GetElapsed();
-  if (elapsed < m_fadeTime) {
-    m_alpha = m_fadeStart + float(elapsed) / float(m_fadeTime) * (m_fadeTarget - m_fadeStart);
-  } else {
-    m_alpha = m_fadeTarget;
-  }
-  OnAlphaChanged();
 }
 
 void TManagedObject::HideAnimations() {

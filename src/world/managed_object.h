@@ -7,8 +7,8 @@
 
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
-#include "data/stopwatch.h"
 #include "data/utilities.h"
+#include "world/alpha_fade.h"
 #include "world/command_request.h"
 #include "world/g_animation.h"
 #include "world/g_text.h"
@@ -113,7 +113,7 @@ class TManagedObject : public TNarravelleObject, public TAnimationOwner, public 
                            const TCommandRequest& request, TCommandOutcome& outcome);
 
   bool IsVisible() const { return m_visible; }
-  float GetAlpha() const { return m_alpha; }
+  float GetAlpha() const { return m_fade.GetAlpha(); }
   const TRect& GetBoundingRect() const { return m_boundingRect; }
   const TPoint& GetPosition() const { return m_position; }
   uint32_t GetColour() const { return m_colour; }
@@ -146,10 +146,6 @@ class TManagedObject : public TNarravelleObject, public TAnimationOwner, public 
   TGAnimation* m_animation = nullptr;
   std::vector<TGAnimation*> m_animations;
   TGText* m_text = nullptr;
-  float m_alpha = 1.0f;
-  float m_fadeStart = 1.0f;
-  float m_fadeTarget = 1.0f;
-  int32_t m_fadeTime = 0;
-  TStopwatch m_fadeStopwatch;
+  TAlphaFade m_fade;
   TPolygonList m_polygons;
 };
