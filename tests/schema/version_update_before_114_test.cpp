@@ -1,12 +1,9 @@
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/filename.h>
 #include <wx/string.h>
 
 #include "data/data_group.h"
@@ -22,7 +19,7 @@
 #include "schema/table_ids.h"
 #include "support/container_documents.h"
 #include "support/log_capture.h"
-#include "support/test_environment.h"
+#include "support/project_update.h"
 
 using namespace every_step;
 
@@ -59,36 +56,8 @@ std::string Describe(int32_t expected) {
   return expected == kMiscellaneousClass ? "class Miscellaneous" : "condition " + std::to_string(expected);
 }
 
-// Writes a fixture document into the directory that NAR_FUZZ_SEED_DIR
-// names, as two seeds of the project-update fuzz target: one per load byte
-// (see fuzz/README.md).
-void WriteFuzzSeed(const std::string& name, const std::string& document) {
-  const char* directory = std::getenv("NAR_FUZZ_SEED_DIR");
-  if (directory == nullptr) {
-    return;
-  }
-  for (const char load : {'\0', '\1'}) {
-    std::ofstream(std::string(directory) + "/" + name + (load == 0 ? "_full" : "_player"), std::ios::binary)
-        << load << document;
-  }
-}
-
-class OldProjectUpdate : public testing::Test {
+class OldProjectUpdate : public TProjectUpdateTest {
  protected:
-  // Loads the document in one go, as the tests and tools do.
-  bool LoadFull(TNarravelleGame& game, const std::string& document) {
-    WriteDocument(m_dir.File("old.ned"), document);
-    return game.LoadProject(wxFileName("old.ned"), "", kLoadFull, false, nullptr, nullptr);
-  }
-
-  // Loads the document as the player does: the start load, then the rest.
-  bool LoadAsThePlayer(TNarravelleGame& game, const std::string& document) {
-    WriteDocument(m_dir.File("old.ned"), document);
-    int32_t version = -1;
-    return game.Load(wxFileName("old.ned"), "", false, kLoadQuick, &version, nullptr, nullptr) &&
-           game.LoadProject(wxFileName("old.ned"), "", kLoadRest, false, nullptr, nullptr);
-  }
-
   static TNarravelleObject Get(const TNarravelleGame& game, int32_t tableId, int32_t objectId) {
     TNarravelleObject object;
     game.GetObject(TObjectId(objectId, tableId), object, false);
@@ -104,9 +73,6 @@ class OldProjectUpdate : public testing::Test {
     }
     return ids;
   }
-
-  TTempDir m_dir;
-  TWorkingDirectory m_inDirectory{m_dir.Path()};
 };
 
 std::string Every(int32_t version) {

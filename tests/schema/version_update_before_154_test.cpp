@@ -1,13 +1,10 @@
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/filename.h>
 #include <wx/string.h>
 
 #include "data/data_group.h"
@@ -21,36 +18,14 @@
 #include "schema/table_ids.h"
 #include "support/container_documents.h"
 #include "support/log_capture.h"
-#include "support/test_environment.h"
+#include "support/project_update.h"
 
 namespace {
 
 TObjectId Id(int32_t tableId, int32_t objectId) { return TObjectId(objectId, tableId); }
 
-void WriteFuzzSeed(const std::string& name, const std::string& document) {
-  const char* directory = std::getenv("NAR_FUZZ_SEED_DIR");
-  if (directory == nullptr) {
-    return;
-  }
-  for (const char load : {'\0', '\1'}) {
-    std::ofstream(std::string(directory) + "/" + name + (load == 0 ? "_full" : "_player"), std::ios::binary)
-        << load << document;
-  }
-}
-
-class NewerProjectUpdate : public testing::Test {
+class NewerProjectUpdate : public TProjectUpdateTest {
  protected:
-  bool LoadFull(TNarravelleGame& game, const std::string& document) {
-    WriteDocument(m_dir.File("old.ned"), document);
-    return game.LoadProject(wxFileName("old.ned"), "", kLoadFull, false, nullptr, nullptr);
-  }
-
-  bool LoadAsThePlayer(TNarravelleGame& game, const std::string& document) {
-    WriteDocument(m_dir.File("old.ned"), document);
-    return game.Load(wxFileName("old.ned"), "", false, kLoadQuick, nullptr, nullptr, nullptr) &&
-           game.LoadProject(wxFileName("old.ned"), "", kLoadRest, false, nullptr, nullptr);
-  }
-
   static TNarravelleObject Get(const TNarravelleGame& game, int32_t tableId, int32_t objectId) {
     TNarravelleObject object;
     game.GetObject(Id(tableId, objectId), object, false);
@@ -60,9 +35,6 @@ class NewerProjectUpdate : public testing::Test {
   static std::string ClassName(const TNarravelleObject& interfaceClass) {
     return interfaceClass.GetString(kInterfaceClassFieldName).ToStdString();
   }
-
-  TTempDir m_dir;
-  TWorkingDirectory m_inDirectory{m_dir.Path()};
 };
 
 // Character 1 owns interfaces 1, 2 and 3 (in that sorted order, listed out of
