@@ -126,7 +126,6 @@ class TConsole {
   int32_t GetViewIndex() const { return m_viewIndex; }
   int32_t GetScroll() const { return m_scroll; }
   bool IsCursorShown() const { return m_cursorShown; }
-  TStopwatch& GetBlinkStopwatch() { return m_blinkStopwatch; }
 
   bool IsTextWrapped() const { return m_textWrap; }
   int32_t GetFont() const { return m_font; }

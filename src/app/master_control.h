@@ -111,7 +111,6 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
 
   // The settings of the next loading screen.
   void SetLoadingScreen(const TLoadingScreen& settings) { m_loadingScreen = settings; }
-  const TLoadingScreen& GetLoadingScreen() const { return m_loadingScreen; }
   // Sets the loading control up for the game size; nothing without one.
   void StartLoadingScreen();
   // Null while no loading screen is wanted: progress messages then paint

@@ -193,8 +193,6 @@ void TComposedFile::Init(int containerIndex, int kind, bool writeHeader) {
   m_writeHeader = writeHeader;
 }
 
-void TComposedFile::AddEntry(const TComposedFileEntry& entry) { m_entries.push_back(entry); }
-
 int TComposedFile::FindEntry(const wxString& nameText) const {
   for (size_t i = 0; i < m_entries.size(); ++i) {
     if (m_entries[i].nameText == nameText) {

@@ -62,7 +62,6 @@ class TComposedFile {
   const TComposedFileEntry* GetEntry(int index) const;
   const wxFileName& GetPath() const { return m_path; }
   int GetKind() const { return m_kind; }
-  int GetContainerIndex() const { return m_containerIndex; }
 
   // Bytes of the entry that lie past the end of the container file (a
   // truncated download); 0 for an entry that is whole or does not exist.
@@ -83,7 +82,6 @@ class TComposedFile {
   // Starts building: no entries, the given container index and kind; without
   // the header only the entry data is written.
   void Init(int containerIndex, int kind, bool writeHeader);
-  void AddEntry(const TComposedFileEntry& entry);
   // Index of the first entry whose name text equals the text; -1 for none.
   int FindEntry(const wxString& nameText) const;
   // Adds a disk file (or, with reuse, finds the entry already made for it)

@@ -98,7 +98,6 @@ class TDataGroup {
   // record, with no other effect. The id must be the one the table filed it
   // under. The name's text is taken over, not copied.
   void SetIdentity(int32_t objectId, int32_t sortIndex, int32_t storedAttribute, wxString&& name);
-  int32_t GetStoredAttribute() const { return m_storedAttribute; }
   bool IsExcludedFromSave() const { return (m_flags & kExcludedFromSave) != 0; }
   void SetExcludedFromSave(bool excluded);
 

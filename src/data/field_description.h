@@ -38,10 +38,6 @@ class TFieldDescription {
   int32_t GetFieldId() const { return m_fieldId; }
   int32_t GetLinkedTableId() const { return m_linkedTableId; }
   int32_t GetValueType() const { return m_valueType; }
-  int32_t GetProjectFrom() const { return m_projectFrom; }
-  int32_t GetProjectTo() const { return m_projectTo; }
-  int32_t GetSavegameFrom() const { return m_savegameFrom; }
-  int32_t GetSavegameTo() const { return m_savegameTo; }
   int32_t GetStorageKind() const { return m_storageKind; }
   // Byte offset of the value in the current block, or in the obsolete block
   // for an obsolete field; -1 until registered.

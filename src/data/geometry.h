@@ -39,8 +39,6 @@ struct TRect {
 
   constexpr bool operator==(const TRect&) const = default;
 
-  constexpr int32_t GetX() const { return x; }
-  constexpr int32_t GetY() const { return y; }
   constexpr int32_t GetWidth() const { return width; }
   constexpr int32_t GetHeight() const { return height; }
   constexpr int32_t GetLeft() const { return x; }
@@ -51,10 +49,6 @@ struct TRect {
   constexpr TSize GetSize() const { return {width, height}; }
   constexpr bool IsEmpty() const { return width <= 0 || height <= 0; }
 
-  void SetX(int32_t v) { x = v; }
-  void SetY(int32_t v) { y = v; }
-  void SetWidth(int32_t v) { width = v; }
-  void SetHeight(int32_t v) { height = v; }
   void SetPosition(const TPoint& p) {
     x = p.x;
     y = p.y;
@@ -71,7 +65,6 @@ struct TRect {
   constexpr bool Contains(const TRect& r) const {
     return !r.IsEmpty() && Contains(r.x, r.y) && Contains(r.GetRight(), r.GetBottom());
   }
-  constexpr bool Intersects(const TRect& r) const { return !Intersect(r).IsEmpty(); }
 
   // The common part of both rectangles; width and height 0 when they do not meet.
   constexpr TRect Intersect(const TRect& r) const {
@@ -83,12 +76,6 @@ struct TRect {
       return TRect(int32_t(left), int32_t(top), 0, 0);
     }
     return TRect(int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top));
-  }
-
-  TRect& Offset(int32_t dx, int32_t dy) {
-    x += dx;
-    y += dy;
-    return *this;
   }
 };
 

@@ -28,8 +28,3 @@ int64_t TStopwatch::Restart() {
 void TStopwatch::ShiftStart(int64_t n) { m_start += n; }
 
 int64_t TStopwatch::GetElapsed() const { return Now() - m_start; }
-
-TStopwatch& GetGameStopwatch() {
-  static TStopwatch stopwatch;
-  return stopwatch;
-}

@@ -28,6 +28,3 @@ class TStopwatch {
  private:
   int64_t m_start;
 };
-
-// The global game stopwatch.
-TStopwatch& GetGameStopwatch();

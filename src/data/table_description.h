@@ -114,10 +114,6 @@ class TTableDescription {
   int32_t GetXMLNameId() const { return m_xmlNameId; }
   int32_t GetTableId() const { return m_tableId; }
   int32_t GetStorageKind() const { return m_storageKind; }
-  int32_t GetProjectFrom() const { return m_projectFrom; }
-  int32_t GetProjectTo() const { return m_projectTo; }
-  int32_t GetSavegameFrom() const { return m_savegameFrom; }
-  int32_t GetSavegameTo() const { return m_savegameTo; }
   int32_t GetFileVersion() const { return m_fileVersion; }
   int32_t GetCurrentVersion() const { return m_currentVersion; }
   int32_t GetCurrentBlockSize() const { return m_currentBlockSize; }

@@ -38,7 +38,6 @@ class TCFont : public TNarravelleObject {
   // The spacing between a previous and a current character.
   int32_t GetKerning(uint32_t current, uint32_t previous) const;
   int32_t GetLineHeight() const;
-  int32_t GetCharacterHeight() const { return m_characterHeight; }
   TSize GetTextSize(const wxString& text) const;
   TSize GetLinesSize(const wxArrayString& lines) const;
   void DrawText(const wxString& text, int32_t alignment, const TPoint& point, float opacity) const;

@@ -122,7 +122,6 @@ class TGraphicsOGL : public TGraphicsInterface {
 
   // Replaces what Initialize reads from the driver (tests).
   void OverrideCapabilities(const TGraphicsCapabilities& capabilities);
-  const TGraphicsCapabilities& GetCapabilities() const { return m_capabilities; }
   bool IsFramebufferInUse() const { return m_framebufferInUse; }
   bool IsCaptureKept() const { return m_keepCapture; }
   const TVideoTexture* GetVideoTexture() const { return m_video.get(); }

@@ -183,8 +183,6 @@ void TModelCache::ReleaseInstance(TModelInstance* instance) {
   }
 }
 
-void TModelCache::RemoveModel(const wxString& name) { m_models.erase(name); }
-
 // ---- instance ----
 
 TModelInstance::TModelInstance(TModel* model) : m_model(model) {}

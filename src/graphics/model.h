@@ -44,7 +44,6 @@ class TModelInstance {
   TPictureIO* GetPicture() const { return m_picture; }
   int32_t GetTexture() const { return m_texture; }
   int32_t GetAnimationIndex() const { return m_animationIndex; }
-  double GetDuration() const { return m_duration; }
   double GetTicksPerSecond() const { return m_ticksPerSecond; }
   const wxString& GetAnimationName() const { return m_animationName; }
   const wxString& GetModelName() const { return m_modelName; }
@@ -128,7 +127,6 @@ class TModel {
   const float* GetModelMatrix() const { return m_modelMatrix; }
   void GetViewMatrix(float view[16]) const;
   const TModelCamera& GetCamera() const { return m_camera; }
-  const TModelLight& GetLight() const { return m_light; }
   // Minimum x, maximum x, minimum y, maximum y in 0..1 picture coordinates.
   const float* GetProjectedBounds() const { return m_projectedBounds; }
   float GetShadowTranslucency() const { return m_shadowTranslucency; }
@@ -200,7 +198,6 @@ class TModelCache {
   // Deletes the instance; a model left without instances is removed. An
   // instance none of the cached models holds is left alone.
   void ReleaseInstance(TModelInstance* instance);
-  void RemoveModel(const wxString& name);
   TModel* FindModel(const wxString& name) const;
 
  private:

@@ -41,7 +41,6 @@ class TModelAnimator {
   // Callers pass an index below the scene's animation count; others are
   // ignored.
   void SetAnimIndex(uint32_t index);
-  int64_t GetAnimIndex() const { return m_animationIndex; }
 
   // Time in milliseconds; ticks per second 0 means 15. Nothing happens
   // without an animation of positive duration.
@@ -54,7 +53,6 @@ class TModelAnimator {
   const std::vector<aiMatrix4x4>& GetBoneMatrices(const aiNode* node, uint32_t meshIndex);
 
   double GetLastTime() const { return m_lastTime; }
-  const std::vector<aiMatrix4x4>& GetChannelTransforms() const { return m_channelTransforms; }
 
  private:
   void CreateNodeTree();

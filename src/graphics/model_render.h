@@ -49,7 +49,6 @@ class TShaderProgram {
   void Unbind();
   // -1 when the program has no such uniform or attribute.
   int32_t GetLocation(TShaderLocation location);
-  uint32_t GetProgram() const { return m_program; }
 
  private:
   uint32_t m_vertexShader = 0;

@@ -57,9 +57,7 @@ class TParticleSystem {
   }
   float GetCentreX() const { return m_centreX; }
   float GetCentreY() const { return m_centreY; }
-  void SetCameraZ(float z) { m_cameraZ = z; }
   float GetCameraZ() const { return m_cameraZ; }
-  void SetViewTangent(float t) { m_viewTangent = t; }
   float GetViewTangent() const { return m_viewTangent; }
 
  private:

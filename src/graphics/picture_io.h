@@ -83,7 +83,6 @@ class TPictureIO : public TPictureMEM {
   TPictureTextures* GetTextures() const { return m_textures; }
   int64_t GetTextureMemorySize() const;
   bool HasFailed() const { return m_failed != 0; }
-  bool HasNoBorder() const { return m_noBorder != 0; }
 
   void SetLoadState(int32_t state);
   int32_t GetLoadState() const;

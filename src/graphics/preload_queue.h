@@ -86,7 +86,6 @@ class TPreloadQueue {
   // Main thread, once per frame: uploads every decoded picture.
   void UploadDone();
 
-  size_t GetWorkerCount() const { return m_workers.size(); }
   // Main thread: nothing queued, being decoded or decoded and not yet
   // uploaded, so the next frame draws every requested picture that exists.
   bool IsIdle();

@@ -63,8 +63,6 @@ void SetGameDirectory(const wxString& directory) {
   GameDirectory() = directory.empty() ? wxString() : Absolute(wxFileName::DirName(directory)).GetFullPath();
 }
 
-const wxString& GetGameDirectory() { return GameDirectory(); }
-
 wxString FindPathIgnoringCase(const wxString& path, const wxString& root) {
   const std::string target(path.fn_str());
   if (Exists(target, false)) {

@@ -14,7 +14,6 @@
 // Registers the directory of the running game (made absolute); an empty
 // string turns the lookup off.
 void SetGameDirectory(const wxString& directory);
-const wxString& GetGameDirectory();
 
 // The path on the disk that path names, relative to root: path itself when it
 // exists; else, when it lies inside root, the path whose components match

@@ -69,9 +69,7 @@ class TArgSyntax {
   const std::map<wxString, TArgFlag*>& GetFlagsByLongName() const { return m_longNames; }
   // The flag named as in AddFlagDoc, or null.
   const TArgFlag* FindFlag(const wxString& name) const;
-  const wxString& GetDescription() const { return m_description; }
   const std::vector<TDoc>& GetArgumentDocs() const { return m_argumentDocs; }
-  const std::vector<TDoc>& GetReturnDocs() const { return m_returnDocs; }
 
  private:
   TArgFlag* FindFlagRecord(const wxString& name) const;

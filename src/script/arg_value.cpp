@@ -51,8 +51,6 @@ const char* GetArgKindName(int32_t kind) {
   return kind >= kArgKindNone && kind <= kArgKindVariant ? kArgKindNames[kind] : "unknown";
 }
 
-void TArgValue::SetObjectList(const TObjectList& list) { m_payload.emplace<kArgKindObjectList>().Assign(list); }
-
 const bool& TArgValue::GetBool() const {
   const bool* value = std::get_if<kArgKindBool>(&m_payload);
   return value != nullptr ? *value : kNoBool;

@@ -66,9 +66,7 @@ class TArgValue {
   void SetFloatList(const TFloatList& list) { m_payload.emplace<kArgKindFloatList>(list); }
   void SetPointList(const TPointList& list) { m_payload.emplace<kArgKindPointList>(list); }
   void SetRectList(const TRectList& list) { m_payload.emplace<kArgKindRectList>(list); }
-  void SetStringList(const TStringList& list) { m_payload.emplace<kArgKindStringList>(list); }
   void SetSpriteList(const TSpriteList& list) { m_payload.emplace<kArgKindSpriteList>(list); }
-  void SetObjectList(const TObjectList& list);
 
   const bool& GetBool() const;
   const int32_t& GetInt() const;

@@ -45,6 +45,8 @@ class TCommand {
   // Does the work. A command with a result sets the command result
   // (GetCommandResult) and pushes it with PushResult.
   virtual bool DoExecute() = 0;
+  // The other half of an undoable command; no command is undoable, so
+  // nothing calls it, but a command that becomes one answers here.
   virtual bool Undo() { return false; }
   // Called by the command stack just before it deletes the command.
   virtual void OnDiscard() {}

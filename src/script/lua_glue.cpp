@@ -465,8 +465,6 @@ wxString CallLuaStringHook(const wxString& name, const TPoint& point) {
   return result;
 }
 
-void PushLuaObject(const TNarravelleObject& object) { NewLuaObjectUserdata(g_state, object); }
-
 bool SetLuaGlobalObject(const wxString& name, const TNarravelleObject& object) {
   const std::string utf8Name = StringToUtf8(name);
   TGlobalObject global{&utf8Name, &object};

@@ -72,9 +72,6 @@ bool CallLuaHookFunction(const wxString& name, const TNarravelleObject& object);
 // else empty.
 wxString CallLuaStringHook(const wxString& name, const TPoint& point);
 
-// Pushes a new object userdata for the object. For code already running
-// inside Lua (a C function or a protected call); raises on allocation failure.
-void PushLuaObject(const TNarravelleObject& object);
 // Sets the global name to a new object userdata for the object, in a
 // protected call; false, after logging, when that fails.
 bool SetLuaGlobalObject(const wxString& name, const TNarravelleObject& object);

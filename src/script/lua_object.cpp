@@ -683,16 +683,3 @@ void NewLuaObjectUserdata(lua_State* L, const TNarravelleObject& object) {
     DeletePayload(handle, kLuaUserdataObject);
   }
 }
-
-const TNarravelleObject& CheckLuaObjectArgument(lua_State* L, int index) {
-  return GetLuaUserdataObject(CheckLuaUserdata(L, index, kLuaObjectTypeName, kLuaUserdataObject));
-}
-
-bool ReadLuaObjectUserdata(lua_State* L, TNarravelleObject& out, int index) {
-  const TLuaUserdata* userdata = TestLuaUserdata(L, index, kLuaObjectTypeName, kLuaUserdataObject);
-  if (userdata == nullptr) {
-    return false;
-  }
-  out.Attach(&GetLuaUserdataObject(userdata));
-  return true;
-}

@@ -75,11 +75,3 @@ void RegisterLuaObjectType(lua_State* L);
 // empty handle for an empty object; an any-object stays one). Raises only on
 // allocation failure.
 void NewLuaObjectUserdata(lua_State* L, const TNarravelleObject& object);
-
-// The handle of the object userdata at index, raising Lua's standard argument
-// error for any other value. The reference is valid until the next Lua call
-// that may run script code (which could clear the userdata).
-const TNarravelleObject& CheckLuaObjectArgument(lua_State* L, int index);
-// When the value at index is an object userdata, attaches out to its object
-// and answers true; otherwise false, out untouched. Never raises.
-bool ReadLuaObjectUserdata(lua_State* L, TNarravelleObject& out, int index);

@@ -110,8 +110,6 @@ TObjectId ReadTuple(const wxString& path) {
 
 void SetObjectPathProject(TNarravelle* project) { g_pathProject = project; }
 
-TNarravelle* GetObjectPathProject() { return g_pathProject; }
-
 bool ResolveObjectPath(const wxString& path, TNarravelleObject& out, bool warn) {
   if (path.empty()) {
     return false;

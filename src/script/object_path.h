@@ -22,7 +22,6 @@ class TTableDescription;
 
 // The container paths are resolved in; borrowed, null to forget it.
 void SetObjectPathProject(TNarravelle* project);
-TNarravelle* GetObjectPathProject();
 
 // On true out is the object (untouched for "(-1,-1)", the empty object). On
 // false out is empty, except for an empty text, which leaves it as it was.

@@ -206,21 +206,17 @@ class TGCharacter : public TMCharacter {
   // A handle on the data row of the current animation; empty when none.
   TNarravelleObject GetCurrentAnimationObject() const;
 
-  int32_t GetState() const { return m_state; }
   int32_t GetDirectionIndexValue() const { return m_directionIndex; }
   float GetWalkSpeed() const { return m_walkSpeed; }
   const TNarravelleObject& GetOutfit() const { return m_outfit; }
   const std::vector<TTAnimation>& GetWalkAnimations() const { return m_walkAnimations; }
-  const std::vector<TTAnimation>& GetTalkAnimations() const { return m_talkAnimations; }
   const std::vector<TTAnimation>& GetStandingAnimations() const { return m_standingAnimations; }
   const std::vector<int32_t>& GetWalkDirections() const { return m_walkDirections; }
   const std::vector<int32_t>& GetTalkDirections() const { return m_talkDirections; }
-  const std::vector<int32_t>& GetStandingDirections() const { return m_standingDirections; }
   int32_t GetRandomDelay() const { return m_randomDelay; }
   TGCharacter* GetFollowedCharacter() const { return m_followedCharacter; }
   int32_t GetFollowDistance() const { return m_followDistance; }
   const TPathFinder& GetPathFinder() const { return m_pathFinder; }
-  bool IsBorderValid() const { return m_borderValid; }
   const wxFileName& GetWalkSoundFile() const { return m_walkSound; }
   bool IsWalkSoundPlaying() const { return m_walkSoundPlaying; }
 

@@ -43,8 +43,6 @@ class TGDialog : public TTDialog {
   const std::vector<TRect>& GetLineRects() const { return m_lineRects; }
   const std::vector<TNarravelleObject>& GetParts() const { return m_parts; }
   int32_t GetHoveredLine() const { return m_hoveredLine; }
-  bool IsUpArrowShown() const { return m_upArrowShown; }
-  bool IsDownArrowShown() const { return m_downArrowShown; }
   const TRect& GetArea() const { return m_area; }
   int32_t GetFirstVisibleEntry() const { return m_firstVisible; }
 

@@ -90,7 +90,6 @@ class TGInterface : public TPaintControl, public TNarravelleObject {
   TGScrollButton* GetScrollUpButton() const { return m_scrollUp; }
   TGScrollButton* GetScrollDownButton() const { return m_scrollDown; }
   TGCommand* GetActiveCommandButton() const { return m_activeCommandButton; }
-  int32_t GetVisibleSlotCount() const { return m_visibleSlots; }
   size_t GetItemCount() const { return m_items.size(); }
   TGItem* GetItem(size_t index) const { return index < m_items.size() ? m_items[index].get() : nullptr; }
 

@@ -149,7 +149,6 @@ class TGScene : public TPaintControl, public TTScene {
   bool HasBrightnessMap() const;
   // The background sprite of the scene row (field 236).
   void LoadBackground();
-  TPictureIO& GetBackground() { return *m_background; }
 
   // fadeIn from state 0 or 3, fade-out from 1 or 2; any other start is ignored.
   // A reversal starts from the value reached and takes the matching share of ms.

@@ -63,7 +63,6 @@ class TGText : public TSText {
   TGCharacter* GetSpeakingCharacter() const { return m_saidBy; }
   void SetOwner(TTextOwner* owner) { m_owner = owner; }
   void ForgetOwner(const TTextOwner* owner);
-  TTextOwner* GetOwnerElement() const { return m_owner; }
 
   // Writes the elapsed time of the current part (menu time left out) into
   // the row.

@@ -55,7 +55,6 @@ class THButton : public TMButton, public TEventHandlerInterface {
   void OnFieldChanged(int32_t eventType, int32_t fieldId, TNarravelleObject* relatedObject) override;
 
   const TObjectList& GetConditions() const { return m_conditions; }
-  TGInterface* GetInterface() const { return m_interface; }
 
  private:
   TObjectList m_conditions;

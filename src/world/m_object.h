@@ -119,7 +119,6 @@ class TGItem : public TMObject {
   void FinishCommand(const TCommandRequest& request, const TCommandOutcome& outcome) override;
 
   void SetPosition(const TPoint& position) { m_itemPosition = position; }
-  const TPoint& GetItemPosition() const { return m_itemPosition; }
   // The item position moved right by half the shown picture's scaled width.
   TPoint GetHotSpot();
   // A visible item with an own animation and none running starts it again.

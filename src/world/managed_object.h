@@ -116,7 +116,6 @@ class TManagedObject : public TNarravelleObject, public TAnimationOwner, public 
   float GetAlpha() const { return m_fade.GetAlpha(); }
   const TRect& GetBoundingRect() const { return m_boundingRect; }
   const TPoint& GetPosition() const { return m_position; }
-  uint32_t GetColour() const { return m_colour; }
   TGAnimation* GetCurrentAnimation() const { return m_animation; }
   const std::vector<TGAnimation*>& GetAnimations() const { return m_animations; }
   TPictureIO* GetCurrentPicture() const { return m_picture; }

@@ -77,11 +77,8 @@ class TPathFinder {
   const TPolygonList& GetBorder() const { return m_border; }
   const TObjectList& GetWayPoints() const { return m_wayPoints; }
   const std::vector<TTPoint>& GetPath() const { return m_path; }
-  int32_t GetPathIndex() const { return m_pathIndex; }
   // Length of the chain the last search found, in pixels; -1 for none.
   int64_t GetBestLength() const { return m_bestLength; }
-  const TTPoint& GetGoal() const { return m_goal; }
-  TPoint GetDestination() const { return m_destination; }
   bool IsFinalLeg() const { return m_finalLeg; }
   bool EndsOnPath() const { return m_endsOnPath; }
 

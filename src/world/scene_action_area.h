@@ -34,7 +34,6 @@ class TSceneActionArea : public TNarravelleObject {
   const TPolygonList& GetPolygons() const { return m_polygons; }
   // Width and height count pixels inclusively; all 0 without points.
   const TRect& GetBounds() const { return m_bounds; }
-  bool WorksOffScreen() const { return m_worksOffScreen; }
 
  private:
   TPolygonList m_polygons;
