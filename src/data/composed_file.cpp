@@ -1,3 +1,5 @@
+// A composed container's reading and building: the scrambled directory, entry windows, extraction, adding files and
+// buffers, and writing the container out.
 #include "data/composed_file.h"
 
 #include "data/composed_file_manager.h"

@@ -1,3 +1,4 @@
+// One composed container ("NAR3") with its directory entries, the container kinds and their path-code letters.
 #pragma once
 
 #include <cstdint>

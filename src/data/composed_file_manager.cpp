@@ -1,3 +1,5 @@
+// The registry of a running game's containers: opening the main, side and savegame containers, parsing path codes,
+// opening entries by name, and the private temporary directory.
 #include "data/composed_file_manager.h"
 
 #include "data/composed_file.h"

@@ -1,3 +1,4 @@
+// The registry of the containers a running game uses and the path codes that name their entries.
 #pragma once
 
 #include <wx/filename.h>

@@ -1,3 +1,5 @@
+// A data object's storage: its value block (in place or separate), names, value setters with their events, links and
+// the obsolete block of an older file version.
 #include "data/data_group.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Everything one data object stores (TDataGroup) and the interface of what hears about changes of its row.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The constructors of a field's schema.
 #include "data/field_description.h"
 
 TFieldDescription::TFieldDescription() = default;

@@ -1,3 +1,4 @@
+// The schema of one field of a table, storage kinds and the version ranges of fields and tables.
 #pragma once
 
 #include <cstdint>

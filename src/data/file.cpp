@@ -1,3 +1,5 @@
+// The player's file access: reading disk files and windows inside them (unscrambling, inflating whole or chunked
+// entries), and writing files beside their target and committing them by rename.
 #include "data/file.h"
 
 #include "data/memory_buffer.h"

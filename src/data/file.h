@@ -1,3 +1,4 @@
+// The player's file access (TFile, TNedFile) and the flags of a container entry that its reader honours.
 #pragma once
 
 #include <cstddef>

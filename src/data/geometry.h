@@ -1,3 +1,4 @@
+// Point, size and rectangle values of the data model and the point that divides polygons in a point list.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The progress event of loading and saving and how it is queued to an event handler.
 #include "data/load_save_progress_event.h"
 
 wxDEFINE_EVENT(EVT_LOAD_SAVE_PROGRESS, LoadSaveProgressEvent);

@@ -1,3 +1,4 @@
+// The progress event that loading or saving a data container queues to a window's event handler.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The flag that asks a project read to stop, set and read without locks so that a signal handler may set it.
 #include "data/load_stop.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The request to stop a project load at once when the player is asked to quit.
 #pragma once
 
 // A quit that arrives while a game loads: the reader of project documents

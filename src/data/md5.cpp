@@ -1,3 +1,4 @@
+// MD5 message digest: the block transform and the hexadecimal digest of a text.
 #include "data/md5.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The MD5 digest from which a container password's scramble key is derived.
 #pragma once
 
 #include <array>

@@ -1,3 +1,5 @@
+// Growable byte buffers (appending, zlib compression and decompression), whole-file memory blocks and the password
+// scramble.
 #include "data/memory_buffer.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The growable byte buffer through which file and container data pass, the whole-file block of the sound back end, and
+// the password scramble.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The data container: its tables, creating, copying and destroying objects, the link records, resetting run-time
+// tables, and loading and saving documents.
 #include "data/narravelle.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The data container of one game project (TNarravelle), the save order of its tables and the load kinds.
 #pragma once
 
 #include <cstdint>

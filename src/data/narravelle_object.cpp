@@ -1,3 +1,5 @@
+// Data objects and their handles: masters in their record storage, attaching and releasing handles, typed getters and
+// setters, links, children and ordering among siblings.
 #include "data/narravelle_object.h"
 
 #include <memory>

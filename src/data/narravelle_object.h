@@ -1,3 +1,5 @@
+// The one type through which code reads and writes a data object (TNarravelleObject), its set, sort and move modes, and
+// the owning object list.
 #pragma once
 
 #include <algorithm>

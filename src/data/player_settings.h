@@ -1,3 +1,4 @@
+// The default container passwords and unpack bounds that the player and the tools share.
 #pragma once
 
 // Default values of the player's settings that name container passwords and

@@ -1,3 +1,5 @@
+// Reading project and savegame documents: unpacking plain, compressed or chunked storage and feeding the XML to libxml2
+// in pieces, with external entities refused.
 #include "data/project_file_reader.h"
 
 #include "data/data_group.h"

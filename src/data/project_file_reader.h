@@ -1,3 +1,4 @@
+// The reader of project and savegame documents, the element handler it feeds and its size bounds.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The writing side of project and savegame documents as the data container uses it.
 #pragma once
 
 #include <cstdint>

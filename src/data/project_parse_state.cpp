@@ -1,3 +1,5 @@
+// Turning the elements of a project or savegame document into tables, objects and field values, with the savegame
+// aliases of the run-time tables.
 #include "data/project_parse_state.h"
 
 #include "data/data_group.h"

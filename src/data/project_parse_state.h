@@ -1,3 +1,4 @@
+// The builder of the data container's objects from the elements of one document read.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The record store's blocks, its head per record, the reuse of freed records, and the poisoning of unused bytes under
+// AddressSanitizer.
 #include "data/record_store.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The block storage from which a table carves its records.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The file key of a message's file name, without its container coordinates.
 #include "data/signal_slot.h"
 
 wxString GetSignalFileKey(const wxFileName& fileName) {

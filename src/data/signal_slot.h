@@ -1,3 +1,5 @@
+// The message codes and records by which the player's services address each other, and the service interface that
+// receives them.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Picture references: reset values, copying, position, transparency and emptiness.
 #include "data/sprite.h"
 
 TSprite::TSprite() { Reset(); }

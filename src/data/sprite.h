@@ -1,3 +1,4 @@
+// The picture reference of the data model (TSprite) and its transparency modes.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The millisecond stopwatch and the clock it reads, which tests may replace.
 #include "data/stopwatch.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The game's millisecond stopwatch and the global game stopwatch.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// A table's masters: creating and destroying them, finding them by id and by name, the name index with its pending
+// list, and the order of siblings.
 #include "data/table.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// All master objects of one table of the data model (TTable).
 #pragma once
 
 #include <cstdint>

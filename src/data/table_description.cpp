@@ -1,3 +1,5 @@
+// Table schemas: laying out the value block, the process-wide field index, selecting and ordering the fields a file
+// holds, and the create and read callbacks.
 #include "data/table_description.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The schema of one table (TTableDescription): its fields and their slot layout, the process-wide field index and the
+// callbacks a table's objects get.
 #pragma once
 
 #include <array>

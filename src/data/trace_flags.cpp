@@ -1,3 +1,4 @@
+// The process-wide trace-flag word.
 #include "data/trace_flags.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The trace flags that send the start, stop and load messages of animations, actions and pictures to the log.
 #pragma once
 
 #include <cstdint>

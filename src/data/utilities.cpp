@@ -1,3 +1,4 @@
+// Parsing a resolution text and the process-wide switch that fixes table and field order on load and save.
 #include "data/utilities.h"
 
 #include <atomic>

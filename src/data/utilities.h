@@ -1,3 +1,5 @@
+// Small helpers of the data model: the resolution parser, big-endian reads, the table-order switch and an owning list
+// of polygons.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Field values: links and object ids, and the construction, copy, comparison, reset and destruction of a value slot for
+// every value type.
 #include "data/value.h"
 
 #include <algorithm>

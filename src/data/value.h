@@ -1,3 +1,4 @@
+// The value types of fields, object ids, links, list types and the operations on the slots that hold values.
 #pragma once
 
 #include <cstdint>

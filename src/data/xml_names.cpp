@@ -1,3 +1,4 @@
+// The registry of numeric XML names, XML text escaping and locale-independent number conversion.
 #include "data/xml_names.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The registry of the numeric element and attribute names of project and savegame XML, the structural name ids of the
+// format and the typed attribute value the writer turns into text.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Writing documents as XML: elements, attributes and the list and value types, with the declaration and CR LF line
+// ends.
 #include "data/xml_writer.h"
 
 #include <cstring>

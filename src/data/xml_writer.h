@@ -1,3 +1,4 @@
+// The XML writer of project and savegame documents and its in-memory form for savegames.
 #pragma once
 
 #include <array>
