@@ -1,3 +1,4 @@
+// The version values of this build, as the build system defines them.
 #include "platform/build_info.h"
 
 // The build system defines these for this file alone, so a new build date

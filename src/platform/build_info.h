@@ -1,3 +1,4 @@
+// The version text, build date and build numbers of this build.
 #pragma once
 
 // The version text, build date, build number and build counter of this build,

@@ -1,3 +1,5 @@
+// The crash handler: the report text prepared beforehand, the alternate signal stack, and the signal handler that
+// writes the report with async-signal-safe calls and lets the process die.
 #include "platform/crash_handler.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The crash report written when the process dies of a fault or an abort.
 #pragma once
 
 // Writes a crash report when the process dies of a fault (SIGSEGV, SIGBUS,

@@ -1,3 +1,4 @@
+// The Xlib IO error handler that ends the player at once when its display goes away.
 #include "platform/display_loss.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The clean end of the process when the connection to the X display is lost.
 #pragma once
 
 // When the connection to the X display goes (the X server stops, the session

@@ -1,3 +1,4 @@
+// The game directory and the lookup of a game file's path ignoring letter case, component by component.
 #include "platform/game_path.h"
 
 #include <algorithm>

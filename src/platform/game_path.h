@@ -1,3 +1,4 @@
+// Finding the game's files whatever the letter case of the names in its project.
 #pragma once
 
 #include <wx/filename.h>

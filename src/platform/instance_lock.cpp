@@ -1,3 +1,4 @@
+// The lock file of the single-instance guard: its place, acquiring it with flock and releasing it.
 #include "platform/instance_lock.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The single-instance guard that refuses a second running copy of a game.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The largest unmapped run of the address space, read from /proc/self/maps.
 #include "platform/memory_info.h"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// The largest free block of address space, for messages about failed large allocations.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The per-user directory of a game: its path from the environment and safe names, and creating it with mode 0700.
 #include "platform/user_directory.h"
 
 #include <cerrno>

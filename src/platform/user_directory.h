@@ -1,3 +1,4 @@
+// The per-user directory of a game and the safe path component made of its company and title.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The process's own environment variables that place per-user files, and the executable's directory.
 #include "platform/user_environment.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// The parts of the environment that decide where per-user files and the lock go, and the executable's directory.
 #pragma once
 
 #include <string>
