@@ -1,3 +1,4 @@
+// The named field ids of the game record and of every table of a game project.
 #pragma once
 
 #include <cstdint>

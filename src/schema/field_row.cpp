@@ -1,3 +1,4 @@
+// Registering a schema's field rows in a table description.
 #include "schema/field_row.h"
 
 namespace {

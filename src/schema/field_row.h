@@ -1,3 +1,4 @@
+// The field rows from which the table schemas are written, and their registration.
 #pragma once
 
 #include "data/field_description.h"

@@ -1,3 +1,5 @@
+// Loading a game project or a savegame into the game project container, with the version update and the schemas of the
+// current version restored afterwards.
 #include "data/data_group.h"
 #include "data/field_description.h"
 #include "data/load_save_progress_event.h"

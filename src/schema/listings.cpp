@@ -1,3 +1,4 @@
+// The console's listings of the game's characters, scenes, values and conditions.
 #include "schema/listings.h"
 
 #include "data/narravelle.h"

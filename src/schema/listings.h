@@ -1,3 +1,4 @@
+// The listings of the running game's records that the debug console prints.
 #pragma once
 
 #include <wx/arrstr.h>

@@ -1,3 +1,5 @@
+// The game project's tables, the registration of its XML names and the setup of its table descriptions for a file
+// version.
 #include "schema/narravelle_game.h"
 
 #include "data/xml_names.h"

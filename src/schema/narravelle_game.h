@@ -1,3 +1,4 @@
+// The game project (TNarravelleGame): the data container with the tables of an adventure game and their schemas.
 #pragma once
 
 #include "data/narravelle.h"

@@ -1,3 +1,4 @@
+// The start values of new records of every table and the reset of run-time fields of records read from a project.
 #include "schema/record_callbacks.h"
 
 #include "data/geometry.h"

@@ -1,3 +1,4 @@
+// The create, read and name callbacks that the table schemas register.
 #pragma once
 
 #include <wx/string.h>

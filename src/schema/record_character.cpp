@@ -1,3 +1,4 @@
+// A character's items: adding and removing them and scrolling its inventory to the last one.
 #include "schema/field_ids.h"
 #include "schema/field_values.h"
 #include "schema/record_classes.h"

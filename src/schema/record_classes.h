@@ -1,3 +1,4 @@
+// Typed handles on the rows of the game project's tables, each with its table's operations.
 #pragma once
 
 #include "data/narravelle_object.h"

@@ -1,3 +1,4 @@
+// Evaluating conditions, combined ones with a stack of their own, and drawing random values.
 #include "schema/field_ids.h"
 #include "schema/record_classes.h"
 

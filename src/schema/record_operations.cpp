@@ -1,3 +1,5 @@
+// Small operations of the record classes: execution types and if-commands of actions, buttons and their commands, name
+// texts, the next command of an interface, mirrored animation frames and dialog part names.
 #include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/field_values.h"

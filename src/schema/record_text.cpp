@@ -1,3 +1,4 @@
+// Texts in the current language: the language's text and speech file, value tags replaced by values, and display names.
 #include "data/narravelle.h"
 #include "schema/field_ids.h"
 #include "schema/record_callbacks.h"

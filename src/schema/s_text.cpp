@@ -1,3 +1,5 @@
+// A text being shown or spoken: its parts and pause tags, display time and speed, and its speech through the sound
+// interface.
 #include "schema/s_text.h"
 
 #include "data/narravelle.h"

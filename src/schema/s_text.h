@@ -1,3 +1,4 @@
+// The running text (TSText), a handle on an ActiveTexts row that knows its text, speech and time on screen.
 #pragma once
 
 #include "data/narravelle_object.h"

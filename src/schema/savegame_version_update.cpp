@@ -1,3 +1,4 @@
+// The update of a savegame of an older version: the values that its version did not save yet, step by step.
 #include "data/narravelle_object.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"

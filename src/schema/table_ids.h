@@ -1,3 +1,4 @@
+// The ids of the game record and of the tables of a game project.
 #pragma once
 
 #include <cstdint>

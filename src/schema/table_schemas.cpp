@@ -1,3 +1,4 @@
+// Setting up every table description for a file version in the fixed order.
 #include "schema/table_schemas.h"
 
 void SetupAllTableDescriptions(int32_t fileVersion, int32_t currentVersion) {

@@ -1,3 +1,4 @@
+// The schemas of the game record and of every table, and the function that sets them all up for a file version.
 #pragma once
 
 #include "data/table_description.h"

@@ -1,3 +1,5 @@
+// The project version update: objects without pictures or places, random values, scroll margins, mirrored animations,
+// the sorted outfit animations, and the order of all conversion steps.
 #include "data/narravelle_object.h"
 #include "data/sprite.h"
 #include "schema/field_ids.h"

@@ -1,3 +1,4 @@
+// The conversion steps of the project version update, shared by its sources.
 #pragma once
 
 #include <cstdint>
