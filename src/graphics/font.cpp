@@ -1,3 +1,5 @@
+// Bitmap fonts: reading the alphabet, glyph rectangles and kerning, measuring, aligning, wrapping and drawing text, and
+// the font manager's messages.
 #include "graphics/font.h"
 
 #include <algorithm>

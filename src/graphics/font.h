@@ -1,3 +1,4 @@
+// Bitmap fonts (TCFont), the game's font manager and the alignments of a text block.
 #pragma once
 
 #include <cstdint>

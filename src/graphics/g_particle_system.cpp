@@ -1,3 +1,4 @@
+// Building particle emitters from the game's Particles records, every value bounded.
 #include "graphics/g_particle_system.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The particle emitters and systems built from the game's particle records.
 #pragma once
 
 #include <cstdint>

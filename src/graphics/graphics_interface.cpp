@@ -1,3 +1,5 @@
+// The renderer's shared state: the global renderer, the sprite cache and preload queue it owns, the texture pages and
+// the screen block.
 #include "graphics/graphics_interface.h"
 
 #include <new>

@@ -1,3 +1,5 @@
+// The renderer seen by the rest of the player (TGraphicsInterface): the back-end interface and the state all back ends
+// share.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Screen transitions from a captured old screen to the new one: fades, slides and the growing or shrinking disc, with
+// the sound fade kept in step.
 #include <algorithm>
 #include <cstdint>
 #include <memory>

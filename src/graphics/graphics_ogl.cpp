@@ -1,3 +1,5 @@
+// The OpenGL back end: start-up and capabilities, letterboxing and the framebuffer, frames, plain drawing, screen
+// capture and screenshots, and video textures.
 #include "graphics/graphics_ogl.h"
 
 #include <algorithm>

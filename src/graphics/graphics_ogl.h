@@ -1,3 +1,4 @@
+// The OpenGL renderer (TGraphicsOGL), its capabilities, staging buffers, letterbox and video placement.
 #pragma once
 
 #include <array>

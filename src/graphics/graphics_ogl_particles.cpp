@@ -1,3 +1,5 @@
+// Drawing particle systems with OpenGL: the perspective projection, the particle texture and the quads and lines of
+// each emitter.
 #include "graphics/graphics_ogl.h"
 
 #include <cmath>

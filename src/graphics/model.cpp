@@ -1,3 +1,5 @@
+// 3D models of outfits: the support check, the model cache, the instances that animations play, and loading, texturing
+// and animating a model.
 #include "graphics/model.h"
 
 #include <algorithm>

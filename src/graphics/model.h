@@ -1,3 +1,4 @@
+// 3D models of outfits (TModel), their cache and the instances that playing animations hold.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Skeletal animation: key search and interpolation of the channels, node transforms down the tree and bone matrices.
 #include "graphics/model_animator.h"
 
 #include <algorithm>

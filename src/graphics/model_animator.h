@@ -1,3 +1,4 @@
+// The skeletal animation of an imported model (TModelAnimator) and its mirror of the node tree.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// Importing a model in a short-lived child process with time and memory limits.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Drawing a model: the GLSL shaders and programs, the camera and projected bounds, the toon texture, and rendering
+// meshes into the model's picture.
 #include "graphics/model_render.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Drawing helpers of models shared by their sources and tests: shader programs, their locations and sources.
 #pragma once
 
 // Drawing helpers of TModel, shared by its sources and its tests.

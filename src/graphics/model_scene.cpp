@@ -1,3 +1,5 @@
+// Importing a model file through the importer library, with files read through the container manager, and turning the
+// scene into meshes.
 #include "graphics/model_scene.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The imported model's meshes and bounds, the import flags and the import of a model file.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The byte form in which an imported scene crosses from the import process to the player, and its size limits.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The paint control's size, scroll area and scroll position, and the current control.
 #include "graphics/paint_control.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The viewport of one drawn layer (TPaintControl) and the current one.
 #pragma once
 
 #include <cstdint>

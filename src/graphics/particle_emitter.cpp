@@ -1,3 +1,5 @@
+// A particle emitter: emission from a point or a box, the fixed steps that move, age, colour and size particles, the
+// depth order and the shared random state.
 #include "graphics/particle_emitter.h"
 
 #include <algorithm>

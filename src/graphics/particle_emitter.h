@@ -1,3 +1,4 @@
+// One particle effect source (TParticleEmitter) and the random state all emitters share.
 #pragma once
 
 #include <cstdint>

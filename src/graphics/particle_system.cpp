@@ -1,3 +1,4 @@
+// A particle system's steps, pixel scale and emitters with their pictures.
 #include "graphics/particle_system.h"
 
 #include <algorithm>

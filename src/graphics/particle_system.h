@@ -1,3 +1,4 @@
+// One particle effect of a scene or a scene object (TParticleSystem): its emitters and their pictures.
 #pragma once
 
 #include <cstdint>

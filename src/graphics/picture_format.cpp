@@ -1,3 +1,4 @@
+// What the picture formats share: no writing by default, the target check and the colour-key alpha.
 #include "graphics/picture_format.h"
 
 bool TPictureFormat::Write(const wxFileName&, const TPictureMEM&, int32_t, int32_t, int32_t, bool) { return false; }

@@ -1,3 +1,4 @@
+// The picture file formats (PCX, GIF, JPEG, PNG) behind one reader interface.
 #pragma once
 
 #include <array>

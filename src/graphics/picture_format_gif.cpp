@@ -1,3 +1,4 @@
+// The GIF reader: colour tables, the LZW code stream and interlaced rows.
 #include <cstring>
 #include <vector>
 

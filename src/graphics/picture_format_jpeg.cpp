@@ -1,3 +1,4 @@
+// The JPEG reader over libjpeg, fed from the picture source, with its errors turned into false.
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The PCX reader: palette and three-plane pictures, run-length coded by scan line.
 #include <algorithm>
 #include <vector>
 

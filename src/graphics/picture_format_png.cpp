@@ -1,3 +1,4 @@
+// The PNG reader and writer over libpng, with bounded chunks and the scrambled size of container entries.
 #include <cstdio>
 #include <unordered_map>
 #include <vector>

@@ -1,3 +1,5 @@
+// Pictures from game files: cache keys, loading through the sprite cache or the preloader, decoding and uploading,
+// drawing, hit tests on pixels, and saving as PNG.
 #include "graphics/picture_io.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// A picture loaded from a game file (TPictureIO), its load states and load modes.
 #pragma once
 
 #include <cstdint>

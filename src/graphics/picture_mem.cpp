@@ -1,3 +1,4 @@
+// Pictures in memory: owned or borrowed pixels, pixel access, mirroring, hit masks and resizing with a cubic B-spline.
 #include "graphics/picture_mem.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A picture as pixels in memory (TPictureMEM), lent memory blocks and the hit-mask kinds.
 #pragma once
 
 #include <cstdint>

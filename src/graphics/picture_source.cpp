@@ -1,3 +1,4 @@
+// Picture sources over memory and files, and the buffered byte reader of the formats.
 #include "graphics/picture_source.h"
 
 #include <algorithm>

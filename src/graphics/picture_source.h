@@ -1,3 +1,4 @@
+// The bytes of one picture file as the format readers see them, and a buffered reader over them.
 #pragma once
 
 #include <cstddef>

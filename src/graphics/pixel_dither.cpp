@@ -1,3 +1,4 @@
+// Floyd-Steinberg dithering of page images to a smaller colour depth.
 #include "graphics/pixel_dither.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Colour-depth reduction with error diffusion: the pixel source, the reducer and the ditherer.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The preload queue and its worker threads: requests, hurrying a picture, decoded pictures handed back for upload.
 #include "graphics/preload_queue.h"
 
 #include <algorithm>

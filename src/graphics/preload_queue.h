@@ -1,3 +1,4 @@
+// The background decoding of pictures: the preload queue and its worker threads.
 #pragma once
 
 #include <atomic>

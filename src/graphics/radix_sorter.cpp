@@ -1,3 +1,4 @@
+// The radix sort of particle offsets by their float depth key.
 #include "graphics/radix_sorter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The depth sort of an emitter's particles (TRadixSorter).
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The sprite cache: entries by key ignoring case, unused bytes and their purge, and the info lines.
 #include "graphics/sprite_cache.h"
 
 #include "graphics/graphics_interface.h"

@@ -1,3 +1,4 @@
+// The cache of uploaded pictures' textures by key (TSpriteCache).
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Expanding RGB pages to RGBA, dithering their colours and compressing them to DXT5 with libsquish.
 #include "graphics/texture_compression.h"
 
 #include "graphics/pixel_dither.h"

@@ -1,3 +1,4 @@
+// Preparations of a texture page image before its upload: expansion, dithering, DXT5 compression.
 #pragma once
 
 #include <cstdint>

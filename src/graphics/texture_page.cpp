@@ -1,3 +1,5 @@
+// Packing picture tiles into shared texture pages: the region tree, allocating and releasing regions and pages, and the
+// statistics.
 #include "graphics/texture_page.h"
 
 #include <algorithm>

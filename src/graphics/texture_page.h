@@ -1,3 +1,4 @@
+// The book-keeping of picture tiles packed into shared texture pages.
 #pragma once
 
 #include <array>

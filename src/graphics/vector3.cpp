@@ -1,3 +1,4 @@
+// Rotations, scaling and products of the particle code's vectors and matrices.
 #include "graphics/vector3.h"
 
 #include <cmath>

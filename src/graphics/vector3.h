@@ -1,3 +1,4 @@
+// The small vectors and matrices of the particle code.
 #pragma once
 
 // Small single-precision vector and matrix values of the particle code: world
