@@ -1,3 +1,5 @@
+// Decoding a sound file held in memory with FFmpeg: custom input, stream choice, resampling to 16-bit frames, reading
+// and rewinding.
 #include "mmedialib/audio_decoder.h"
 
 #include "mmedialib/ffmpeg_log.h"

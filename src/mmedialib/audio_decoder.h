@@ -1,3 +1,4 @@
+// The decoder of one sound file in memory (TAudioDecoder) and the formats it can be told to expect.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The audio layer over OpenAL Soft: the default and loopback devices, the pump thread, and streams that refill their
+// buffer queues and report their ends.
 #include "mmedialib/audio_device.h"
 
 #include "mmedialib/audio_decoder.h"

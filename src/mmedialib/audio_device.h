@@ -1,3 +1,4 @@
+// The player's sound library: the output device, its streams and the stop events of streams.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The callback that forwards FFmpeg's messages to the log at debug level.
 #include "mmedialib/ffmpeg_log.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// Sending FFmpeg's own messages to the log at debug level.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The video player: opening the video's source, the modal event loop, showing pictures at their time, subtitles, focus
+// and pause, and the quit that arrives meanwhile.
 #include "mmedialib/movie_ffmpeg.h"
 
 #include "data/composed_file_manager.h"

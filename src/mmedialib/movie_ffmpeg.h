@@ -1,3 +1,4 @@
+// The video player that shows one video modally, and the settings of the current playback.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The sound back end: loading sound files whole, playing them as streams or buffered on the audio device, volumes,
+// balance and the ends of streams.
 #include "mmedialib/sound_audiere.h"
 
 #include "data/composed_file_manager.h"

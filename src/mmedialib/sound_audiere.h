@@ -1,3 +1,4 @@
+// The sound back end (TSoundAudiere), its sound items and the callback that hands it the ends of streams.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The generic sound logic over the list of loaded sounds: finding, pausing, stopping, fades, volumes and the debug
+// listing.
 #include "mmedialib/sound_base.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// One loaded sound (TSoundItem) and the generic sound logic over the list of them (TSoundBase).
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The sound system's messages, volume scaling per kind and the current music.
 #include "mmedialib/sound_interface.h"
 
 wxString GetSoundFadeName(int32_t fade) {

@@ -1,3 +1,4 @@
+// The sound system as the game sees it (TSoundInterface), its sound kinds and fade kinds.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The part of the Steam client library's interface that the player calls.
 #pragma once
 
 #include <cstdint>

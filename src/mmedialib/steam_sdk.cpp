@@ -1,3 +1,5 @@
+// Loading the Steam client library from the working directory when it is there, and its statistics and achievements
+// calls.
 #include "mmedialib/steam_sdk.h"
 
 #include <wx/dynlib.h>

@@ -1,3 +1,4 @@
+// The bridge to the Steam client's statistics and achievements (TSteamSDK).
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The video byte sources: plain files, memory, numbered files with a scrambled start, and container entries.
 #include "mmedialib/video_byte_source.h"
 
 #include "data/composed_file_manager.h"

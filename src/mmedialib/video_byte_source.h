@@ -1,3 +1,4 @@
+// Where the video pipeline reads a video file from: the byte source and its kinds.
 #pragma once
 
 #include "data/file.h"

@@ -1,3 +1,4 @@
+// The ISO 639-2 table and the match between a stream's language tag and the configured language name.
 #include "mmedialib/video_languages.h"
 
 #include <cstring>

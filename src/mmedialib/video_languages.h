@@ -1,3 +1,4 @@
+// Matching a video stream's language tag against the game's configured language name.
 #pragma once
 
 #include <string>

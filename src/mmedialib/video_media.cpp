@@ -1,3 +1,5 @@
+// The thread-free steps of video playback on FFmpeg: the demultiplexer over a byte source, the stream choice, decoders
+// and the picture and sound converters.
 #include "mmedialib/video_media.h"
 
 #include "mmedialib/ffmpeg_log.h"

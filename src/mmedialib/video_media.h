@@ -1,3 +1,4 @@
+// The thread-free steps of video playback on FFmpeg: demultiplexer, stream choice, decoders and converters.
 #pragma once
 
 #include "mmedialib/video_byte_source.h"

@@ -1,3 +1,4 @@
+// The packet queue between the video reader and a decoder: putting, taking, flushing and aborting.
 #include "mmedialib/video_packet_queue.h"
 
 #include "mmedialib/video_wakeup.h"

@@ -1,3 +1,4 @@
+// The queue of one stream's packets from the video reader thread to its decoder.
 #pragma once
 
 #include <cstdint>

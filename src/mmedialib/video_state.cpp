@@ -1,3 +1,5 @@
+// The state of one video playback: starting and stopping its threads, the reader's loop, opening streams, the picture
+// queue, the video clock and the events for the main thread.
 #include "mmedialib/video_state.h"
 
 #include "data/signal_slot.h"

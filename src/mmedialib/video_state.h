@@ -1,3 +1,4 @@
+// The state of one video playback shared by its threads (TVideoState), its settings and its events for the main thread.
 #pragma once
 
 #include "mmedialib/video_byte_source.h"

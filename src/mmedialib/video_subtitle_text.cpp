@@ -1,3 +1,4 @@
+// Turning the ASS event lines of a subtitle into the text it shows.
 #include "mmedialib/video_subtitle_text.h"
 
 #include <vector>

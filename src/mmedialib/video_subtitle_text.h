@@ -1,3 +1,4 @@
+// The text a video subtitle shows, from its ASS event lines.
 #pragma once
 
 #include <string>

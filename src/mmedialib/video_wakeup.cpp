@@ -1,3 +1,4 @@
+// The counted wakeup of the video pipeline's threads over an SDL mutex and condition.
 #include "mmedialib/video_wakeup.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The wakeup that lets the video pipeline's threads sleep instead of polling.
 #pragma once
 
 #include <cstdint>
