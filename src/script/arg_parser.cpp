@@ -1,3 +1,4 @@
+// Checking a command call's Lua arguments against its syntax and looking up the values read.
 #include "script/arg_parser.h"
 
 #include <wx/log.h>

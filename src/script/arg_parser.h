@@ -1,3 +1,4 @@
+// The checker of one script command call's arguments and the values it read (TArgParser).
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Building a command's syntax: its arguments, flags and documentation.
 #include "script/arg_syntax.h"
 
 #include <wx/log.h>

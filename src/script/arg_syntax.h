@@ -1,3 +1,4 @@
+// The syntax of one script command (TArgSyntax) and its flags.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Script command values: their payloads and getters, pushing them to Lua, and reading a Lua value in the kind that
+// fits.
 #include "script/arg_value.h"
 
 #include <lua.hpp>

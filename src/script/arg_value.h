@@ -1,3 +1,4 @@
+// The kinds of script command values and one argument, flag or result (TArgValue).
 #pragma once
 
 #include <cstdint>

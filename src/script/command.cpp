@@ -1,3 +1,5 @@
+// Running script commands: the command registry of syntaxes, the protected part of a call, the command stack and the
+// script system's start and end.
 #include "script/command.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Script commands (TCommand): the global Lua functions that the engine implements, their registry and calling
+// procedure.
 #pragma once
 
 #include <memory>

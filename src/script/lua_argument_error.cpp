@@ -1,3 +1,4 @@
+// Raising argument errors of C functions, through the command's sink while a command checks its arguments.
 #include "script/lua_argument_error.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Argument errors of C functions that Lua calls, and the sink through which a command raises them in its own name.
 #pragma once
 
 struct lua_State;

@@ -1,3 +1,4 @@
+// The table, field and enum constant globals that scripts see.
 #include "script/lua_constants.h"
 
 #include <lua.hpp>

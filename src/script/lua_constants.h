@@ -1,3 +1,4 @@
+// The global names through which scripts address the game's data and compare its values.
 #pragma once
 
 #include <cstdint>

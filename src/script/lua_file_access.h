@@ -1,3 +1,4 @@
+// Where the game's scripts may change files, and the checks of the paths they give.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The Lua state of the game's scripts: starting and closing it, protected calls, running script text, calling event
+// handlers and hooks, reporting their failures, and "print".
 #include "script/lua_glue.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The one Lua state of the game's scripts and the glue through which the engine runs script text, handlers and hooks.
 #pragma once
 
 #include <cstddef>

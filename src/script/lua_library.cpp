@@ -1,3 +1,5 @@
+// The changed standard libraries of game scripts: "print", the checked "io.open", loading only source text, and the
+// functions that are not available.
 #include "script/lua_library.h"
 
 #include <cerrno>

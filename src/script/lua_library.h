@@ -1,3 +1,4 @@
+// The changes to Lua's standard libraries for game scripts.
 #pragma once
 
 #include <cstddef>

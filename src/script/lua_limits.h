@@ -1,3 +1,4 @@
+// The memory and time bounds of the game's scripts.
 #pragma once
 
 #include <cstddef>

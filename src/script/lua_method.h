@@ -1,3 +1,4 @@
+// The wrapper that keeps C++ exceptions from leaving a C function that Lua calls.
 #pragma once
 
 #include "script/lua_scratch.h"

@@ -1,3 +1,4 @@
+// Clamped conversions of script numbers to the engine's integers and floats.
 #include "script/lua_numbers.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Numbers from scripts to the engine's 32-bit integers and floats, clamped.
 #pragma once
 
 #include <cstdint>

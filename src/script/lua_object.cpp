@@ -1,3 +1,5 @@
+// Object userdata: the payloads of engine userdata, the methods through which scripts read and change a data object's
+// fields, names and links, and their garbage collection.
 #include "script/lua_object.h"
 
 #include <limits>

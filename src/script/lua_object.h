@@ -1,3 +1,4 @@
+// Object userdata, through which scripts hold data objects, and the engine userdata they share with sprites.
 #pragma once
 
 #include <cstdint>

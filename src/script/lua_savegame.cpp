@@ -1,3 +1,4 @@
+// Storing the scripts' own globals as rows of the script-variables table and restoring them from a savegame.
 #include "script/lua_savegame.h"
 
 #include <algorithm>

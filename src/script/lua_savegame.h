@@ -1,3 +1,4 @@
+// The game's own Lua variables in savegames.
 #pragma once
 
 class TNarravelle;

@@ -1,3 +1,4 @@
+// The scratch storage of C++ values that Lua C functions hold across calls that may raise.
 #include "script/lua_scratch.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Storage for the C++ values that a Lua C function needs across Lua calls that may raise.
 #pragma once
 
 #include <cstddef>

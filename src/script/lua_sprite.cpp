@@ -1,3 +1,4 @@
+// Sprite userdata: "createSprite" and the sprite methods.
 #include "script/lua_sprite.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// Sprite userdata: picture references that scripts make and own.
 #pragma once
 
 struct lua_State;

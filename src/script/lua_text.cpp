@@ -1,3 +1,4 @@
+// UTF-8 decoding and encoding of texts between the engine and Lua.
 #include "script/lua_text.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Text between the engine and Lua: UTF-8 with invalid bytes replaced, and the system code page.
 #pragma once
 
 #include <cstddef>

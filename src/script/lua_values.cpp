@@ -1,3 +1,4 @@
+// Pushing the engine's compound values to Lua as tables and reading them back, lists included.
 #include "script/lua_values.h"
 
 #include <climits>

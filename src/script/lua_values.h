@@ -1,3 +1,4 @@
+// The table forms in which scripts see points, rectangles, sprites, paths and lists.
 #pragma once
 
 #include <wx/filename.h>

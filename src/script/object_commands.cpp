@@ -1,3 +1,4 @@
+// The script commands "getObject" and "getTime" and their syntaxes.
 #include "script/object_commands.h"
 
 #include <cstdint>

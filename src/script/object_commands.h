@@ -1,3 +1,4 @@
+// The object group of script commands: "getObject" and "getTime".
 #pragma once
 
 #include <wx/string.h>

@@ -1,3 +1,4 @@
+// Resolving object paths: tuples, table parts with object names and field steps through links.
 #include "script/object_path.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Object paths, the texts through which scripts name data objects.
 #pragma once
 
 #include <cstdint>

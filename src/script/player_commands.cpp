@@ -1,3 +1,5 @@
+// The player group of script commands: actions and animations, volumes, the cursor, screenshots, handlers and hooks,
+// and the Steam statistics.
 #include "script/player_commands.h"
 
 #include <algorithm>

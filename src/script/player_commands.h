@@ -1,3 +1,4 @@
+// The player group of script commands, which reach the running game through the script host.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The installed script host and the idle one that stands in while no game is there.
 #include "script/script_host.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// What the player's script commands need of the running game (TScriptHost), with its events, hooks and volumes.
 #pragma once
 
 #include <cstdint>
