@@ -1,3 +1,4 @@
+// The console's lookups and listings of running animations: by name, by data id, by object, and their texture sizes.
 #include "world/animation_listings.h"
 
 #include <algorithm>

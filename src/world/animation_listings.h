@@ -1,3 +1,4 @@
+// The lookups and listings of the running animations that the debug console uses.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// What a click, a hover or a replayed command asks of an element: request kinds, the request and the target filter.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The command state: the hovered and target elements, the used item, the active and pending commands, and requests sent
+// to elements.
 #include "world/command_state.h"
 
 #include <wx/log.h>

@@ -1,3 +1,4 @@
+// The memory of what the player does with the mouse (TCommandState).
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Registering a handler on the plain conditions a condition is made of, with cycles logged, and unregistering it.
 #include "world/condition_registration.h"
 
 #include <set>

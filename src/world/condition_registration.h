@@ -1,3 +1,4 @@
+// Registering a field-change handler on every plain condition that a condition is made of.
 #pragma once
 
 #include "data/data_group.h"

@@ -1,3 +1,5 @@
+// Running actions: starting, stopping, stepping, suspending and resuming them, their rows in savegames, and the
+// console's lookups and listings.
 #include "world/g_action.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// One running action (TGAction, THAction), the running-actions list and what skipping a cutscene collects.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Characters: the managed element hit on the opaque pixels of its frame, and the run-time character's position, scale,
+// placement in scenes, turning, drawing and saved state.
 #include "world/g_character.h"
 
 #include <algorithm>

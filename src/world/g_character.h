@@ -1,3 +1,4 @@
+// Characters: their managed element (TMCharacter), the run-time character (TGCharacter) and its comment groups.
 #pragma once
 
 #include <cstdint>

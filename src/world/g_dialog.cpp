@@ -1,3 +1,5 @@
+// The dialog on screen: its available lines laid out in the character's dialog area, the arrows, the hovered line and
+// the chosen line turned into the game's dialog action.
 #include "world/g_dialog.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The dialog on screen (TGDialog).
 #pragma once
 
 #include <array>

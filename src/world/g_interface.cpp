@@ -1,3 +1,5 @@
+// Interfaces over the scene: their buttons by kind, item slots, the active command, visibility, fades, hit tests,
+// painting, and the handler that follows their rows.
 #include "world/g_interface.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A panel over the scene (TGInterface): a command bar or an inventory bound to an Interfaces row.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The scene control: brightness, painting in draw order, the element under the mouse, background and brightness map,
+// the effect fade, the scene's objects and the characters that stand in it.
 #include "world/g_scene.h"
 
 #include <algorithm>

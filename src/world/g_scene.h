@@ -1,3 +1,4 @@
+// The scene control (TGScene), which shows one scene, and the handler that follows the scene's row.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Displayed texts: setting them up, laying out and placing their lines, drawing them, their events and hook, savegames,
+// suspending and resuming.
 #include "world/g_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A text on screen (TGText) and the elements texts are attached to.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The menu stopwatch and the game record as the world reaches them through the game control.
 #include "world/game_control_interface.h"
 
 #include "data/narravelle_object.h"

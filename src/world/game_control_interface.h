@@ -1,3 +1,4 @@
+// What the game world asks of the game control above it (TGameControlInterface).
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Directions of vectors, segment crossings, splitting point lists into polygons, their bounds and point-in-polygon
+// tests, without overflow.
 #include "world/geometry_helpers.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Free functions on integer points and polygons that hit tests, way borders and the facing of characters share.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Buttons of interfaces: their pictures, visibility and animation, the handler that follows their rows, and command and
+// scroll buttons.
 #include "world/m_button.h"
 
 #include <algorithm>

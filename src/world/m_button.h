@@ -1,3 +1,4 @@
+// Buttons of interfaces (TMButton) and their kinds: command, scroll and action-area buttons and item slots.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Scene objects and items: pictures, polygons, draw order and scrolling, particles, conditions that show and hide them,
+// and the item's hot spot and commands.
 #include "world/m_object.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The managed element of an Objects row (TMObject), scene objects (TGObject), their handler and items (TGItem).
 #pragma once
 
 #include <cstdint>

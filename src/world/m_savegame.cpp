@@ -1,3 +1,4 @@
+// A menu scene's savegame slot: its snapshot and title, drawn in its place, and saving the game into it.
 #include "world/m_savegame.h"
 
 #include "graphics/font.h"

@@ -1,3 +1,4 @@
+// One savegame slot of a menu scene (TMSavegame) and its clickable area.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Managed elements: texts and animations they show, visibility and fades, polygons, and the road from a command request
+// to an action, a walk or a comment.
 #include "world/managed_object.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The base of every drawn and clickable element (TManagedObject) and what a command's execution found out.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Starting, stopping and watching an animation on its outfit's character or on the element that shows it.
 #include "world/owner_animation.h"
 
 #include "schema/table_ids.h"

@@ -1,3 +1,4 @@
+// Starting, stopping and watching an animation for whoever shows it.
 #pragma once
 
 class TGAnimation;

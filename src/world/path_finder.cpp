@@ -1,3 +1,5 @@
+// The way-point path finder: the border crossing test, the nearest and visible way points, the shortest-path search and
+// the steps of a walk.
 #include "world/path_finder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The walkable geometry and the way points of a character's walk (TPathFinder).
 #pragma once
 
 #include <cstdint>

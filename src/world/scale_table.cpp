@@ -1,3 +1,4 @@
+// Building the scale table of a scene's rows from the scaled way points.
 #include "world/scale_table.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The character scale percent of every row of a scene (TScaleTable).
 #pragma once
 
 #include <cstdint>

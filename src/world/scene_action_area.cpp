@@ -1,3 +1,4 @@
+// The scenes' action areas: building them per scene, hit tests, and the enter and leave actions for a character.
 #include "world/scene_action_area.h"
 
 #include <algorithm>

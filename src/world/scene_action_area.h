@@ -1,3 +1,4 @@
+// A polygon of a scene that starts actions when a character walks into or out of it (TSceneActionArea).
 #pragma once
 
 #include <cstdint>
