@@ -1,3 +1,5 @@
+// The player's command-line options: parsing them, reading their values with a warning for each invalid one, and
+// opening the log file they name.
 #include "app/command_line.h"
 
 #include <cerrno>

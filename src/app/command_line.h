@@ -1,3 +1,4 @@
+// Reading the player's options from the command line, and what it gave besides them.
 #pragma once
 
 #include <cstdio>

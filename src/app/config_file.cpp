@@ -1,3 +1,4 @@
+// Reading "config.ini" (encoding, lines, values) into the player's settings and rewriting its volume lines.
 #include "app/config_file.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Reading the player's "config.ini" and rewriting its volume lines.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The debug console's state and keys: layout, the command line and its history, running a line and paging through the
+// result lines.
 #include "app/console.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The debug console for a game's authors (TConsole) and the words of a parsed console line.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Drawing the debug console over the game: the command line with its cursor, the result pages, the texture and
+// animation views and the completion popup.
 #include <algorithm>
 
 #include "app/console.h"

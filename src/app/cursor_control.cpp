@@ -1,3 +1,5 @@
+// The cursor control: the game's cursors and their commands, choosing the shown cursor animation, the dragged item and
+// painting it at the mouse.
 #include "app/cursor_control.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The control that draws the game's mouse cursor (TCursorControl) and its cursors.
 #pragma once
 
 #include <cstdint>

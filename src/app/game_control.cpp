@@ -1,3 +1,5 @@
+// The game control: the game's characters, each frame's update in named steps, texts and the dialog, mouse clicks,
+// holds and keys, and loading the game up to its first scene.
 #include "app/game_control.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The game control (TGameControl, THGameControl), which owns the running game and runs its frames, and the key bindings
+// of the game.
 #pragma once
 
 #include <cstdint>

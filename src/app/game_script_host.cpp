@@ -1,3 +1,5 @@
+// The script host of the running player, which reaches the game control, the renderer, the window and the running
+// lists.
 #include "app/game_script_host.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// Installing and removing the script host of the running player.
 #pragma once
 
 // The script host of the running player: the script commands reach the game

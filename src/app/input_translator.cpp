@@ -1,3 +1,5 @@
+// Translating window events into the game's input: mouse positions in game pixels, buttons and clicks per frame, keys
+// and focus.
 #include "app/input_translator.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The translation of the window's events into the game's input (TInputTranslator), and what it reaches.
 #pragma once
 
 #include <cstdint>

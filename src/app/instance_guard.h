@@ -1,3 +1,4 @@
+// The guard that lets one copy of the game run per user.
 #pragma once
 
 #include <string>

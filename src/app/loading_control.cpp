@@ -1,3 +1,4 @@
+// The loading screen: its pictures, the bar that shows the progress, and its music.
 #include "app/loading_control.h"
 
 #include <algorithm>

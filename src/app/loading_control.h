@@ -1,3 +1,4 @@
+// The loading screen (TLoadingControl) and its settings from a Loadings row.
 #pragma once
 
 #include <cstdint>

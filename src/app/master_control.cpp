@@ -1,3 +1,5 @@
+// The master control: the game's services and interfaces, its messages, mouse events, painting the overlays and the
+// action text, videos, screen shake and the loading screen.
 #include "app/master_control.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The content-independent part of the game control (TMasterControl) and the mouse event and click codes.
 #pragma once
 
 #include <cstdint>

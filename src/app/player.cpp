@@ -1,3 +1,5 @@
+// The player's process: the log, the user directory and "config.ini", the window and the renderer, start-up, the main
+// loop with its frames, and shut-down.
 #include "app/player.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The player's process: start-up, the main loop and shut-down, and the values they share.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The handlers of SIGTERM and SIGINT that mark a quit and stop running scripts and loads.
 #include "app/quit_signal.h"
 
 #include <atomic>

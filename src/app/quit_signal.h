@@ -1,3 +1,4 @@
+// The requests to quit that reach the player while it cannot look at its window's events.
 #pragma once
 
 // The requests to quit that reach the player while it cannot look at its

@@ -1,3 +1,4 @@
+// The named values that the command line and "config.ini" share.
 #pragma once
 
 #include <cstddef>

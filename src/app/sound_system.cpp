@@ -1,3 +1,4 @@
+// Making the player's sound system, with a maker that tests may replace.
 #include "app/master_control.h"
 
 #include "mmedialib/sound_audiere.h"

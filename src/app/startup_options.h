@@ -1,3 +1,4 @@
+// The settings collected before the window exists (StartupOptions).
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The version line at the head of the log.
 #include "app/version_line.h"
 
 #include "platform/build_info.h"

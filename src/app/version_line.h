@@ -1,3 +1,4 @@
+// The first line of the log file: the version values of this build.
 #pragma once
 
 #include <wx/string.h>
