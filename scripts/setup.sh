@@ -5,6 +5,7 @@ set -euo pipefail
 
 NAR_PACKAGES=(
   build-essential cmake pkg-config ccache clang
+  clang-format clang-tidy     # scripts/format.sh and scripts/tidy.sh
   libwxgtk3.2-dev             # wx-config and the wxWidgets base library
   libxml2-dev zlib1g-dev libpng-dev libjpeg-dev libgif-dev
   liblua5.1-0-dev libglew-dev libassimp-dev libsquish-dev libglm-dev
