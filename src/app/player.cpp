@@ -257,6 +257,45 @@ wxString GetWindowCaption() {
   return IsGermanLanguage(wxLocale::GetSystemLanguage()) ? "Hollowmere: Sieben Laternen" : "Hollowmere: Seven Lanterns";
 }
 
+namespace {
+
+// Opens the window at the size the options choose for the game, or at the
+// game's own size when the window system cannot give that one, and hides the
+// system's cursor; false when no window opens.
+bool OpenGameWindow(const StartupOptions& options, const TSize& gameSize, TSize& windowSize) {
+  TSize desktop;
+  const TSize* desktopSize = nullptr;
+  if (options.fullScreen) {
+    g_videoFlags |= SDL_FULLSCREEN;
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (info != nullptr && info->current_w > 0 && info->current_h > 0) {
+      desktop = TSize(info->current_w, info->current_h);
+      desktopSize = &desktop;
+    }
+  }
+  windowSize = ChooseWindowSize(options, gameSize, desktopSize);
+  // A size the window system cannot give (a Resolution the screen or the
+  // driver does not have) falls back to the game's own.
+  bool windowOpen = false;
+  if (!(windowSize == gameSize)) {
+    windowOpen = CreateGameWindow(windowSize, gameSize, wxLOG_Warning);
+    if (!windowOpen) {
+      wxLogWarning("The window size %dx%d could not be opened; the game's size %dx%d is used.", windowSize.width,
+                   windowSize.height, gameSize.width, gameSize.height);
+      windowSize = gameSize;
+    }
+  }
+  if (!windowOpen && !CreateGameWindow(windowSize, gameSize)) {
+    wxLogError("Unable to open screen surface.");
+    return false;
+  }
+  // The game draws its own cursor.
+  SDL_ShowCursor(SDL_DISABLE);
+  return true;
+}
+
+}  // namespace
+
 bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   SDL_EnableUNICODE(1);
   SDL_EnableKeyRepeat(500, 50);
@@ -360,34 +399,9 @@ bool InitPlayer(TSize& windowSize, TSize& gameSize, int argc, char** argv) {
   gameSize = TSize(resolution.x, resolution.y);
   GameViewport = TRect(0, 0, gameSize.width, gameSize.height);
   HoldTime = settings.GetInt(kGameFieldHoldTime);
-  TSize desktop;
-  const TSize* desktopSize = nullptr;
-  if (options.fullScreen) {
-    g_videoFlags |= SDL_FULLSCREEN;
-    const SDL_VideoInfo* info = SDL_GetVideoInfo();
-    if (info != nullptr && info->current_w > 0 && info->current_h > 0) {
-      desktop = TSize(info->current_w, info->current_h);
-      desktopSize = &desktop;
-    }
-  }
-  windowSize = ChooseWindowSize(options, gameSize, desktopSize);
-  // A size the window system cannot give (a Resolution the screen or the
-  // driver does not have) falls back to the game's own.
-  bool windowOpen = false;
-  if (!(windowSize == gameSize)) {
-    windowOpen = CreateGameWindow(windowSize, gameSize, wxLOG_Warning);
-    if (!windowOpen) {
-      wxLogWarning("The window size %dx%d could not be opened; the game's size %dx%d is used.", windowSize.width,
-                   windowSize.height, gameSize.width, gameSize.height);
-      windowSize = gameSize;
-    }
-  }
-  if (!windowOpen && !CreateGameWindow(windowSize, gameSize)) {
-    wxLogError("Unable to open screen surface.");
+  if (!OpenGameWindow(options, gameSize, windowSize)) {
     return false;
   }
-  // The game draws its own cursor.
-  SDL_ShowCursor(SDL_DISABLE);
 
   if (!g_control->LoadGame(options.gameFile, options.password, options.language) || IsQuitSignalled()) {
     return false;
