@@ -37,6 +37,9 @@ constexpr size_t kAnimationBytes = kStringBytes + 8 + 8 + 4;
 constexpr size_t kChannelBytes = kStringBytes + 4 * 3;
 constexpr size_t kVectorKeyBytes = 8 + 3 * 4;
 constexpr size_t kQuatKeyBytes = 8 + 4 * 4;
+// Scene memory of an item that its owner holds through an array of pointers,
+// beyond the item itself: its slot in that array.
+constexpr size_t kPointerSlotBytes = sizeof(void*);
 
 static_assert(sizeof(ai_real) == 4, "the stream carries single-precision scenes");
 static_assert(sizeof(aiMatrix4x4) == kMatrixBytes && sizeof(aiVector3D) == 12 && sizeof(aiColor4D) == 16,
@@ -324,7 +327,7 @@ bool ReadMesh(TStreamReader& in, aiMesh& mesh) {
     }
   }
   uint32_t bones = 0;
-  if (!in.Count(bones, kBoneBytes, sizeof(aiBone) + sizeof(aiBone*))) {
+  if (!in.Count(bones, kBoneBytes, sizeof(aiBone) + kPointerSlotBytes)) {
     return false;
   }
   if (bones > 0) {
@@ -366,7 +369,7 @@ bool ReadNode(TStreamReader& in, aiNode& node) {
     }
     node.mNumMeshes = meshes;
   }
-  if (!in.Count(children, kNodeBytes, sizeof(aiNode) + sizeof(aiNode*))) {
+  if (!in.Count(children, kNodeBytes, sizeof(aiNode) + kPointerSlotBytes)) {
     return false;
   }
   if (children > 0) {
@@ -441,7 +444,7 @@ bool ReadVectorKeys(TStreamReader& in, uint32_t& count, Key*& keys) {
 bool ReadAnimation(TStreamReader& in, aiAnimation& animation) {
   uint32_t channels = 0;
   if (!in.String(animation.mName) || !in.F64(animation.mDuration) || !in.F64(animation.mTicksPerSecond) ||
-      !in.Count(channels, kChannelBytes, sizeof(aiNodeAnim) + sizeof(aiNodeAnim*))) {
+      !in.Count(channels, kChannelBytes, sizeof(aiNodeAnim) + kPointerSlotBytes)) {
     return false;
   }
   if (channels > 0) {
@@ -489,7 +492,7 @@ bool ReadScene(TStreamReader& in, aiScene& scene) {
     return in.Fail("it has too many materials");
   }
   if (materials > 0) {
-    if (!in.Charge(size_t(materials) * (sizeof(aiMaterial) + sizeof(aiMaterial*)))) {
+    if (!in.Charge(size_t(materials) * (sizeof(aiMaterial) + kPointerSlotBytes))) {
       return false;
     }
     scene.mMaterials = new aiMaterial*[materials]();
@@ -499,7 +502,7 @@ bool ReadScene(TStreamReader& in, aiScene& scene) {
     }
   }
   uint32_t meshes = 0;
-  if (!in.Count(meshes, kMeshBytes, sizeof(aiMesh) + sizeof(aiMesh*))) {
+  if (!in.Count(meshes, kMeshBytes, sizeof(aiMesh) + kPointerSlotBytes)) {
     return false;
   }
   if (meshes > 0) {
@@ -516,7 +519,7 @@ bool ReadScene(TStreamReader& in, aiScene& scene) {
     return false;
   }
   uint32_t animations = 0;
-  if (!in.Count(animations, kAnimationBytes, sizeof(aiAnimation) + sizeof(aiAnimation*))) {
+  if (!in.Count(animations, kAnimationBytes, sizeof(aiAnimation) + kPointerSlotBytes)) {
     return false;
   }
   if (animations > 0) {
