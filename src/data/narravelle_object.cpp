@@ -68,7 +68,9 @@ TNarravelleObject::TNarravelleObject(const TNarravelleObject* object) { Attach(o
 TNarravelleObject::TNarravelleObject(const TNarravelleObject& other) { Attach(&other); }
 
 TNarravelleObject& TNarravelleObject::operator=(const TNarravelleObject& other) {
-  Attach(&other);
+  if (&other != this) {
+    Attach(&other);
+  }
   return *this;
 }
 
