@@ -3,16 +3,16 @@
 // value updates through the data model (read the value, write it plus one).
 // The two alternate which goes first; the counter "ratio" is interpreter
 // time over loop time.
-#include <chrono>
-#include <cstdint>
-
-#include <benchmark/benchmark.h>
-
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "world/g_action.h"
+
+#include <chrono>
+#include <cstdint>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

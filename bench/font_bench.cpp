@@ -3,20 +3,12 @@
 // loop that draws the same glyph rectangles at the same places with
 // TPictureIO::DrawPart, in the same run; and measuring and wrapping 2,000
 // characters, which need no window.
-#include <chrono>
-#include <memory>
-#include <string>
-#include <vector>
+#include "graphics/font.h"
 
-#include <GL/glew.h>
-#include <benchmark/benchmark.h>
-#include <wx/arrstr.h>
-#include <wx/filename.h>
-
+#include "bench_window.h"
 #include "data/narravelle_object.h"
 #include "data/sprite.h"
 #include "data/value.h"
-#include "graphics/font.h"
 #include "graphics/graphics_ogl.h"
 #include "graphics/paint_control.h"
 #include "graphics/picture_format.h"
@@ -26,7 +18,16 @@
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "support/test_environment.h"
-#include "bench_window.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+#include <wx/arrstr.h>
+#include <wx/filename.h>
 
 namespace {
 

@@ -8,6 +8,13 @@
 // wait for the drawing to finish (glFinish), and the frames are timed only
 // while the preloader has nothing to decode or upload, so that both draw the
 // same pictures.
+#include "app/game_control.h"
+#include "bench_window.h"
+#include "graphics/graphics_ogl.h"
+#include "graphics/preload_queue.h"
+#include "mmedialib/audio_device.h"
+#include "mmedialib/sound_audiere.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -19,13 +26,6 @@
 #include <benchmark/benchmark.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
-
-#include "app/game_control.h"
-#include "bench_window.h"
-#include "graphics/graphics_ogl.h"
-#include "graphics/preload_queue.h"
-#include "mmedialib/audio_device.h"
-#include "mmedialib/sound_audiere.h"
 
 namespace {
 

@@ -3,20 +3,20 @@
 // from one prepared client array per emitter (the ratio is the renderer's
 // time over the loop's, same run, same window), and loading an effect with a
 // pre-warm of 60 s.
-#include <chrono>
-#include <memory>
-#include <vector>
-
-#include <GL/glew.h>
-#include <benchmark/benchmark.h>
-
+#include "bench_window.h"
 #include "data/narravelle_object.h"
 #include "graphics/g_particle_system.h"
 #include "graphics/graphics_ogl.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
-#include "bench_window.h"
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -1,15 +1,16 @@
 // The OpenGL renderer in a window (Xvfb in CI): drawing many sprites from
 // shared pages beside a minimal immediate-mode loop drawing the same quads,
 // tile uploads, and one page flush per compression setting.
+#include "graphics/graphics_ogl.h"
+
+#include "bench_window.h"
+
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
-
-#include "graphics/graphics_ogl.h"
-#include "bench_window.h"
 
 namespace {
 

@@ -10,6 +10,17 @@
 //
 // Import: the demo figure imported through the import process beside the
 // same import in this process.
+#include "graphics/model.h"
+
+#include "bench_window.h"
+#include "common/gltf_writer.h"
+#include "graphics/graphics_ogl.h"
+#include "graphics/model_animator.h"
+#include "graphics/model_scene.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -20,16 +31,6 @@
 #include <GL/glew.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
-
-#include "bench_window.h"
-#include "common/gltf_writer.h"
-#include "graphics/graphics_ogl.h"
-#include "graphics/model.h"
-#include "graphics/model_animator.h"
-#include "graphics/model_scene.h"
-#include "schema/field_ids.h"
-#include "schema/narravelle_game.h"
-#include "schema/table_ids.h"
 
 namespace {
 

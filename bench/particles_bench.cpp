@@ -1,15 +1,15 @@
 // Depth sorting against std::stable_sort of the same offsets by key (the
 // reference of the same run), and the cost of one emitter step by particle
 // count, kind and blend mode (0 sorts, 1 does not).
+#include "graphics/particle_emitter.h"
+#include "graphics/radix_sorter.h"
+
 #include <algorithm>
 #include <numeric>
 #include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-
-#include "graphics/particle_emitter.h"
-#include "graphics/radix_sorter.h"
 
 namespace {
 

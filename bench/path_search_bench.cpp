@@ -5,7 +5,14 @@
 // start and goal far apart. Before timing, each way system checks that both
 // find the same length (the benchmark fails otherwise). A full FindPath with
 // blocks in the border is reported beside.
-#include <benchmark/benchmark.h>
+#include "data/data_group.h"
+#include "data/narravelle.h"
+#include "data/narravelle_object.h"
+#include "data/value.h"
+#include "harness/way_system_builder.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "world/path_finder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,14 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/data_group.h"
-#include "data/narravelle.h"
-#include "data/narravelle_object.h"
-#include "data/value.h"
-#include "harness/way_system_builder.h"
-#include "schema/field_ids.h"
-#include "schema/narravelle_game.h"
-#include "world/path_finder.h"
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -1,18 +1,19 @@
 // Loading a picture file costs what decoding and uploading it cost: the
 // reference decodes the same file with its reader and uploads the pixels
 // directly, in the same run.
+#include "graphics/picture_io.h"
+
+#include "data/file.h"
+#include "graphics/picture_format.h"
+#include "graphics/picture_source.h"
+#include "graphics/texture_page.h"
+#include "harness/recording_renderer.h"
+#include "support/test_environment.h"
+
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-
-#include "data/file.h"
-#include "harness/recording_renderer.h"
-#include "graphics/picture_format.h"
-#include "graphics/picture_io.h"
-#include "graphics/picture_source.h"
-#include "graphics/texture_page.h"
-#include "support/test_environment.h"
 
 namespace {
 

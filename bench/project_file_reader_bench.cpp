@@ -2,11 +2,10 @@
 // empty callbacks, so that the reader's cost over the parser shows: warm
 // (reloads in one process) and cold (each load in a fresh process, as the
 // player loads its project once, with the peak RSS of that process).
-#include <benchmark/benchmark.h>
+#include "data/project_file_reader.h"
 
 #include "data/file.h"
 #include "data/narravelle_object.h"
-#include "data/project_file_reader.h"
 #include "data/xml_writer.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <spawn.h>
 #include <sys/wait.h>

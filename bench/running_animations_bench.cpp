@@ -4,12 +4,7 @@
 // pause, frame, delay, loop, range and direction fields, the frame rows'
 // indices, the new frame). The two alternate which goes first; the counter
 // "ratio" is update time over loop time.
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <vector>
-
-#include <benchmark/benchmark.h>
+#include "world/running_animations.h"
 
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
@@ -17,7 +12,13 @@
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "world/g_animation.h"
-#include "world/running_animations.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -4,19 +4,19 @@
 // each, appended to a list). The two alternate which goes first; the counter
 // "ratio" is draw-order time over loop time, which stays small when the
 // unmarked objects are merged rather than sorted.
-#include <chrono>
-#include <cstdint>
-#include <memory>
-#include <vector>
-
-#include <benchmark/benchmark.h>
-
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
 #include "world/g_scene.h"
 #include "world/managed_object.h"
 #include "world/running_animations.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -19,9 +19,8 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <wx/init.h>
-
 #include <lua.hpp>
+#include <wx/init.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The sprite cache at 10,000 entries: every picture load looks its key up,
 // and the game control purges in every frame in which the entry count changed.
+#include "harness/recording_renderer.h"
+
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <wx/string.h>
-
-#include "harness/recording_renderer.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Packing picture tiles into texture pages on the main thread: every upload
 // and every freed picture pays this book-keeping before the back end's own
 // work. A baseline for the back end's upload benchmarks.
+#include "harness/recording_renderer.h"
+
 #include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-
-#include "harness/recording_renderer.h"
 
 namespace {
 

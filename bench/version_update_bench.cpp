@@ -1,8 +1,6 @@
 // Converting a large project of version 113, beside reading the same file in
 // the same run: every step visits the records it changes once, so the update
 // takes no longer than the load.
-#include <benchmark/benchmark.h>
-
 #include "data/narravelle_object.h"
 #include "data/xml_writer.h"
 #include "schema/field_ids.h"
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <wx/log.h>
 

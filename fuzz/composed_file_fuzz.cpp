@@ -3,6 +3,7 @@
 // inflated as its flags say, as the player opens the files of a packed game.
 // The password is "fuzz"; the seeds are containers made with it.
 #include "data/composed_file.h"
+
 #include "data/file.h"
 #include "data/memory_buffer.h"
 #include "fuzz_input_file.h"

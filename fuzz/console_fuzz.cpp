@@ -11,15 +11,11 @@
 // completion popup is filled, filtered and drawn as typing changes it. Lua is not
 // started (script text has its own target) and no log file is named, so EXEC
 // and the log commands answer with their failure lines.
-#include <cstdint>
-#include <cstdlib>
-#include <memory>
-
-#include <wx/init.h>
-#include <wx/log.h>
-
 #include "app/console.h"
+
 #include "app/game_control.h"
+#include "discard_log.h"
+#include "fuzz_renderer.h"
 #include "harness/element_test_control.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
@@ -29,11 +25,15 @@
 #include "schema/table_ids.h"
 #include "world/g_action.h"
 #include "world/g_character.h"
-#include "discard_log.h"
-#include "fuzz_renderer.h"
 #include "world/running_animations.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
 #include <SDL_keysym.h>
+#include <wx/init.h>
+#include <wx/log.h>
 
 namespace {
 

@@ -7,11 +7,12 @@
 // spacing, line spacing, space width and maximum line width (int32 each), a
 // flags byte (bit 0 wrap at the maximum), then three texts separated by zero
 // bytes: the alphabet, the kerning text and the text (UTF-8, else Latin-1).
+#include "graphics/font.h"
+
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/signal_slot.h"
 #include "data/value.h"
-#include "graphics/font.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"

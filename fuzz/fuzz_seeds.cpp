@@ -2,12 +2,14 @@
 // dictionary, at build time: the demo game and the committed test documents
 // in every form the targets take them, and a few small pictures of each
 // format. Usage: fuzz_seeds DEMO_DIRECTORY TEST_DATA_DIRECTORY OUTPUT_DIRECTORY
+#include "common/audio_encoder.h"
+#include "common/gltf_writer.h"
 #include "data/composed_file.h"
 #include "data/file.h"
 #include "data/memory_buffer.h"
-#include "data/xml_names.h"
 #include "data/player_settings.h"
 #include "data/sprite.h"
+#include "data/xml_names.h"
 #include "data/xml_writer.h"
 #include "graphics/model_scene.h"
 #include "graphics/model_scene_stream.h"
@@ -15,8 +17,6 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
-#include "common/audio_encoder.h"
-#include "common/gltf_writer.h"
 
 #include <algorithm>
 #include <cstdint>

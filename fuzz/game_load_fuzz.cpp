@@ -10,16 +10,6 @@
 // screen shake. The game's directory holds the pictures the seeds name.
 // With NAR_GAME_LOAD_SEEDS naming a directory, the target writes its seeds
 // there and ends.
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
-#include <wx/init.h>
-#include <wx/log.h>
-
 #include "app/game_control.h"
 #include "data/utilities.h"
 #include "data/xml_writer.h"
@@ -30,6 +20,16 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/init.h>
+#include <wx/log.h>
 
 namespace {
 

@@ -4,13 +4,6 @@
 // The maximum and the pre-warm are capped by the harness to keep inputs
 // quick; the loader's own bounds are tested elsewhere. The sanitizers catch
 // undefined conversions and bad memory use.
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-
-#include <fuzzer/FuzzedDataProvider.h>
-#include <wx/log.h>
-
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/stopwatch.h"
@@ -19,6 +12,13 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include <fuzzer/FuzzedDataProvider.h>
+#include <wx/log.h>
 
 namespace {
 

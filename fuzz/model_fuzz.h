@@ -1,17 +1,17 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include <assimp/scene.h>
-#include <wx/log.h>
-
 #include "discard_log.h"
 #include "graphics/model.h"
 #include "graphics/model_animator.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <assimp/scene.h>
+#include <wx/log.h>
 
 // A game whose outfit names the model the model targets take their scenes
 // for; messages are formatted and dropped.

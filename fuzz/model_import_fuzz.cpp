@@ -7,14 +7,14 @@
 // its meshes converted and its animations evaluated as the player does before
 // drawing (no OpenGL). The first byte picks the format hint; the rest is the
 // file.
+#include "graphics/model_scene.h"
+#include "graphics/model_scene_stream.h"
+#include "model_fuzz.h"
+
 #include <cstdint>
 #include <string>
 
 #include <assimp/scene.h>
-
-#include "graphics/model_scene.h"
-#include "graphics/model_scene_stream.h"
-#include "model_fuzz.h"
 
 namespace {
 

@@ -2,10 +2,11 @@
 // stream as the player reads them, and when they make a scene, that scene
 // measured, converted, placed and animated as the player does before drawing
 // (no OpenGL). A crashed or subverted import process may send anything.
-#include <cstdint>
-
 #include "graphics/model_scene_stream.h"
+
 #include "model_fuzz.h"
+
+#include <cstdint>
 
 namespace {
 

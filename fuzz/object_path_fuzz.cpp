@@ -2,13 +2,14 @@
 // project, with warnings on and off, and walked as the rest of a path from
 // an object, as scripts hand paths to "getObject", "setValue" and the object
 // lists. Every result must be the object a path can name or an empty handle.
+#include "script/object_path.h"
+
 #include "data/narravelle_object.h"
+#include "discard_log.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "script/lua_text.h"
-#include "script/object_path.h"
-#include "discard_log.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,6 +2,8 @@
 // game may carry them, stepped a while. Aborts when a particle leaves what the
 // renderer relies on (count, lives, colour bytes, frame cells, the depth
 // order); the sanitizers catch undefined conversions.
+#include "graphics/particle_emitter.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -9,8 +11,6 @@
 #include <vector>
 
 #include <fuzzer/FuzzedDataProvider.h>
-
-#include "graphics/particle_emitter.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "graphics/picture_format.h"
+#include "graphics/picture_mem.h"
+#include "graphics/picture_source.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include <wx/log.h>
-
-#include "graphics/picture_format.h"
-#include "graphics/picture_mem.h"
-#include "graphics/picture_source.h"
 
 // Reads one input as a picture file the way the player does: header, a
 // buffer of the header's size, pixels. The input's length picks the buffer

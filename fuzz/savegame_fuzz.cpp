@@ -5,18 +5,6 @@
 // its recording renderer. With NAR_SAVEGAME_SEEDS
 // naming a directory, the target writes a savegame, a bookmark and a file
 // written without a password there as seeds, then ends.
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <wx/init.h>
-#include <wx/log.h>
-
 #include "app/game_control.h"
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
@@ -33,6 +21,17 @@
 #include "schema/narravelle_game.h"
 #include "world/m_savegame.h"
 #include "world/savegame_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/init.h>
+#include <wx/log.h>
 
 namespace {
 

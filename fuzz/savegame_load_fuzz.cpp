@@ -8,19 +8,6 @@
 // running game: a bookmark saved at start-up is loaded first. With
 // NAR_SAVEGAME_LOAD_SEEDS naming a directory, the target writes that
 // bookmark's document in both ways as seeds, then ends.
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <wx/init.h>
-#include <wx/log.h>
-
 #include "app/game_control.h"
 #include "data/composed_file.h"
 #include "data/memory_buffer.h"
@@ -37,6 +24,18 @@
 #include "script/lua_savegame.h"
 #include "support/game_records.h"
 #include "world/savegame_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/init.h>
+#include <wx/log.h>
 
 namespace {
 

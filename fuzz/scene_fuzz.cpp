@@ -6,24 +6,13 @@
 // row's fields written back with notification, as action parts and scripts
 // change them. With NAR_SCENE_SEEDS naming a directory, the target writes
 // seeds there and ends.
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
-
-#include <unistd.h>
-
-#include <wx/init.h>
-#include <wx/log.h>
-
 #include "app/game_control.h"
 #include "data/utilities.h"
 #include "data/xml_writer.h"
 #include "discard_log.h"
+#include "fuzz_input_file.h"
 #include "fuzz_renderer.h"
 #include "graphics/picture_io.h"
-#include "fuzz_input_file.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
@@ -33,6 +22,16 @@
 #include "world/m_savegame.h"
 #include "world/running_animations.h"
 #include "world/savegame_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+#include <wx/init.h>
+#include <wx/log.h>
 
 namespace {
 

@@ -8,6 +8,7 @@
 // after a fixed number of instructions, memory is capped, standard input and
 // output are /dev/null, and file names must stay inside a private directory.
 #include "data/narravelle_object.h"
+#include "discard_log.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -18,7 +19,6 @@
 #include "script/lua_text.h"
 #include "script/player_commands.h"
 #include "script/script_host.h"
-#include "discard_log.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -26,11 +26,10 @@
 #include <cstring>
 #include <string>
 
+#include <lua.hpp>
 #include <unistd.h>
 #include <wx/init.h>
 #include <wx/log.h>
-
-#include <lua.hpp>
 
 namespace {
 
@@ -302,9 +301,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CallLuaHookFunction(g_host.hooks[kScriptHookTextPosition].empty() ? wxString("setTextPosition")
                                                                     : g_host.hooks[kScriptHookTextPosition],
                       g_project->text);
-  CallLuaStringHook(g_host.hooks[kScriptHookActionText].empty() ? wxString("getActionText")
-                                                                : g_host.hooks[kScriptHookActionText],
-                    TPoint(-1, 5));
+  CallLuaStringHook(
+      g_host.hooks[kScriptHookActionText].empty() ? wxString("getActionText") : g_host.hooks[kScriptHookActionText],
+      TPoint(-1, 5));
   SetLuaGlobalObject("currentAction", g_project->scene);
   RecordBuiltInLuaGlobals();
   if (lua_gettop(L) != top) {

@@ -26,28 +26,16 @@
 // document whose every action starts; odd, a savegame state document. With
 // NAR_WORLD_STATE_SEEDS naming a directory, the target writes seeds of both
 // kinds there and ends.
-#include <algorithm>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include <wx/init.h>
-#include <wx/log.h>
-
 #include "app/cursor_control.h"
 #include "app/game_control.h"
 #include "data/utilities.h"
 #include "data/xml_writer.h"
 #include "discard_log.h"
-#include "fuzz_renderer.h"
 #include "fuzz_input_file.h"
+#include "fuzz_renderer.h"
 #include "graphics/paint_control.h"
-#include "harness/project_builder.h"
 #include "harness/element_test_control.h"
+#include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "harness/way_system_builder.h"
 #include "schema/action_part_commands.h"
@@ -67,6 +55,18 @@
 #include "world/m_object.h"
 #include "world/running_animations.h"
 #include "world/scene_action_area.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/init.h>
+#include <wx/log.h>
 
 namespace {
 

@@ -2,6 +2,9 @@
 // opening the log file they name.
 #include "app/command_line.h"
 
+#include "app/setting_choices.h"
+#include "data/utilities.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -9,9 +12,6 @@
 #include <wx/cmdline.h>
 #include <wx/log.h>
 #include <wx/msgout.h>
-
-#include "app/setting_choices.h"
-#include "data/utilities.h"
 
 namespace {
 

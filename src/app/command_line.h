@@ -1,13 +1,13 @@
 // Reading the player's options from the command line, and what it gave besides them.
 #pragma once
 
+#include "app/config_file.h"
+#include "app/startup_options.h"
+
 #include <cstdio>
 #include <memory>
 
 #include <wx/string.h>
-
-#include "app/config_file.h"
-#include "app/startup_options.h"
 
 struct TFileCloser {
   void operator()(FILE* file) const {

@@ -1,20 +1,19 @@
 // Reading "config.ini" (encoding, lines, values) into the player's settings and rewriting its volume lines.
 #include "app/config_file.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <vector>
-
-#include <wx/convauto.h>
-#include <wx/filename.h>
-#include <wx/log.h>
-
 #include "app/setting_choices.h"
 #include "data/file.h"
 #include "data/utilities.h"
+
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/convauto.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Reading the player's "config.ini" and rewriting its volume lines.
 #pragma once
 
+#include "app/startup_options.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #include <wx/string.h>
-
-#include "app/startup_options.h"
 
 // Where the values read from "config.ini" go. A null target leaves its value
 // alone (the command line set it); its line is still understood.

@@ -2,8 +2,6 @@
 // result lines.
 #include "app/console.h"
 
-#include <algorithm>
-
 #include "data/composed_file_manager.h"
 #include "graphics/font.h"
 #include "graphics/graphics_interface.h"
@@ -11,6 +9,8 @@
 #include "schema/narravelle_game.h"
 #include "world/animation_listings.h"
 #include "world/game_control_interface.h"
+
+#include <algorithm>
 
 #include <SDL_keysym.h>
 

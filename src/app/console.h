@@ -1,14 +1,14 @@
 // The debug console for a game's authors (TConsole) and the words of a parsed console line.
 #pragma once
 
+#include "data/stopwatch.h"
+
 #include <cstdint>
 #include <deque>
 #include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
-
-#include "data/stopwatch.h"
 
 class TFontManager;
 class TGameControlInterface;

@@ -1,10 +1,5 @@
 // The console's command language and its commands: how a line splits into
 // words and names, and what each command does to the running game.
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "app/console.h"
 #include "app/player.h"
 #include "data/trace_flags.h"
@@ -26,6 +21,12 @@
 #include "world/game_control_interface.h"
 #include "world/owner_animation.h"
 #include "world/running_animations.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 

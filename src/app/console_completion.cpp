@@ -1,9 +1,6 @@
 // The console's completion popup: which candidates the typed command offers
 // for the word under the cursor, how typing filters them and how the chosen
 // one goes into the line.
-#include <algorithm>
-#include <initializer_list>
-
 #include "app/console.h"
 #include "data/narravelle_object.h"
 #include "schema/field_ids.h"
@@ -12,6 +9,9 @@
 #include "world/animation_listings.h"
 #include "world/g_action.h"
 #include "world/game_control_interface.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 #include <SDL_keysym.h>
 

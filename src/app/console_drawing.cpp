@@ -1,7 +1,5 @@
 // Drawing the debug console over the game: the command line with its cursor, the result pages, the texture and
 // animation views and the completion popup.
-#include <algorithm>
-
 #include "app/console.h"
 #include "graphics/font.h"
 #include "graphics/graphics_interface.h"
@@ -10,6 +8,8 @@
 #include "schema/narravelle_game.h"
 #include "world/animation_listings.h"
 #include "world/game_control_interface.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -93,8 +93,7 @@ void TConsole::DrawCommandLine(TFontManager& fonts, TGraphicsInterface& graphics
   }
 }
 
-void TConsole::DrawOutput(TFontManager& fonts, TGraphicsInterface& graphics, int32_t width, int32_t height,
-                          int32_t h) {
+void TConsole::DrawOutput(TFontManager& fonts, TGraphicsInterface& graphics, int32_t width, int32_t height, int32_t h) {
   const int32_t top = m_topMargin + h;
   // A font tall for the game leaves no whole line; one line per page keeps
   // the output readable page by page.

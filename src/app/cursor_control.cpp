@@ -2,14 +2,14 @@
 // painting it at the mouse.
 #include "app/cursor_control.h"
 
-#include <algorithm>
-
 #include "graphics/picture_io.h"
 #include "schema/field_ids.h"
 #include "world/command_state.h"
 #include "world/game_control_interface.h"
 #include "world/m_object.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The control that draws the game's mouse cursor (TCursorControl) and its cursors.
 #pragma once
 
+#include "data/geometry.h"
+#include "data/narravelle_object.h"
+#include "graphics/paint_control.h"
+#include "world/g_animation.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "data/narravelle_object.h"
-#include "graphics/paint_control.h"
-#include "world/g_animation.h"
 
 class TGItem;
 

@@ -2,11 +2,6 @@
 // holds and keys, and loading the game up to its first scene.
 #include "app/game_control.h"
 
-#include <algorithm>
-
-#include <wx/filefn.h>
-#include <wx/log.h>
-
 #include "app/console.h"
 #include "app/cursor_control.h"
 #include "app/loading_control.h"
@@ -36,6 +31,11 @@
 #include "world/running_animations.h"
 #include "world/savegame_file.h"
 #include "world/scene_action_area.h"
+
+#include <algorithm>
+
+#include <wx/filefn.h>
+#include <wx/log.h>
 
 namespace {
 

@@ -2,6 +2,12 @@
 // of the game.
 #pragma once
 
+#include "app/master_control.h"
+#include "data/data_group.h"
+#include "world/g_dialog.h"
+#include "world/g_scene.h"
+#include "world/game_control_interface.h"
+
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -9,12 +15,6 @@
 
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "app/master_control.h"
-#include "data/data_group.h"
-#include "world/g_dialog.h"
-#include "world/g_scene.h"
-#include "world/game_control_interface.h"
 
 class TConsole;
 class TCursorControl;

@@ -1,11 +1,11 @@
 // Skipping a cutscene: the game control's side of Escape while one runs.
-#include <wx/filename.h>
-
 #include "app/game_control.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "world/g_action.h"
 #include "world/g_character.h"
+
+#include <wx/filename.h>
 
 namespace {
 

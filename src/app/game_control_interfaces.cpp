@@ -1,14 +1,14 @@
 // The game control's interfaces: building them for a new game, showing the
 // current character's, taking over their active command, and finding the
 // ones under the mouse.
-#include <algorithm>
-
 #include "app/game_control.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "world/g_action.h"
 #include "world/g_character.h"
 #include "world/g_interface.h"
+
+#include <algorithm>
 
 void TGameControl::CreateInterfaces() {
   // A new game state replaces the interfaces of an earlier one.

@@ -1,14 +1,14 @@
 // Where the shown interfaces sit on the screen and what they leave of it to
 // the scene, and the change of the controlled character.
-#include <algorithm>
-#include <cstdint>
-
 #include "app/game_control.h"
 #include "schema/field_ids.h"
 #include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "world/g_character.h"
 #include "world/g_interface.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 

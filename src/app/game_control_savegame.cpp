@@ -2,15 +2,6 @@
 // back: the run-time objects write what only they know into their rows
 // before the project writes its savegame document, and rebuild themselves
 // from the rows after the document was read.
-#include <bit>
-#include <initializer_list>
-#include <memory>
-#include <utility>
-#include <vector>
-
-#include <wx/filefn.h>
-#include <wx/log.h>
-
 #include "app/game_control.h"
 #include "data/composed_file_manager.h"
 #include "data/player_settings.h"
@@ -30,6 +21,15 @@
 #include "world/m_savegame.h"
 #include "world/running_animations.h"
 #include "world/savegame_file.h"
+
+#include <bit>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <wx/filefn.h>
+#include <wx/log.h>
 
 namespace {
 

@@ -1,16 +1,16 @@
 // How the view of a scene wider or taller than the screen moves: towards a
 // position the game asked for, after the followed character, and with the
 // mouse at the screen border; and the walk sounds that follow the view.
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-
 #include "app/game_control.h"
 #include "mmedialib/sound_interface.h"
 #include "schema/field_ids.h"
 #include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "world/g_character.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace {
 

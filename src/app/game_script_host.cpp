@@ -2,8 +2,6 @@
 // lists.
 #include "app/game_script_host.h"
 
-#include <SDL.h>
-
 #include "app/game_control.h"
 #include "app/player.h"
 #include "graphics/graphics_interface.h"
@@ -16,6 +14,8 @@
 #include "world/g_text.h"
 #include "world/owner_animation.h"
 #include "world/running_animations.h"
+
+#include <SDL.h>
 
 namespace {
 

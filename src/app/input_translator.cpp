@@ -2,9 +2,9 @@
 // and focus.
 #include "app/input_translator.h"
 
-#include <algorithm>
-
 #include "app/master_control.h"
+
+#include <algorithm>
 
 namespace {
 

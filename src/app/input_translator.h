@@ -1,10 +1,10 @@
 // The translation of the window's events into the game's input (TInputTranslator), and what it reaches.
 #pragma once
 
-#include <cstdint>
-
 #include "data/geometry.h"
 #include "data/stopwatch.h"
+
+#include <cstdint>
 
 // One window-system event as the main loop hands it over, with the window
 // system's own numbers (keys, modifiers, buttons 1 left, 2 middle, 3 right,

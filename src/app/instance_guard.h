@@ -1,10 +1,10 @@
 // The guard that lets one copy of the game run per user.
 #pragma once
 
-#include <string>
-
 #include "platform/instance_lock.h"
 #include "platform/user_environment.h"
+
+#include <string>
 
 // The name of the guard that lets one copy of the game run per user.
 std::string GetInstanceGuardName(const std::string& login);

@@ -1,14 +1,14 @@
 // The loading screen: its pictures, the bar that shows the progress, and its music.
 #include "app/loading_control.h"
 
+#include "graphics/graphics_interface.h"
+#include "mmedialib/sound_interface.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 #include <wx/log.h>
-
-#include "graphics/graphics_interface.h"
-#include "mmedialib/sound_interface.h"
 
 namespace {
 

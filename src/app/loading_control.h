@@ -1,13 +1,13 @@
 // The loading screen (TLoadingControl) and its settings from a Loadings row.
 #pragma once
 
-#include <cstdint>
-
-#include <wx/filename.h>
-
 #include "data/sprite.h"
 #include "graphics/paint_control.h"
 #include "graphics/picture_io.h"
+
+#include <cstdint>
+
+#include <wx/filename.h>
 
 class TSoundInterface;
 

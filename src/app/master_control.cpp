@@ -2,11 +2,6 @@
 // action text, videos, screen shake and the loading screen.
 #include "app/master_control.h"
 
-#include <algorithm>
-#include <cstdlib>
-
-#include <wx/filename.h>
-
 #include "app/cursor_control.h"
 #include "graphics/font.h"
 #include "graphics/graphics_interface.h"
@@ -18,6 +13,11 @@
 #include "schema/narravelle_game.h"
 #include "script/lua_glue.h"
 #include "world/g_interface.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <wx/filename.h>
 
 namespace {
 

@@ -1,13 +1,6 @@
 // The content-independent part of the game control (TMasterControl) and the mouse event and click codes.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <vector>
-
-#include <wx/string.h>
-
 #include "app/loading_control.h"
 #include "data/geometry.h"
 #include "data/signal_slot.h"
@@ -15,6 +8,13 @@
 #include "graphics/paint_control.h"
 #include "mmedialib/sound_interface.h"
 #include "world/command_state.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
 
 class TCursorControl;
 class TFontManager;

@@ -2,20 +2,6 @@
 // loop with its frames, and shut-down.
 #include "app/player.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <memory>
-#include <unistd.h>
-
-#include <wx/filefn.h>
-#include <wx/init.h>
-#include <wx/intl.h>
-#include <wx/log.h>
-
 #include "app/command_line.h"
 #include "app/config_file.h"
 #include "app/game_control.h"
@@ -41,8 +27,21 @@
 #include "script/player_commands.h"
 #include "world/savegame_file.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
 #include <SDL.h>
+#include <fcntl.h>
 #include <libxml/parser.h>
+#include <unistd.h>
+#include <wx/filefn.h>
+#include <wx/init.h>
+#include <wx/intl.h>
+#include <wx/log.h>
 
 TRect GameViewport;
 int32_t HoldTime = 0;

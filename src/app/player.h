@@ -1,15 +1,15 @@
 // The player's process: start-up, the main loop and shut-down, and the values they share.
 #pragma once
 
+#include "app/input_translator.h"
+#include "data/geometry.h"
+#include "data/stopwatch.h"
+
 #include <cstdint>
 #include <cstdio>
 
 #include <wx/log.h>
 #include <wx/string.h>
-
-#include "app/input_translator.h"
-#include "data/geometry.h"
-#include "data/stopwatch.h"
 
 class TGraphicsOGL;
 struct StartupOptions;

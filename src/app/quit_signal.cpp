@@ -1,13 +1,13 @@
 // The handlers of SIGTERM and SIGINT that mark a quit and stop running scripts and loads.
 #include "app/quit_signal.h"
 
+#include "data/load_stop.h"
+#include "script/lua_limits.h"
+
 #include <atomic>
 #include <csignal>
 
 #include <SDL.h>
-
-#include "data/load_stop.h"
-#include "script/lua_limits.h"
 
 namespace {
 

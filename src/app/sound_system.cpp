@@ -1,6 +1,5 @@
 // Making the player's sound system, with a maker that tests may replace.
 #include "app/master_control.h"
-
 #include "mmedialib/sound_audiere.h"
 
 namespace {
@@ -9,6 +8,4 @@ std::function<std::unique_ptr<TSoundInterface>()> g_maker;
 
 void SetSoundSystemMaker(std::function<std::unique_ptr<TSoundInterface>()> maker) { g_maker = std::move(maker); }
 
-std::unique_ptr<TSoundInterface> CreateSoundSystem() {
-  return g_maker ? g_maker() : std::make_unique<TSoundAudiere>();
-}
+std::unique_ptr<TSoundInterface> CreateSoundSystem() { return g_maker ? g_maker() : std::make_unique<TSoundAudiere>(); }

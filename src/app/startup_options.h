@@ -1,11 +1,11 @@
 // The settings collected before the window exists (StartupOptions).
 #pragma once
 
+#include "data/player_settings.h"
+
 #include <cstdint>
 
 #include <wx/string.h>
-
-#include "data/player_settings.h"
 
 // The settings collected before the window exists, from the command line and
 // "config.ini", with the player's defaults. Start-up owns one for its run.

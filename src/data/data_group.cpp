@@ -2,15 +2,15 @@
 // the obsolete block of an older file version.
 #include "data/data_group.h"
 
-#include <algorithm>
-#include <new>
-
-#include <wx/log.h>
-
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/project_file_writer.h"
 #include "data/xml_names.h"
+
+#include <algorithm>
+#include <new>
+
+#include <wx/log.h>
 
 struct TDataGroup::TObsoleteBlock {
   // The layout the block was built with, which stays right for destroying it

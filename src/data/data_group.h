@@ -1,14 +1,14 @@
 // Everything one data object stores (TDataGroup) and the interface of what hears about changes of its row.
 #pragma once
 
+#include "data/table_description.h"
+#include "data/value.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
-
-#include "data/table_description.h"
-#include "data/value.h"
 
 class TNarravelle;
 class TNarravelleObject;

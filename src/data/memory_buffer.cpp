@@ -2,6 +2,8 @@
 // scramble.
 #include "data/memory_buffer.h"
 
+#include "data/md5.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -9,8 +11,6 @@
 #include <wx/log.h>
 #include <wx/string.h>
 #include <zlib.h>
-
-#include "data/md5.h"
 
 void ScrambleData(void* data, size_t length, const wxString& password) {
   if (password.empty() || length == 0) {

@@ -2,12 +2,6 @@
 // tables, and loading and saving documents.
 #include "data/narravelle.h"
 
-#include <algorithm>
-#include <limits>
-#include <tuple>
-
-#include <wx/log.h>
-
 #include "data/composed_file_manager.h"
 #include "data/data_group.h"
 #include "data/file.h"
@@ -18,6 +12,12 @@
 #include "data/table_description.h"
 #include "data/utilities.h"
 #include "data/xml_names.h"
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+#include <wx/log.h>
 
 namespace {
 

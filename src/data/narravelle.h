@@ -1,6 +1,11 @@
 // The data container of one game project (TNarravelle), the save order of its tables and the load kinds.
 #pragma once
 
+#include "data/narravelle_object.h"
+#include "data/stopwatch.h"
+#include "data/table.h"
+#include "data/value.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,11 +14,6 @@
 
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "data/narravelle_object.h"
-#include "data/stopwatch.h"
-#include "data/table.h"
-#include "data/value.h"
 
 class TProjectFileWriter;
 class TSignalSlot;

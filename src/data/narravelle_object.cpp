@@ -2,15 +2,15 @@
 // setters, links, children and ordering among siblings.
 #include "data/narravelle_object.h"
 
-#include <memory>
-#include <new>
-
-#include <wx/log.h>
-
 #include "data/data_group.h"
 #include "data/narravelle.h"
 #include "data/table.h"
 #include "data/table_description.h"
+
+#include <memory>
+#include <new>
+
+#include <wx/log.h>
 
 namespace {
 

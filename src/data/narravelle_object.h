@@ -2,6 +2,10 @@
 // the owning object list.
 #pragma once
 
+#include "data/geometry.h"
+#include "data/sprite.h"
+#include "data/value.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -9,10 +13,6 @@
 
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "data/sprite.h"
-#include "data/value.h"
 
 class TDataGroup;
 class TEventHandlerInterface;

@@ -1,15 +1,15 @@
 // The writing side of project and savegame documents as the data container uses it.
 #pragma once
 
-#include <cstdint>
-
-#include <wx/filename.h>
-#include <wx/string.h>
-
 #include "data/file.h"
 #include "data/geometry.h"
 #include "data/value.h"
 #include "data/xml_names.h"
+
+#include <cstdint>
+
+#include <wx/filename.h>
+#include <wx/string.h>
 
 // The writing side of project and savegame documents, as the data container,
 // its tables and their records use it. Elements and attributes are named by

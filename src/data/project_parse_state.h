@@ -1,14 +1,14 @@
 // The builder of the data container's objects from the elements of one document read.
 #pragma once
 
+#include "data/project_file_reader.h"
+#include "data/value.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include <wx/string.h>
-
-#include "data/project_file_reader.h"
-#include "data/value.h"
 
 class TFieldDescription;
 class TNarravelle;

@@ -1,12 +1,12 @@
 // The picture reference of the data model (TSprite) and its transparency modes.
 #pragma once
 
+#include "data/geometry.h"
+
 #include <cstdint>
 
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "data/geometry.h"
 
 enum TTransparency : int32_t {
   eTransparencyUndefined = -1,  // the picture reader decides

@@ -2,18 +2,18 @@
 // list, and the order of siblings.
 #include "data/table.h"
 
-#include <algorithm>
-#include <limits>
-#include <memory>
-
-#include <wx/log.h>
-
 #include "data/data_group.h"
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/project_file_writer.h"
 #include "data/table_description.h"
 #include "data/xml_names.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include <wx/log.h>
 
 namespace {
 

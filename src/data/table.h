@@ -1,14 +1,14 @@
 // All master objects of one table of the data model (TTable).
 #pragma once
 
+#include "data/record_store.h"
+#include "data/value.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
-
-#include "data/record_store.h"
-#include "data/value.h"
 
 class TNarravelle;
 class TNarravelleObject;

@@ -2,14 +2,14 @@
 // holds, and the create and read callbacks.
 #include "data/table_description.h"
 
+#include "data/file.h"
+#include "data/value.h"
+#include "data/xml_names.h"
+
 #include <array>
 #include <utility>
 
 #include <wx/log.h>
-
-#include "data/file.h"
-#include "data/value.h"
-#include "data/xml_names.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // callbacks a table's objects get.
 #pragma once
 
+#include "data/field_description.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
-
-#include "data/field_description.h"
 
 class TNarravelleObject;
 class TNedFile;

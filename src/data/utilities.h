@@ -2,11 +2,11 @@
 // of polygons.
 #pragma once
 
+#include "data/geometry.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "data/geometry.h"
 
 class wxString;
 

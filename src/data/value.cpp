@@ -2,17 +2,17 @@
 // every value type.
 #include "data/value.h"
 
+#include "data/data_group.h"
+#include "data/narravelle.h"
+#include "data/project_file_writer.h"
+#include "data/xml_names.h"
+
 #include <algorithm>
 #include <memory>
 #include <new>
 #include <type_traits>
 
 #include <wx/log.h>
-
-#include "data/data_group.h"
-#include "data/narravelle.h"
-#include "data/project_file_writer.h"
-#include "data/xml_names.h"
 
 void TLink::Set(int32_t objectId, int32_t tableId, int32_t fieldId, bool owning, bool any) {
   m_target = TObjectId(objectId, tableId);

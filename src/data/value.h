@@ -1,6 +1,9 @@
 // The value types of fields, object ids, links, list types and the operations on the slots that hold values.
 #pragma once
 
+#include "data/geometry.h"
+#include "data/sprite.h"
+
 #include <cstdint>
 #include <iterator>
 #include <vector>
@@ -8,9 +11,6 @@
 #include <wx/arrstr.h>
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "data/sprite.h"
 
 class TDataGroup;
 class TProjectFileWriter;

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include <locale.h>
 #include <wx/log.h>
 
 namespace {

@@ -2,9 +2,9 @@
 // ends.
 #include "data/xml_writer.h"
 
-#include <cstring>
-
 #include "data/xml_names.h"
+
+#include <cstring>
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The XML writer of project and savegame documents and its in-memory form for savegames.
 #pragma once
 
+#include "data/memory_buffer.h"
+#include "data/project_file_writer.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "data/memory_buffer.h"
-#include "data/project_file_writer.h"
 
 // Writes a project or savegame document as UTF-8 XML into a memory buffer: the
 // declaration, then one line per element, CR LF line ends and one tab of

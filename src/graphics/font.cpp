@@ -2,16 +2,16 @@
 // the font manager's messages.
 #include "graphics/font.h"
 
-#include <algorithm>
-#include <limits>
-
-#include <wx/log.h>
-
 #include "data/sprite.h"
 #include "data/value.h"
 #include "graphics/graphics_interface.h"
 #include "graphics/picture_io.h"
 #include "schema/field_ids.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <wx/log.h>
 
 namespace {
 

@@ -1,6 +1,11 @@
 // Bitmap fonts (TCFont), the game's font manager and the alignments of a text block.
 #pragma once
 
+#include "data/geometry.h"
+#include "data/narravelle_object.h"
+#include "data/signal_slot.h"
+#include "schema/field_values.h"
+
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -8,11 +13,6 @@
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "data/narravelle_object.h"
-#include "data/signal_slot.h"
-#include "schema/field_values.h"
 
 class TPictureIO;
 

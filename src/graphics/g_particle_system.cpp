@@ -1,13 +1,13 @@
 // Building particle emitters from the game's Particles records, every value bounded.
 #include "graphics/g_particle_system.h"
 
-#include <algorithm>
-
-#include <wx/log.h>
-
 #include "data/narravelle_object.h"
 #include "data/value.h"
 #include "schema/field_ids.h"
+
+#include <algorithm>
+
+#include <wx/log.h>
 
 namespace {
 

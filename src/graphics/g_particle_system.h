@@ -1,10 +1,10 @@
 // The particle emitters and systems built from the game's particle records.
 #pragma once
 
-#include <cstdint>
-
 #include "graphics/particle_emitter.h"
 #include "graphics/particle_system.h"
+
+#include <cstdint>
 
 class TNarravelleObject;
 

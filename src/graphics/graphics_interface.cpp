@@ -2,10 +2,10 @@
 // the screen block.
 #include "graphics/graphics_interface.h"
 
-#include <new>
-
 #include "graphics/preload_queue.h"
 #include "graphics/sprite_cache.h"
+
+#include <new>
 
 namespace {
 TGraphicsInterface* g_graphics = nullptr;

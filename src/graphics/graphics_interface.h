@@ -2,13 +2,13 @@
 // share.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "data/geometry.h"
 #include "graphics/picture_mem.h"
 #include "graphics/texture_page.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class wxArrayString;
 class wxString;

@@ -1,14 +1,14 @@
 // Screen transitions from a captured old screen to the new one: fades, slides and the growing or shrinking disc, with
 // the sound fade kept in step.
-#include <algorithm>
-#include <cstdint>
-#include <memory>
-#include <new>
-
 #include "data/signal_slot.h"
 #include "data/stopwatch.h"
 #include "graphics/graphics_interface.h"
 #include "graphics/texture_page.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include <GL/glew.h>
-#include <GL/glxew.h>
 #include <GL/glu.h>
+#include <GL/glxew.h>
 #include <wx/log.h>
 
 namespace {

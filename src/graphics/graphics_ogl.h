@@ -1,14 +1,14 @@
 // The OpenGL renderer (TGraphicsOGL), its capabilities, staging buffers, letterbox and video placement.
 #pragma once
 
+#include "graphics/graphics_interface.h"
+#include "graphics/picture_io.h"
+#include "graphics/picture_mem.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "graphics/graphics_interface.h"
-#include "graphics/picture_io.h"
-#include "graphics/picture_mem.h"
 
 // The page image of one texture waiting for its upload: small tiles landing
 // in one page cost one upload. It belongs to a texture only while its name

@@ -1,6 +1,9 @@
 // Drawing particle systems with OpenGL: the perspective projection, the particle texture and the quads and lines of
 // each emitter.
 #include "graphics/graphics_ogl.h"
+#include "graphics/particle_emitter.h"
+#include "graphics/particle_system.h"
+#include "graphics/picture_io.h"
 
 #include <cmath>
 #include <cstddef>
@@ -8,10 +11,6 @@
 
 #include <GL/glew.h>
 #include <GL/glu.h>
-
-#include "graphics/particle_emitter.h"
-#include "graphics/particle_system.h"
-#include "graphics/picture_io.h"
 
 namespace {
 

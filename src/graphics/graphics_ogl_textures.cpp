@@ -1,7 +1,6 @@
 // The OpenGL back end's textures: creating and deleting them, staging buffers and uploads of page images, plain,
 // dithered or compressed.
 #include "graphics/graphics_ogl.h"
-
 #include "graphics/texture_compression.h"
 
 #include <cstring>

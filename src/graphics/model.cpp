@@ -2,6 +2,11 @@
 // and animating a model.
 #include "graphics/model.h"
 
+#include "graphics/model_animator.h"
+#include "graphics/model_render.h"
+#include "graphics/picture_io.h"
+#include "schema/field_ids.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,11 +16,6 @@
 #include <SDL.h>
 #include <assimp/scene.h>
 #include <wx/log.h>
-
-#include "graphics/model_animator.h"
-#include "graphics/model_render.h"
-#include "graphics/picture_io.h"
-#include "schema/field_ids.h"
 
 namespace {
 

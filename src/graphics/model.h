@@ -1,17 +1,17 @@
 // 3D models of outfits (TModel), their cache and the instances that playing animations hold.
 #pragma once
 
+#include "data/geometry.h"
+#include "data/narravelle_object.h"
+#include "data/value.h"
+#include "graphics/model_scene.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "data/narravelle_object.h"
-#include "data/value.h"
-#include "graphics/model_scene.h"
 
 struct aiNode;
 class TModel;

@@ -4,6 +4,8 @@
 // threads and leaves through _exit without running exit handlers.
 #include "graphics/model_import_process.h"
 
+#include "graphics/model_scene_stream.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -18,8 +20,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/log.h>
-
-#include "graphics/model_scene_stream.h"
 
 namespace {
 

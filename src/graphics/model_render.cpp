@@ -2,6 +2,11 @@
 // meshes into the model's picture.
 #include "graphics/model_render.h"
 
+#include "graphics/model.h"
+#include "graphics/model_animator.h"
+#include "graphics/picture_io.h"
+#include "schema/field_ids.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,11 +16,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <wx/log.h>
-
-#include "graphics/model.h"
-#include "graphics/model_animator.h"
-#include "graphics/picture_io.h"
-#include "schema/field_ids.h"
 
 // ---- shaders ----
 

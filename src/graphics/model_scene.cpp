@@ -2,6 +2,10 @@
 // scene into meshes.
 #include "graphics/model_scene.h"
 
+#include "data/composed_file_manager.h"
+#include "data/memory_buffer.h"
+#include "graphics/model_import_process.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -11,10 +15,6 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <wx/log.h>
-
-#include "data/composed_file_manager.h"
-#include "data/memory_buffer.h"
-#include "graphics/model_import_process.h"
 
 const unsigned int kModelImportFlags =
     aiProcess_CalcTangentSpace | aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_GenSmoothNormals |

@@ -1,9 +1,9 @@
 // The viewport of one drawn layer (TPaintControl) and the current one.
 #pragma once
 
-#include <cstdint>
-
 #include "data/geometry.h"
+
+#include <cstdint>
 
 // The viewport of one layer that is drawn as a whole (a scene, an interface,
 // the cursor, the loading screen): where it sits on the screen, how large its

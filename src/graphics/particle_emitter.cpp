@@ -2,6 +2,9 @@
 // depth order and the shared random state.
 #include "graphics/particle_emitter.h"
 
+#include "data/stopwatch.h"
+#include "graphics/graphics_interface.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,9 +12,6 @@
 #include <new>
 
 #include <wx/log.h>
-
-#include "data/stopwatch.h"
-#include "graphics/graphics_interface.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // One particle effect source (TParticleEmitter) and the random state all emitters share.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "graphics/radix_sorter.h"
 #include "graphics/vector3.h"
+
+#include <cstdint>
+#include <memory>
 
 // One particle effect source: emits particles at a fractional rate from a
 // point or a box, moves, ages, colours and sizes them in fixed steps of 25 ms

@@ -1,14 +1,14 @@
 // A particle system's steps, pixel scale and emitters with their pictures.
 #include "graphics/particle_system.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "graphics/g_particle_system.h"
 #include "graphics/picture_io.h"
 #include "schema/field_ids.h"
+
+#include <algorithm>
+#include <utility>
 
 TParticleSystem::TParticleSystem() = default;
 

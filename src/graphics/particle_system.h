@@ -1,11 +1,11 @@
 // One particle effect of a scene or a scene object (TParticleSystem): its emitters and their pictures.
 #pragma once
 
+#include "graphics/particle_emitter.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "graphics/particle_emitter.h"
 
 class TNarravelleObject;
 class TPictureIO;

@@ -1,15 +1,15 @@
 // The picture file formats (PCX, GIF, JPEG, PNG) behind one reader interface.
 #pragma once
 
+#include "graphics/picture_mem.h"
+#include "graphics/picture_source.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
 
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "graphics/picture_mem.h"
-#include "graphics/picture_source.h"
 
 struct png_struct_def;
 struct png_info_def;

@@ -1,8 +1,8 @@
 // The GIF reader: colour tables, the LZW code stream and interlaced rows.
+#include "graphics/picture_format.h"
+
 #include <cstring>
 #include <vector>
-
-#include "graphics/picture_format.h"
 
 namespace {
 

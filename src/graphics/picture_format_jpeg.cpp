@@ -1,14 +1,14 @@
 // The JPEG reader over libjpeg, fed from the picture source, with its errors turned into false.
+#include "graphics/picture_format.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
 
-#include "graphics/picture_format.h"
-
 // jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The PCX reader: palette and three-plane pictures, run-length coded by scan line.
+#include "graphics/picture_format.h"
+
 #include <algorithm>
 #include <vector>
-
-#include "graphics/picture_format.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
 // The PNG reader and writer over libpng, with bounded chunks and the scrambled size of container entries.
+#include "data/memory_buffer.h"
+#include "graphics/picture_format.h"
+
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
 
-#include <wx/log.h>
-
-#include "data/memory_buffer.h"
-#include "graphics/picture_format.h"
-
 #include <png.h>
+#include <wx/log.h>
 
 namespace {
 

@@ -2,11 +2,6 @@
 // drawing, hit tests on pixels, and saving as PNG.
 #include "graphics/picture_io.h"
 
-#include <cstring>
-#include <vector>
-
-#include <wx/log.h>
-
 #include "data/composed_file_manager.h"
 #include "data/file.h"
 #include "graphics/graphics_interface.h"
@@ -16,6 +11,11 @@
 #include "graphics/preload_queue.h"
 #include "graphics/texture_page.h"
 #include "platform/game_path.h"
+
+#include <cstring>
+#include <vector>
+
+#include <wx/log.h>
 
 namespace {
 

@@ -1,6 +1,9 @@
 // A picture loaded from a game file (TPictureIO), its load states and load modes.
 #pragma once
 
+#include "data/geometry.h"
+#include "graphics/picture_mem.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,9 +11,6 @@
 
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "graphics/picture_mem.h"
 
 class TFile;
 class TFilePictureSource;

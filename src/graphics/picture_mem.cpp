@@ -1,6 +1,9 @@
 // Pictures in memory: owned or borrowed pixels, pixel access, mirroring, hit masks and resizing with a cubic B-spline.
 #include "graphics/picture_mem.h"
 
+#include "graphics/graphics_interface.h"
+#include "platform/memory_info.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
@@ -8,9 +11,6 @@
 #include <utility>
 
 #include <wx/log.h>
-
-#include "graphics/graphics_interface.h"
-#include "platform/memory_info.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // A picture as pixels in memory (TPictureMEM), lent memory blocks and the hit-mask kinds.
 #pragma once
 
+#include "data/geometry.h"
+#include "data/sprite.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "data/geometry.h"
-#include "data/sprite.h"
 
 // A block of memory that somebody else owns and lends to pictures for their
 // pixels: the renderer's picture buffer, a preloader's load buffer, the screen block.

@@ -1,10 +1,10 @@
 // Picture sources over memory and files, and the buffered byte reader of the formats.
 #include "graphics/picture_source.h"
 
+#include "data/file.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "data/file.h"
 
 size_t TMemoryPictureSource::Read(void* bytes, size_t n) {
   const size_t count = std::min(n, m_size - m_position);

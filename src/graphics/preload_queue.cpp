@@ -1,12 +1,12 @@
 // The preload queue and its worker threads: requests, hurrying a picture, decoded pictures handed back for upload.
 #include "graphics/preload_queue.h"
 
+#include "graphics/picture_io.h"
+
 #include <algorithm>
 #include <chrono>
 
 #include <wx/log.h>
-
-#include "graphics/picture_io.h"
 
 namespace {
 

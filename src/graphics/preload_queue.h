@@ -1,6 +1,8 @@
 // The background decoding of pictures: the preload queue and its worker threads.
 #pragma once
 
+#include "graphics/picture_mem.h"
+
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -9,8 +11,6 @@
 #include <semaphore>
 #include <thread>
 #include <vector>
-
-#include "graphics/picture_mem.h"
 
 class TPictureIO;
 class TPreloadQueue;

@@ -2,13 +2,13 @@
 // statistics.
 #include "graphics/texture_page.h"
 
+#include "graphics/graphics_interface.h"
+
 #include <algorithm>
 
 #include <wx/arrstr.h>
 #include <wx/log.h>
 #include <wx/string.h>
-
-#include "graphics/graphics_interface.h"
 
 namespace {
 

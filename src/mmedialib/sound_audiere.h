@@ -1,13 +1,13 @@
 // The sound back end (TSoundAudiere), its sound items and the callback that hands it the ends of streams.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-
 #include "data/memory_buffer.h"
 #include "mmedialib/audio_device.h"
 #include "mmedialib/sound_base.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
 
 class TSoundAudiere;
 

@@ -1,12 +1,12 @@
 // One loaded sound (TSoundItem) and the generic sound logic over the list of them (TSoundBase).
 #pragma once
 
+#include "mmedialib/sound_interface.h"
+
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
-
-#include "mmedialib/sound_interface.h"
 
 #include <wx/string.h>
 

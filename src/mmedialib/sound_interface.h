@@ -1,12 +1,12 @@
 // The sound system as the game sees it (TSoundInterface), its sound kinds and fade kinds.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-
 #include "data/signal_slot.h"
 #include "data/stopwatch.h"
 #include "schema/field_values.h"
+
+#include <atomic>
+#include <cstdint>
 
 #include <wx/arrstr.h>
 #include <wx/filename.h>

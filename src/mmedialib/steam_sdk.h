@@ -1,10 +1,10 @@
 // The bridge to the Steam client's statistics and achievements (TSteamSDK).
 #pragma once
 
+#include "mmedialib/steam_client_api.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "mmedialib/steam_client_api.h"
 
 #include <wx/string.h>
 

@@ -1,8 +1,7 @@
 // The decoding threads of video playback: pictures, subtitles, and SDL's
 // audio callback.
-#include "mmedialib/video_state.h"
-
 #include "data/signal_slot.h"
+#include "mmedialib/video_state.h"
 
 #include <algorithm>
 #include <cmath>

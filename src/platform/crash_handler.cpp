@@ -2,6 +2,8 @@
 // writes the report with async-signal-safe calls and lets the process die.
 #include "platform/crash_handler.h"
 
+#include "platform/build_info.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -9,11 +11,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
 #include <execinfo.h>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include "platform/build_info.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 // The Xlib IO error handler that ends the player at once when its display goes away.
 #include "platform/display_loss.h"
 
-#include <unistd.h>
+#include "platform/crash_handler.h"
 
 #include <X11/Xlib.h>
-
-#include "platform/crash_handler.h"
+#include <unistd.h>
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <cerrno>
 #include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
 #include <wx/log.h>
 #include <wx/string.h>
 

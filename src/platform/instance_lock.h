@@ -1,9 +1,9 @@
 // The single-instance guard that refuses a second running copy of a game.
 #pragma once
 
-#include <string>
-
 #include "platform/user_environment.h"
+
+#include <string>
 
 // Refuses a second running copy: an exclusive flock on a lock file named after
 // the guard name, kept in $XDG_RUNTIME_DIR (when absolute) or else the home

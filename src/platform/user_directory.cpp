@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
+#include <sys/stat.h>
 #include <wx/log.h>
 #include <wx/string.h>
 

@@ -1,9 +1,9 @@
 // The per-user directory of a game and the safe path component made of its company and title.
 #pragma once
 
-#include <string>
-
 #include "platform/user_environment.h"
+
+#include <string>
 
 // A game's company or title name (game strings 700 and 701) made safe to use
 // as one path component: '/', '\' and control characters become '_'. The

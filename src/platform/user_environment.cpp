@@ -3,10 +3,10 @@
 
 #include <climits>
 #include <cstdlib>
+#include <vector>
+
 #include <pwd.h>
 #include <unistd.h>
-
-#include <vector>
 
 namespace {
 

@@ -1,10 +1,9 @@
 // Schemas of the characters and everything they are drawn with.
-#include "schema/table_schemas.h"
-
 #include "schema/field_ids.h"
 #include "schema/field_row.h"
 #include "schema/record_callbacks.h"
 #include "schema/table_ids.h"
+#include "schema/table_schemas.h"
 
 namespace {
 

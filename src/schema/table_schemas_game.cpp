@@ -1,10 +1,9 @@
 // The game record's schema, and the spare description that no table uses.
-#include "schema/table_schemas.h"
-
 #include "schema/field_ids.h"
 #include "schema/field_row.h"
 #include "schema/record_callbacks.h"
 #include "schema/table_ids.h"
+#include "schema/table_schemas.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 // Schemas of what the player sees and reads outside the scene itself.
-#include "schema/table_schemas.h"
-
 #include "schema/field_ids.h"
 #include "schema/field_row.h"
 #include "schema/record_callbacks.h"
 #include "schema/table_ids.h"
+#include "schema/table_schemas.h"
 
 namespace {
 

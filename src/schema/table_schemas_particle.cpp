@@ -1,10 +1,9 @@
 // Schemas of particle effects: a container per effect, a Particles row per emitter.
-#include "schema/table_schemas.h"
-
 #include "schema/field_ids.h"
 #include "schema/field_row.h"
 #include "schema/record_callbacks.h"
 #include "schema/table_ids.h"
+#include "schema/table_schemas.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 // Schemas of the tables that make up a scene: its objects, way systems and action areas.
-#include "schema/table_schemas.h"
-
 #include "schema/field_ids.h"
 #include "schema/field_row.h"
 #include "schema/record_callbacks.h"
 #include "schema/table_ids.h"
+#include "schema/table_schemas.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 // Checking a command call's Lua arguments against its syntax and looking up the values read.
 #include "script/arg_parser.h"
 
-#include <wx/log.h>
+#include "script/arg_syntax.h"
 
 #include <lua.hpp>
-
-#include "script/arg_syntax.h"
+#include <wx/log.h>
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The checker of one script command call's arguments and the values it read (TArgParser).
 #pragma once
 
+#include "script/arg_value.h"
+
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
-
-#include "script/arg_value.h"
 
 class TArgSyntax;
 struct lua_State;

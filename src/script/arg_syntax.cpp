@@ -1,9 +1,9 @@
 // Building a command's syntax: its arguments, flags and documentation.
 #include "script/arg_syntax.h"
 
-#include <wx/log.h>
-
 #include "script/lua_text.h"
+
+#include <wx/log.h>
 
 namespace {
 

@@ -2,14 +2,14 @@
 // fits.
 #include "script/arg_value.h"
 
-#include <lua.hpp>
-
 #include "script/lua_argument_error.h"
 #include "script/lua_numbers.h"
 #include "script/lua_object.h"
 #include "script/lua_text.h"
 #include "script/lua_values.h"
 #include "script/object_path.h"
+
+#include <lua.hpp>
 
 namespace {
 

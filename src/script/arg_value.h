@@ -1,15 +1,15 @@
 // The kinds of script command values and one argument, flag or result (TArgValue).
 #pragma once
 
-#include <cstdint>
-#include <variant>
-
-#include <wx/string.h>
-
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/sprite.h"
 #include "data/value.h"
+
+#include <cstdint>
+#include <variant>
+
+#include <wx/string.h>
 
 struct lua_State;
 

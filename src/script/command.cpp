@@ -2,15 +2,6 @@
 // script system's start and end.
 #include "script/command.h"
 
-#include <cstdlib>
-#include <map>
-#include <string>
-#include <string_view>
-
-#include <wx/log.h>
-
-#include <lua.hpp>
-
 #include "script/arg_syntax.h"
 #include "script/arg_value.h"
 #include "script/lua_argument_error.h"
@@ -18,6 +9,14 @@
 #include "script/lua_scratch.h"
 #include "script/lua_text.h"
 #include "script/object_path.h"
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <lua.hpp>
+#include <wx/log.h>
 
 namespace {
 

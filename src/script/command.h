@@ -2,12 +2,12 @@
 // procedure.
 #pragma once
 
+#include "script/arg_parser.h"
+
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
-
-#include "script/arg_parser.h"
 
 class TArgSyntax;
 class TArgValue;

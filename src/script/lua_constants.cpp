@@ -1,10 +1,10 @@
 // The table, field and enum constant globals that scripts see.
 #include "script/lua_constants.h"
 
-#include <lua.hpp>
-
 #include "data/xml_names.h"
 #include "schema/field_values.h"
+
+#include <lua.hpp>
 
 namespace {
 

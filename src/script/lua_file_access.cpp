@@ -6,12 +6,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <wx/log.h>
 
 #include <lua.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/log.h>
 
 namespace {
 

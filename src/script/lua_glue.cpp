@@ -2,17 +2,6 @@
 // handlers and hooks, reporting their failures, and "print".
 #include "script/lua_glue.h"
 
-#include <cstdio>
-#include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
-
-#include <wx/log.h>
-
-#include <lua.hpp>
-
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/stopwatch.h"
@@ -28,6 +17,16 @@
 #include "script/lua_values.h"
 #include "script/object_commands.h"
 #include "script/object_path.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <lua.hpp>
+#include <wx/log.h>
 
 namespace {
 

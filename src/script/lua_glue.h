@@ -1,12 +1,12 @@
 // The one Lua state of the game's scripts and the glue through which the engine runs script text, handlers and hooks.
 #pragma once
 
+#include "data/geometry.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #include <wx/string.h>
-
-#include "data/geometry.h"
 
 struct lua_State;
 class TNarravelle;

@@ -2,13 +2,13 @@
 // functions that are not available.
 #include "script/lua_library.h"
 
+#include "script/lua_file_access.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <lua.hpp>
-
-#include "script/lua_file_access.h"
 
 // Everything here runs inside Lua C functions: no C++ object with a
 // destructor lives across a Lua call (errors unwind by longjmp).

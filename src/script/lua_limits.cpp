@@ -4,12 +4,12 @@
 // pcall and goes on is ended at its next instruction outside the pcall.
 #include "script/lua_limits.h"
 
+#include "data/stopwatch.h"
+
 #include <atomic>
 #include <cstdlib>
 
 #include <lua.hpp>
-
-#include "data/stopwatch.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The memory and time bounds of the game's scripts.
 #pragma once
 
+#include "data/player_settings.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "data/player_settings.h"
 
 struct lua_State;
 

@@ -2,14 +2,6 @@
 // fields, names and links, and their garbage collection.
 #include "script/lua_object.h"
 
-#include <limits>
-#include <new>
-#include <vector>
-
-#include <wx/string.h>
-
-#include <lua.hpp>
-
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/value.h"
@@ -21,6 +13,13 @@
 #include "script/lua_text.h"
 #include "script/lua_values.h"
 #include "script/object_path.h"
+
+#include <limits>
+#include <new>
+#include <vector>
+
+#include <lua.hpp>
+#include <wx/string.h>
 
 namespace {
 

@@ -1,6 +1,14 @@
 // Storing the scripts' own globals as rows of the script-variables table and restoring them from a savegame.
 #include "script/lua_savegame.h"
 
+#include "data/narravelle.h"
+#include "data/narravelle_object.h"
+#include "schema/field_ids.h"
+#include "schema/table_ids.h"
+#include "script/lua_glue.h"
+#include "script/lua_scratch.h"
+#include "script/lua_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,17 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include <wx/log.h>
-
 #include <lua.hpp>
-
-#include "data/narravelle.h"
-#include "data/narravelle_object.h"
-#include "schema/field_ids.h"
-#include "schema/table_ids.h"
-#include "script/lua_glue.h"
-#include "script/lua_scratch.h"
-#include "script/lua_text.h"
+#include <wx/log.h>
 
 namespace {
 

@@ -1,13 +1,6 @@
 // Sprite userdata: "createSprite" and the sprite methods.
 #include "script/lua_sprite.h"
 
-#include <new>
-#include <string>
-
-#include <wx/string.h>
-
-#include <lua.hpp>
-
 #include "data/sprite.h"
 #include "script/lua_method.h"
 #include "script/lua_numbers.h"
@@ -15,6 +8,12 @@
 #include "script/lua_scratch.h"
 #include "script/lua_text.h"
 #include "script/lua_values.h"
+
+#include <new>
+#include <string>
+
+#include <lua.hpp>
+#include <wx/string.h>
 
 namespace {
 

@@ -1,11 +1,6 @@
 // Pushing the engine's compound values to Lua as tables and reading them back, lists included.
 #include "script/lua_values.h"
 
-#include <climits>
-#include <cstddef>
-
-#include <lua.hpp>
-
 #include "data/narravelle_object.h"
 #include "script/lua_argument_error.h"
 #include "script/lua_numbers.h"
@@ -13,6 +8,11 @@
 #include "script/lua_scratch.h"
 #include "script/lua_text.h"
 #include "script/object_path.h"
+
+#include <climits>
+#include <cstddef>
+
+#include <lua.hpp>
 
 namespace {
 

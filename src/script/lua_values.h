@@ -1,12 +1,12 @@
 // The table forms in which scripts see points, rectangles, sprites, paths and lists.
 #pragma once
 
-#include <wx/filename.h>
-#include <wx/string.h>
-
 #include "data/geometry.h"
 #include "data/sprite.h"
 #include "data/value.h"
+
+#include <wx/filename.h>
+#include <wx/string.h>
 
 struct lua_State;
 class TNarravelleObject;

@@ -1,13 +1,13 @@
 // The script commands "getObject" and "getTime" and their syntaxes.
 #include "script/object_commands.h"
 
-#include <cstdint>
-#include <memory>
-
 #include "data/stopwatch.h"
 #include "script/arg_syntax.h"
 #include "script/arg_value.h"
 #include "script/object_path.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace {
 

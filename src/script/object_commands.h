@@ -1,10 +1,10 @@
 // The object group of script commands: "getObject" and "getTime".
 #pragma once
 
-#include <wx/string.h>
-
 #include "data/narravelle_object.h"
 #include "script/command.h"
+
+#include <wx/string.h>
 
 class TArgSyntax;
 class TStopwatch;

@@ -1,14 +1,6 @@
 // Resolving object paths: tuples, table parts with object names and field steps through links.
 #include "script/object_path.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <iterator>
-#include <string>
-
-#include <wx/log.h>
-
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/table_description.h"
@@ -17,6 +9,14 @@
 #include "schema/table_ids.h"
 #include "schema/table_schemas.h"
 #include "script/lua_text.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+#include <wx/log.h>
 
 namespace {
 

@@ -2,17 +2,17 @@
 // and the Steam statistics.
 #include "script/player_commands.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include <wx/log.h>
-
 #include "data/narravelle.h"
 #include "schema/field_ids.h"
 #include "script/arg_syntax.h"
 #include "script/arg_value.h"
 #include "script/lua_glue.h"
 #include "script/script_host.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <wx/log.h>
 
 // Every Execute and DoExecute below runs inside the command's protected call:
 // what must outlive a Lua call that can raise (pushing the result) is kept in

@@ -1,14 +1,14 @@
 // The player group of script commands, which reach the running game through the script host.
 #pragma once
 
+#include "data/narravelle_object.h"
+#include "script/command.h"
+
 #include <cstdint>
 #include <vector>
 
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "data/narravelle_object.h"
-#include "script/command.h"
 
 class TNarravelle;
 

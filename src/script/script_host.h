@@ -1,13 +1,13 @@
 // What the player's script commands need of the running game (TScriptHost), with its events, hooks and volumes.
 #pragma once
 
+#include "data/geometry.h"
+#include "data/narravelle_object.h"
+
 #include <cstdint>
 #include <vector>
 
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "data/narravelle_object.h"
 
 // What the player's script commands need of the running game. The script
 // library sits below the game world and the application, which call into it;

@@ -1,9 +1,9 @@
 // An alpha that fades linearly from where it stands to a target over a time, on the game's clock.
 #pragma once
 
-#include <cstdint>
-
 #include "data/stopwatch.h"
+
+#include <cstdint>
 
 // The alpha of an element or an interface and its running fade. Start takes
 // the current alpha as the fade's start; Update moves the alpha along the

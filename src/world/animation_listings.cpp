@@ -1,8 +1,6 @@
 // The console's lookups and listings of running animations: by name, by data id, by object, and their texture sizes.
 #include "world/animation_listings.h"
 
-#include <algorithm>
-
 #include "data/narravelle.h"
 #include "graphics/graphics_interface.h"
 #include "graphics/picture_io.h"
@@ -10,6 +8,8 @@
 #include "schema/table_ids.h"
 #include "world/g_animation.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
 
 namespace {
 

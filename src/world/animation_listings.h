@@ -1,13 +1,13 @@
 // The lookups and listings of the running animations that the debug console uses.
 #pragma once
 
+#include "data/geometry.h"
+#include "data/narravelle_object.h"
+
 #include <cstdint>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "data/narravelle_object.h"
 
 class TGAnimation;
 

@@ -1,17 +1,17 @@
 // The frame stepper: one animation's frame pictures or model and its per-frame stepping on its running row.
 #include "world/c_animation.h"
 
+#include "graphics/model.h"
+#include "graphics/picture_io.h"
+#include "schema/field_ids.h"
+#include "schema/table_ids.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
 #include <wx/log.h>
-
-#include "graphics/model.h"
-#include "graphics/picture_io.h"
-#include "schema/field_ids.h"
-#include "schema/table_ids.h"
 
 namespace {
 

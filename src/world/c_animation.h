@@ -1,16 +1,16 @@
 // The frame stepper: one animation's frame pictures or model and its per-frame stepping on its running row.
 #pragma once
 
+#include "data/geometry.h"
+#include "data/narravelle_object.h"
+#include "data/stopwatch.h"
+#include "schema/record_classes.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "data/narravelle_object.h"
-#include "data/stopwatch.h"
-#include "schema/record_classes.h"
 
 class TModelInstance;
 class TPictureIO;

@@ -1,10 +1,10 @@
 // What a click, a hover or a replayed command asks of an element: request kinds, the request and the target filter.
 #pragma once
 
-#include <cstdint>
-
 #include "data/narravelle_object.h"
 #include "schema/record_classes.h"
+
+#include <cstdint>
 
 class TGCharacter;
 

@@ -2,8 +2,6 @@
 // to elements.
 #include "world/command_state.h"
 
-#include <wx/log.h>
-
 #include "schema/field_ids.h"
 #include "schema/field_values.h"
 #include "schema/record_classes.h"
@@ -11,6 +9,8 @@
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
 #include "world/managed_object.h"
+
+#include <wx/log.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The memory of what the player does with the mouse (TCommandState).
 #pragma once
 
+#include "data/narravelle_object.h"
+#include "world/command_request.h"
+
 #include <cstdint>
 
 #include <wx/string.h>
-
-#include "data/narravelle_object.h"
-#include "world/command_request.h"
 
 class TManagedObject;
 

@@ -1,13 +1,13 @@
 // Registering a handler on the plain conditions a condition is made of, with cycles logged, and unregistering it.
 #include "world/condition_registration.h"
 
+#include "schema/field_ids.h"
+
 #include <set>
 #include <utility>
 #include <vector>
 
 #include <wx/log.h>
-
-#include "schema/field_ids.h"
 
 void RegisterOnPlainConditions(const TNarravelleObject& root, TEventHandlerInterface* handler,
                                TObjectList& registered) {

@@ -2,16 +2,16 @@
 // console's lookups and listings.
 #include "world/g_action.h"
 
-#include <algorithm>
-#include <cstdint>
-
-#include <wx/log.h>
-
 #include "data/trace_flags.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "world/game_control_interface.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <wx/log.h>
 
 namespace {
 

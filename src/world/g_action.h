@@ -1,17 +1,17 @@
 // One running action (TGAction, THAction), the running-actions list and what skipping a cutscene collects.
 #pragma once
 
+#include "data/data_group.h"
+#include "data/narravelle_object.h"
+#include "data/stopwatch.h"
+#include "schema/record_classes.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
-
-#include "data/data_group.h"
-#include "data/narravelle_object.h"
-#include "data/stopwatch.h"
-#include "schema/record_classes.h"
 
 class TGCharacter;
 class TObjectList;

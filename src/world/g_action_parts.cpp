@@ -1,13 +1,5 @@
 // The action-part interpreter: control flow, the control and if commands, and
 // the dispatch of every command id.
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <memory>
-#include <vector>
-
-#include <wx/log.h>
-
 #include "data/data_group.h"
 #include "data/field_description.h"
 #include "data/narravelle.h"
@@ -25,6 +17,14 @@
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/log.h>
 
 namespace {
 

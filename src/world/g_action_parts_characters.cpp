@@ -1,10 +1,6 @@
 // The action parts that walk, place, turn, show, fade, dress and equip
 // characters, change the current and the followed character, and hand items
 // over.
-#include <cstdint>
-
-#include <wx/log.h>
-
 #include "data/trace_flags.h"
 #include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
@@ -15,6 +11,10 @@
 #include "world/g_character.h"
 #include "world/g_scene.h"
 #include "world/game_control_interface.h"
+
+#include <cstdint>
+
+#include <wx/log.h>
 
 namespace {
 

@@ -2,8 +2,6 @@
 // command, scrolling, scene-change effects, brightness, scroll ranges, way
 // systems, cursor and interface visibility, screen shake, text speed), keep
 // scene pictures loaded, fade the scene effect and target elements.
-#include <cstdint>
-
 #include "graphics/paint_control.h"
 #include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
@@ -12,6 +10,8 @@
 #include "world/g_action.h"
 #include "world/g_scene.h"
 #include "world/game_control_interface.h"
+
+#include <cstdint>
 
 namespace {
 

@@ -1,12 +1,6 @@
 // The action parts that play, stop and move animations, fade objects, pick
 // random values, play sounds, music and videos, change volumes and settings,
 // save, load and delete games, run Lua code and start or stop actions.
-#include <algorithm>
-#include <cstdint>
-
-#include <wx/filename.h>
-#include <wx/log.h>
-
 #include "data/narravelle.h"
 #include "data/trace_flags.h"
 #include "mmedialib/sound_interface.h"
@@ -22,6 +16,12 @@
 #include "world/game_control_interface.h"
 #include "world/owner_animation.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <wx/filename.h>
+#include <wx/log.h>
 
 namespace {
 

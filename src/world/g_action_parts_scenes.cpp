@@ -1,10 +1,5 @@
 // The action parts that change the shown scene, show, hide, fade and swap
 // interfaces, select buttons and set the cursor.
-#include <cstdint>
-#include <vector>
-
-#include <wx/log.h>
-
 #include "data/trace_flags.h"
 #include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
@@ -14,6 +9,11 @@
 #include "world/g_scene.h"
 #include "world/game_control_interface.h"
 #include "world/managed_object.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/log.h>
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The action parts that show, skip and remove texts and start and end
 // dialogs.
-#include <cstdint>
-
-#include <wx/log.h>
-
 #include "data/geometry.h"
 #include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/field_values.h"
 #include "world/g_action.h"
 #include "world/game_control_interface.h"
+
+#include <cstdint>
+
+#include <wx/log.h>
 
 namespace {
 

@@ -1,11 +1,6 @@
 // A running animation: its owners, the sounds and actions of its frames, drawing, savegame state and its events.
 #include "world/g_animation.h"
 
-#include <algorithm>
-#include <climits>
-
-#include <wx/log.h>
-
 #include "data/trace_flags.h"
 #include "graphics/graphics_interface.h"
 #include "graphics/model.h"
@@ -19,6 +14,11 @@
 #include "world/g_action.h"
 #include "world/game_control_interface.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <wx/log.h>
 
 namespace {
 

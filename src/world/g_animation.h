@@ -1,14 +1,14 @@
 // A running animation: its owners, the sounds and actions of its frames, drawing, savegame state and its events.
 #pragma once
 
+#include "data/data_group.h"
+#include "data/narravelle_object.h"
+#include "world/c_animation.h"
+
 #include <cstdint>
 #include <vector>
 
 #include <wx/string.h>
-
-#include "data/data_group.h"
-#include "data/narravelle_object.h"
-#include "world/c_animation.h"
 
 class TGAnimation;
 

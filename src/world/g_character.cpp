@@ -2,11 +2,6 @@
 // placement in scenes, turning, drawing and saved state.
 #include "world/g_character.h"
 
-#include <algorithm>
-#include <cstdlib>
-
-#include <wx/log.h>
-
 #include "graphics/model.h"
 #include "graphics/paint_control.h"
 #include "graphics/picture_io.h"
@@ -20,6 +15,11 @@
 #include "world/geometry_helpers.h"
 #include "world/running_animations.h"
 #include "world/scene_action_area.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <wx/log.h>
 
 namespace {
 

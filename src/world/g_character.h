@@ -1,18 +1,18 @@
 // Characters: their managed element (TMCharacter), the run-time character (TGCharacter) and its comment groups.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include <wx/filename.h>
-#include <wx/string.h>
-
 #include "data/data_group.h"
 #include "data/geometry.h"
 #include "data/stopwatch.h"
 #include "schema/record_classes.h"
 #include "world/managed_object.h"
 #include "world/path_finder.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/string.h>
 
 class TGInterface;
 

@@ -1,14 +1,14 @@
 // A character's interfaces, its items and the comments it says when a
 // command finds nothing to do.
-#include <algorithm>
-#include <cstdlib>
-
 #include "schema/field_ids.h"
 #include "schema/record_classes.h"
 #include "world/g_character.h"
 #include "world/g_interface.h"
 #include "world/game_control_interface.h"
 #include "world/m_button.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The animations of a character's outfit: loading the lists, choosing the
 // animation of a direction, playing, stopping and turning, and the random
 // animations of an idle character.
-#include <algorithm>
-#include <cstdlib>
-#include <vector>
-
 #include "schema/field_ids.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 

@@ -1,12 +1,9 @@
 // Walking: a walk to a point, straight or over way points, its frame steps
 // and arrival, approaching and following other characters, the scene action
 // areas crossed and the walk sound.
-#include <algorithm>
-#include <cstdlib>
-
+#include "graphics/picture_io.h"
 #include "mmedialib/sound_interface.h"
 #include "schema/field_ids.h"
-#include "graphics/picture_io.h"
 #include "schema/field_values.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
@@ -14,6 +11,9 @@
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
 #include "world/scene_action_area.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 

@@ -2,11 +2,6 @@
 // the chosen line turned into the game's dialog action.
 #include "world/g_dialog.h"
 
-#include <algorithm>
-#include <limits>
-
-#include <wx/arrstr.h>
-
 #include "data/narravelle.h"
 #include "data/sprite.h"
 #include "graphics/font.h"
@@ -20,6 +15,11 @@
 #include "world/g_action.h"
 #include "world/g_character.h"
 #include "world/game_control_interface.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <wx/arrstr.h>
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The dialog on screen (TGDialog).
 #pragma once
 
+#include "data/geometry.h"
+#include "data/narravelle_object.h"
+#include "schema/record_classes.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "data/narravelle_object.h"
-#include "schema/record_classes.h"
 
 class TPictureIO;
 

@@ -2,10 +2,6 @@
 // painting, and the handler that follows their rows.
 #include "world/g_interface.h"
 
-#include <algorithm>
-#include <climits>
-#include <utility>
-
 #include "graphics/font.h"
 #include "graphics/graphics_interface.h"
 #include "schema/field_ids.h"
@@ -17,6 +13,10 @@
 #include "world/m_button.h"
 #include "world/m_object.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
 
 namespace {
 
@@ -32,9 +32,7 @@ int32_t AlphaPercent(float alpha) { return Saturate(int64_t(alpha * 100.0f)); }
 
 // ---- TGInterface ----
 
-TGInterface::TGInterface(const TNarravelleObject& row) : TNarravelleObject(&row) {
-  BuildButtons();
-}
+TGInterface::TGInterface(const TNarravelleObject& row) : TNarravelleObject(&row) { BuildButtons(); }
 
 TGInterface::~TGInterface() {
   m_actionAreas.clear();

@@ -1,10 +1,6 @@
 // A panel over the scene (TGInterface): a command bar or an inventory bound to an Interfaces row.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "data/data_group.h"
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
@@ -12,6 +8,10 @@
 #include "graphics/paint_control.h"
 #include "graphics/picture_io.h"
 #include "world/alpha_fade.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class TGActionArea;
 class TGCommand;

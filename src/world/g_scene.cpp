@@ -2,11 +2,6 @@
 // the effect fade, the scene's objects and the characters that stand in it.
 #include "world/g_scene.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include <wx/log.h>
-
 #include "graphics/g_particle_system.h"
 #include "graphics/graphics_interface.h"
 #include "graphics/picture_io.h"
@@ -20,6 +15,11 @@
 #include "world/m_savegame.h"
 #include "world/managed_object.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <wx/log.h>
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The scene control (TGScene), which shows one scene, and the handler that follows the scene's row.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "data/data_group.h"
 #include "data/geometry.h"
 #include "data/stopwatch.h"
 #include "graphics/paint_control.h"
 #include "schema/record_classes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class TGCharacter;
 class TGParticleSystem;

@@ -1,8 +1,6 @@
 // The change from the shown scene to another: the show operations, the
 // set-up with its scene-change effect, the scene settings with the switch
 // between playable and menu scenes, and the scene music.
-#include <wx/log.h>
-
 #include "graphics/graphics_interface.h"
 #include "graphics/picture_io.h"
 #include "graphics/texture_page.h"
@@ -15,6 +13,8 @@
 #include "world/g_text.h"
 #include "world/game_control_interface.h"
 #include "world/running_animations.h"
+
+#include <wx/log.h>
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The savegame slots of a menu scene: its areas, the slots of the existing
 // savegame files, paging through them, the slot under a point and the
 // selection.
+#include "schema/field_ids.h"
+#include "world/g_scene.h"
+#include "world/m_savegame.h"
+#include "world/savegame_file.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 
 #include <wx/log.h>
-
-#include "schema/field_ids.h"
-#include "world/g_scene.h"
-#include "world/m_savegame.h"
-#include "world/savegame_file.h"
 
 namespace {
 

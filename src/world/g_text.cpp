@@ -2,9 +2,6 @@
 // suspending and resuming.
 #include "world/g_text.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "graphics/font.h"
 #include "graphics/paint_control.h"
 #include "mmedialib/sound_interface.h"
@@ -14,6 +11,9 @@
 #include "world/g_character.h"
 #include "world/g_scene.h"
 #include "world/game_control_interface.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 

@@ -1,17 +1,17 @@
 // A text on screen (TGText) and the elements texts are attached to.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include <wx/arrstr.h>
-#include <wx/string.h>
-
 #include "data/data_group.h"
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/stopwatch.h"
 #include "schema/s_text.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
 
 class TGCharacter;
 class TGText;

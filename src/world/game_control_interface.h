@@ -1,11 +1,11 @@
 // What the game world asks of the game control above it (TGameControlInterface).
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
+
+#include <cstdint>
+#include <vector>
 
 class TCommandState;
 class TFontManager;

@@ -1,10 +1,10 @@
 // Free functions on integer points and polygons that hit tests, way borders and the facing of characters share.
 #pragma once
 
-#include <cstdint>
-
 #include "data/geometry.h"
 #include "data/utilities.h"
+
+#include <cstdint>
 
 // Free functions on integer points and polygons that hit tests, way borders
 // and the facing of characters share. Coordinates are scene pixels with y

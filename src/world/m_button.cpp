@@ -2,14 +2,14 @@
 // scroll buttons.
 #include "world/m_button.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "schema/field_ids.h"
 #include "schema/record_classes.h"
 #include "world/condition_registration.h"
 #include "world/g_interface.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Buttons of interfaces (TMButton) and their kinds: command, scroll and action-area buttons and item slots.
 #pragma once
 
-#include <cstdint>
-
 #include "data/data_group.h"
 #include "data/narravelle_object.h"
 #include "graphics/picture_io.h"
 #include "schema/field_values.h"
 #include "world/managed_object.h"
+
+#include <cstdint>
 
 class TGInterface;
 

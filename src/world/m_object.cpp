@@ -2,13 +2,6 @@
 // and the item's hot spot and commands.
 #include "world/m_object.h"
 
-#include <algorithm>
-#include <climits>
-#include <utility>
-#include <vector>
-
-#include <wx/log.h>
-
 #include "graphics/g_particle_system.h"
 #include "graphics/graphics_interface.h"
 #include "graphics/picture_io.h"
@@ -19,9 +12,16 @@
 #include "world/condition_registration.h"
 #include "world/g_character.h"
 #include "world/g_interface.h"
-#include "world/m_button.h"
 #include "world/game_control_interface.h"
+#include "world/m_button.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
+
+#include <wx/log.h>
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The managed element of an Objects row (TMObject), scene objects (TGObject), their handler and items (TGItem).
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
-#include <wx/string.h>
-
 #include "data/data_group.h"
 #include "data/narravelle_object.h"
 #include "data/stopwatch.h"
 #include "world/managed_object.h"
+
+#include <cstdint>
+#include <memory>
+
+#include <wx/string.h>
 
 class TGParticleSystem;
 class TPictureIO;

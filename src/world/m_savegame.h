@@ -1,14 +1,14 @@
 // One savegame slot of a menu scene (TMSavegame) and its clickable area.
 #pragma once
 
+#include "data/geometry.h"
+#include "world/managed_object.h"
+#include "world/savegame_slot_view.h"
+
 #include <cstdint>
 
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "world/managed_object.h"
-#include "world/savegame_slot_view.h"
 
 class TBufferedProjectFileWriter;
 

@@ -2,10 +2,6 @@
 // to an action, a walk or a comment.
 #include "world/managed_object.h"
 
-#include <algorithm>
-
-#include <wx/log.h>
-
 #include "graphics/picture_io.h"
 #include "schema/field_ids.h"
 #include "schema/field_values.h"
@@ -16,6 +12,10 @@
 #include "world/game_control_interface.h"
 #include "world/geometry_helpers.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
+
+#include <wx/log.h>
 
 namespace {
 

@@ -1,11 +1,6 @@
 // The base of every drawn and clickable element (TManagedObject) and what a command's execution found out.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include <wx/string.h>
-
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/utilities.h"
@@ -13,6 +8,11 @@
 #include "world/command_request.h"
 #include "world/g_animation.h"
 #include "world/g_text.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
 
 class TGCharacter;
 class TPictureIO;

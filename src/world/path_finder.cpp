@@ -2,18 +2,18 @@
 // the steps of a walk.
 #include "world/path_finder.h"
 
+#include "data/data_group.h"
+#include "data/narravelle.h"
+#include "data/value.h"
+#include "schema/field_ids.h"
+#include "world/geometry_helpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <unordered_set>
 #include <utility>
-
-#include "data/data_group.h"
-#include "data/narravelle.h"
-#include "data/value.h"
-#include "schema/field_ids.h"
-#include "world/geometry_helpers.h"
 
 // This file is built with -ffp-contract=off: a walk's steps round in single
 // precision after every operation, whatever the compiler and its flags.

@@ -1,15 +1,15 @@
 // The walkable geometry and the way points of a character's walk (TPathFinder).
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/utilities.h"
 #include "schema/record_classes.h"
 #include "world/scale_table.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 // The walkable geometry of the scene a character is in, the way points of its
 // current walk and its progress along them. Every character owns one. The

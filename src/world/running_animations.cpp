@@ -1,12 +1,6 @@
 // The running-animations list: every playing or preloaded animation, with starting, stopping and saving them.
 #include "world/running_animations.h"
 
-#include <algorithm>
-#include <climits>
-#include <memory>
-
-#include <wx/log.h>
-
 #include "data/trace_flags.h"
 #include "graphics/graphics_interface.h"
 #include "graphics/picture_io.h"
@@ -17,6 +11,12 @@
 #include "world/g_action.h"
 #include "world/game_control_interface.h"
 #include "world/managed_object.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include <wx/log.h>
 
 namespace {
 

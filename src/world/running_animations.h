@@ -1,11 +1,11 @@
 // The running-animations list: every playing or preloaded animation, with starting, stopping and saving them.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "data/narravelle_object.h"
 #include "world/g_animation.h"
+
+#include <cstdint>
+#include <vector>
 
 class TManagedObject;
 

@@ -1,18 +1,6 @@
 // The savegame store: where savegames and bookmarks live, their names, listing, writing, removal and opening.
 #include "world/savegame_file.h"
 
-#include <algorithm>
-#include <cstring>
-#include <string>
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <wx/dir.h>
-#include <wx/filefn.h>
-#include <wx/log.h>
-
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
 #include "data/memory_buffer.h"
@@ -22,6 +10,17 @@
 #include "platform/user_directory.h"
 #include "platform/user_environment.h"
 #include "schema/record_classes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
 
 namespace {
 

@@ -1,13 +1,13 @@
 // What a menu's savegame slot shows of its file: the snapshot's textures and the title, and writing from the screen.
 #include "world/savegame_slot_view.h"
 
-#include <wx/log.h>
-
 #include "data/player_settings.h"
 #include "graphics/graphics_interface.h"
 #include "graphics/picture_io.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
+
+#include <wx/log.h>
 
 namespace {
 

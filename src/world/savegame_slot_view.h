@@ -1,12 +1,12 @@
 // What a menu's savegame slot shows of its file: the snapshot's textures and the title, and writing from the screen.
 #pragma once
 
+#include "world/savegame_file.h"
+
 #include <cstdint>
 #include <memory>
 
 #include <wx/string.h>
-
-#include "world/savegame_file.h"
 
 class TBufferedProjectFileWriter;
 class TPictureIO;

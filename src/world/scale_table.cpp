@@ -1,14 +1,14 @@
 // Building the scale table of a scene's rows from the scaled way points.
 #include "world/scale_table.h"
 
+#include "data/narravelle_object.h"
+#include "schema/field_ids.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
 
 #include <wx/log.h>
-
-#include "data/narravelle_object.h"
-#include "schema/field_ids.h"
 
 // This file is built with -ffp-contract=off: the rows come from a
 // single-precision sum that must round after every addition.

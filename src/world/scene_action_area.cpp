@@ -1,18 +1,18 @@
 // The scenes' action areas: building them per scene, hit tests, and the enter and leave actions for a character.
 #include "world/scene_action_area.h"
 
-#include <algorithm>
-#include <unordered_map>
-#include <utility>
-
-#include <wx/log.h>
-
 #include "data/narravelle.h"
 #include "schema/field_ids.h"
 #include "schema/table_ids.h"
 #include "world/g_action.h"
 #include "world/game_control_interface.h"
 #include "world/geometry_helpers.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include <wx/log.h>
 
 namespace {
 

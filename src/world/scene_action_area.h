@@ -1,13 +1,13 @@
 // A polygon of a scene that starts actions when a character walks into or out of it (TSceneActionArea).
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/utilities.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class TNarravelle;
 

@@ -1,15 +1,15 @@
 // Changing the controlled character: the interaction state, the interfaces'
 // layout, the scene shown and the idle timers.
+#include "app/view_fixture.h"
+#include "schema/table_ids.h"
+#include "support/game_records.h"
+#include "world/m_object.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include "app/view_fixture.h"
-#include "schema/table_ids.h"
-#include "support/game_records.h"
-#include "world/m_object.h"
 
 namespace {
 

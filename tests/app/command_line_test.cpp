@@ -1,4 +1,8 @@
-#include <unistd.h>
+#include "app/command_line.h"
+
+#include "options_printer.h"
+#include "support/log_capture.h"
+#include "support/test_environment.h"
 
 #include <cstring>
 #include <functional>
@@ -6,11 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/command_line.h"
-#include "options_printer.h"
-#include "support/log_capture.h"
-#include "support/test_environment.h"
+#include <unistd.h>
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include <dirent.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include "app/config_file.h"
+
+#include "app/command_line.h"
+#include "options_printer.h"
+#include "support/log_capture.h"
+#include "support/test_environment.h"
 
 #include <fstream>
 #include <functional>
@@ -10,13 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <gtest/gtest.h>
-
-#include "app/command_line.h"
-#include "app/config_file.h"
-#include "options_printer.h"
-#include "support/log_capture.h"
-#include "support/test_environment.h"
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 

@@ -1,17 +1,6 @@
 // The console's command language and its commands against a small game:
 // parsing, the order of errors, the result lines and what each command
 // changes.
-#include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <lua.hpp>
-
 #include "app/console.h"
 #include "app/console_fixture.h"
 #include "app/player.h"
@@ -26,6 +15,17 @@
 #include "world/g_action.h"
 #include "world/g_character.h"
 #include "world/running_animations.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The completion popup of the console, driven by keys as an author types and
 // read back as the popup's contents.
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include "app/console_drawing_fixture.h"
 #include "schema/action_part_commands.h"
 #include "schema/table_ids.h"
 #include "world/animation_listings.h"
 #include "world/g_action.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -134,8 +134,8 @@ class ConsoleCompletion : public ConsoleDrawingFixture {
 };
 
 const TWords kCommandWords{"ADD", "CHANGE", "CLEAR", "EXEC", "HELP", "PRINT", "REMOVE", "SET", "SHOW"};
-const TWords kPrintWords{"ANIMATIONS", "ACTIONS",  "CACHE",    "CHARACTERS", "CONDITIONS", "LOG",
-                         "PRELOADEDANIMATIONS", "SCENES", "SOUNDS", "TEXTURES",  "VALUES"};
+const TWords kPrintWords{"ANIMATIONS",          "ACTIONS", "CACHE",  "CHARACTERS", "CONDITIONS", "LOG",
+                         "PRELOADEDANIMATIONS", "SCENES",  "SOUNDS", "TEXTURES",   "VALUES"};
 
 TEST_F(ConsoleCompletion, OpeningOffersTheCommandWordsRightAfterThePrompt) {
   Open();
@@ -225,8 +225,8 @@ TEST_F(ConsoleCompletion, TheCommandTypedSoFarChoosesTheCandidates) {
       // Both outfits' four lists together, each outfit with its four
       // directions in two of them.
       {"SHOW CHARACTERANIMATION Bob ",
-       {"Stand", "Talk", "Yawn", "back", "back", "back", "back", "front", "front", "front", "front", "left", "left",
-        "left", "left", "right", "right", "right", "right", "walk"}},
+       {"Stand", "Talk", "Yawn", "back", "back", "back",  "back",  "front", "front", "front",
+        "front", "left", "left", "left", "left", "right", "right", "right", "right", "walk"}},
       {"SHOW OBJECTANIMATION ", {"Door", "Lamp"}},
       {"SHOW OBJECTANIMATION Lamp ", {"Flicker", "Glow"}},
       {"SHOW SCENE ", scenes},
@@ -281,9 +281,11 @@ TEST_F(ConsoleCompletion, AnAcceptedCandidateReplacesOnlyItsWord) {
       {"SET CONDITION \"door o\t", "SET CONDITION \"Door Open\"", 25},
       // A blank typed before TRUE opens the conditions; the text after the
       // word stays exactly as it was.
-      {"SET CONDITION TRUE\x01\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06 \x02" "Do\t",
+      {"SET CONDITION TRUE\x01\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06 \x02"
+       "Do\t",
        "SET CONDITION \"Door Open\" TRUE", 25},
-      {"SET CONDITION TRUE\x01\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06 \x02" "l\r",
+      {"SET CONDITION TRUE\x01\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06 \x02"
+       "l\r",
        "SET CONDITION Lit TRUE", 17},
       {"cl\t", "CLEAR", 5},
       {"SHOW CHARACTER \x0e\x0e\t", "SHOW CHARACTER Bob", 18},

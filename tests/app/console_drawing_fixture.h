@@ -1,13 +1,13 @@
 #pragma once
 
+#include "app/console_fixture.h"
+#include "graphics/paint_control.h"
+#include "harness/recording_renderer.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "app/console_fixture.h"
-#include "graphics/paint_control.h"
-#include "harness/recording_renderer.h"
 
 // The console drawn on the recording renderer with a fixed-size font: every
 // printable ASCII character but the blank is a 4 x 8 glyph, a character

@@ -2,7 +2,6 @@
 // and blinking cursor, the output page by page, the views.
 
 #include "app/console_drawing_fixture.h"
-
 #include "world/animation_listings.h"
 #include "world/running_animations.h"
 
@@ -61,7 +60,8 @@ TEST_F(ConsoleDrawing, OutputPagesShowTheirLinesAndIndicator) {
     const TDrawnText* indicator = drawing.Find(step.indicator);
     ASSERT_NE(indicator, nullptr);
     // Right-aligned to end at W - left margin.
-    EXPECT_EQ(indicator->at, TPoint(320 - 10 - (int32_t(std::string(step.indicator).size()) * kAdvance - 1), kCommandRow));
+    EXPECT_EQ(indicator->at,
+              TPoint(320 - 10 - (int32_t(std::string(step.indicator).size()) * kAdvance - 1), kCommandRow));
     int32_t lines = 0;
     for (const TDrawnText& text : drawing.texts) {
       lines += text.at.y >= kAreaTop && text.at.x == 10 ? 1 : 0;
@@ -229,8 +229,8 @@ TEST_F(ConsoleDrawing, TheTextureViewShowsTheIndexOrAnEmptyPage) {
   const TDrawing drawing = Frame();
   const int32_t pages = GetGraphicsInterface()->GetTexturePageCount();
   const int32_t index = std::max(pages - 1, 0);
-  EXPECT_EQ(drawing.Row(kAreaTop), std::vector<std::string>{
-                                       std::string(wxString::Format("Texture Index: %d/%d", index + 1, pages))});
+  EXPECT_EQ(drawing.Row(kAreaTop),
+            std::vector<std::string>{std::string(wxString::Format("Texture Index: %d/%d", index + 1, pages))});
   if (pages == 0) {
     EXPECT_EQ(drawing.Row(kAreaTop + kLineHeight), std::vector<std::string>{"Texture Is Empty"});
   }

@@ -1,13 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/arrstr.h>
-
 #include "app/console.h"
 #include "app/game_control.h"
 #include "app/input_translator.h"
@@ -17,7 +9,14 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <SDL_keysym.h>
+#include <gtest/gtest.h>
+#include <wx/arrstr.h>
 
 // The element control that records the character changes the console asks
 // for, by the character's name.

@@ -1,13 +1,5 @@
 // The console's keys: opening it only in a plain game, taking every key while
 // open, editing the line, the history and the paging keys.
-#include <cstdint>
-#include <fstream>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/log.h>
-
 #include "app/console.h"
 #include "app/console_fixture.h"
 #include "data/composed_file_manager.h"
@@ -16,6 +8,14 @@
 #include "schema/table_ids.h"
 #include "world/g_action.h"
 #include "world/running_animations.h"
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
 
 namespace {
 

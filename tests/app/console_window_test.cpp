@@ -2,14 +2,6 @@
 // process in a real OpenGL window under the tests' X server: the pixels read
 // back show the command line's background blended over the scene and the
 // completion popup's grey outline.
-#include <ostream>
-#include <string>
-#include <vector>
-
-#include <GL/glew.h>
-#include <SDL.h>
-#include <gtest/gtest.h>
-
 #include "app/console.h"
 #include "app/frame_pixel.h"
 #include "app/game_control.h"
@@ -17,6 +9,14 @@
 #include "app/player_in_process.h"
 #include "graphics/font.h"
 #include "graphics/graphics_ogl.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
 
 TEST(ConsoleWindow, TheOpenConsoleBlendsItsCommandLineAndOutlinesThePopup) {
   ASSERT_TRUE(PlayerWindowAvailable());

@@ -1,13 +1,8 @@
 // The game's mouse cursor: registering cursors and their commands, choosing
 // the cursor and its active or inactive animation, the dragged item in its
 // place, drawing, and where the action text begins.
-#include <cstdint>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/filename.h>
-
 #include "app/cursor_control.h"
+
 #include "app/game_control.h"
 #include "data/sprite.h"
 #include "harness/project_builder.h"
@@ -18,6 +13,12 @@
 #include "world/g_animation.h"
 #include "world/m_object.h"
 #include "world/running_animations.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
 
 namespace {
 

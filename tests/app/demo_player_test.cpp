@@ -2,21 +2,6 @@
 // under the X server of the tests: what its frames show from the loading
 // screen to the start scene, and the real loop answering SDL events pushed as
 // a user's mouse and keys make them.
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <dlfcn.h>
-#include <functional>
-#include <ostream>
-#include <string>
-#include <unistd.h>
-#include <vector>
-
-#include <GL/glew.h>
-#include <SDL.h>
-#include <gtest/gtest.h>
-#include <png.h>
-
 #include "app/cursor_control.h"
 #include "app/frame_pixel.h"
 #include "app/game_control.h"
@@ -30,6 +15,21 @@
 #include "support/test_environment.h"
 #include "world/g_character.h"
 #include "world/g_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
 
 namespace {
 

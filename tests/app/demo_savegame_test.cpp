@@ -2,16 +2,6 @@
 // a real OpenGL window under the X server of the tests: the bookmark keys,
 // the journal's Save and Load buttons with the snapshot the new savegame
 // shows, and the start from a savegame that the savegame option names.
-#include <algorithm>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include <GL/glew.h>
-#include <gtest/gtest.h>
-#include <lua.hpp>
-#include <wx/filefn.h>
-
 #include "app/frame_pixel.h"
 #include "app/game_control.h"
 #include "app/master_control.h"
@@ -32,6 +22,16 @@
 #include "world/g_animation.h"
 #include "world/m_savegame.h"
 #include "world/savegame_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <wx/filefn.h>
 
 namespace {
 

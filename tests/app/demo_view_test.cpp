@@ -4,13 +4,6 @@
 // follows the Wanderer to the far side of the lawn. The command bar is docked
 // at the bottom with its rim over the scene, and the view never scrolls down.
 // Frames run on the manual clock.
-#include <map>
-#include <string>
-#include <ostream>
-
-#include <GL/glew.h>
-#include <gtest/gtest.h>
-
 #include "app/frame_pixel.h"
 #include "app/game_control.h"
 #include "app/player.h"
@@ -23,6 +16,13 @@
 #include "world/g_action.h"
 #include "world/g_character.h"
 #include "world/g_interface.h"
+
+#include <map>
+#include <ostream>
+#include <string>
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
 
 namespace {
 

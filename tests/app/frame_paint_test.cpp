@@ -1,14 +1,6 @@
 // Painting a frame through the master control: the layers in their order,
 // the action text and its place, screen shake, and videos over the last game
 // frame.
-#include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/cursor_control.h"
 #include "app/game_control.h"
 #include "graphics/font.h"
@@ -20,6 +12,14 @@
 #include "script/lua_glue.h"
 #include "support/recording_sound.h"
 #include "world/g_interface.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

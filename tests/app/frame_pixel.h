@@ -1,6 +1,8 @@
 // Reading back the pixels of the player's frames in the window tests.
 #pragma once
 
+#include "data/geometry.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -8,16 +10,12 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include "data/geometry.h"
-
 struct TPixel {
   int r = 0, g = 0, b = 0;
   bool operator==(const TPixel&) const = default;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const TPixel& p) {
-  return out << p.r << "," << p.g << "," << p.b;
-}
+inline std::ostream& operator<<(std::ostream& out, const TPixel& p) { return out << p.r << "," << p.g << "," << p.b; }
 
 // Within `tolerance` steps per channel: blends round, and scaled or JPEG
 // pictures drift a little.

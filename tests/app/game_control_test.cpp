@@ -1,21 +1,22 @@
 // The game control without a window: construction, the frame update, mouse
 // and key dispatch, service messages, and the Lua handlers it raises.
+#include "app/game_control.h"
+
+#include "data/stopwatch.h"
+#include "mmedialib/sound_interface.h"
+#include "schema/narravelle_game.h"
+#include "script/lua_glue.h"
+#include "script/lua_limits.h"
+#include "support/log_capture.h"
+#include "support/manual_clock.h"
+#include "support/recording_sound.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/game_control.h"
-#include "mmedialib/sound_interface.h"
-#include "schema/narravelle_game.h"
-#include "data/stopwatch.h"
-#include "script/lua_glue.h"
-#include "script/lua_limits.h"
-#include "support/log_capture.h"
-#include "support/manual_clock.h"
-#include "support/recording_sound.h"
 
 namespace {
 

@@ -1,11 +1,5 @@
 // The game's reactions when a field of the game record changes with
 // notification, as actions, scripts and the console change them.
-#include <algorithm>
-#include <cstdint>
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "app/cursor_control.h"
 #include "app/player.h"
 #include "app/view_fixture.h"
@@ -15,6 +9,12 @@
 #include "support/game_records.h"
 #include "world/command_state.h"
 #include "world/managed_object.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

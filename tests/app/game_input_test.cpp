@@ -1,14 +1,6 @@
 // What clicks, the held button and keys do in the game: walking, commands on
 // the hovered element, the game's button behaviours, refused clicks, key
 // actions and their gates, and the cursor of dialogs.
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/cursor_control.h"
 #include "app/game_control.h"
 #include "graphics/font.h"
@@ -27,6 +19,14 @@
 #include "world/g_interface.h"
 #include "world/g_text.h"
 #include "world/managed_object.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,13 +1,6 @@
 // The game's interfaces in a new game and under the mouse: which are built
 // and shown, whose active command the game takes over, what the mouse hovers
 // through them and the leave actions of the ones it leaves.
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
@@ -20,6 +13,13 @@
 #include "world/g_interface.h"
 #include "world/m_button.h"
 #include "world/managed_object.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

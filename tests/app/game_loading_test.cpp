@@ -1,37 +1,37 @@
 // Finding, pre-loading and loading a game into the game control, without a
 // window: plain and packed games, damaged files, the language chosen.
-#include <algorithm>
-#include <filesystem>
-#include <unistd.h>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/filefn.h>
-
 #include "app/game_control.h"
 #include "app/game_script_host.h"
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
 #include "data/narravelle_object.h"
 #include "data/table_description.h"
-#include "schema/table_schemas.h"
-#include "schema/table_ids.h"
+#include "mmedialib/sound_interface.h"
 #include "platform/game_path.h"
 #include "platform/user_environment.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
+#include "schema/table_ids.h"
+#include "schema/table_schemas.h"
 #include "script/command.h"
 #include "script/lua_glue.h"
 #include "script/player_commands.h"
-#include "mmedialib/sound_interface.h"
 #include "support/container_bytes.h"
 #include "support/container_documents.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "world/g_character.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/filefn.h>
 
 namespace {
 

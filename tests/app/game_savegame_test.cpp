@@ -1,18 +1,6 @@
 // Saving the running game into bookmark and savegame files and loading it
 // back, on the harness's game with real files: what the run-time objects
 // keep, what a menu scene changes, and what a damaged file may not change.
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
-#include <regex>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <lua.hpp>
-
 #include "app/game_control.h"
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
@@ -39,6 +27,18 @@
 #include "world/g_text.h"
 #include "world/m_savegame.h"
 #include "world/savegame_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
 
 namespace {
 

@@ -1,11 +1,5 @@
 // The new game state: characters at their start objects, the key-action
 // table, and the game's definition scripts.
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
@@ -15,6 +9,12 @@
 #include "script/lua_glue.h"
 #include "support/log_capture.h"
 #include "world/g_character.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,13 +1,14 @@
 // The main loop's input translation on the manual clock: mouse event codes
 // per frame, the mapping into game pixels, keys and focus.
+#include "app/input_translator.h"
+
+#include "app/master_control.h"
+#include "support/manual_clock.h"
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/input_translator.h"
-#include "app/master_control.h"
-#include "support/manual_clock.h"
 
 namespace {
 

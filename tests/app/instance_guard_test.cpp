@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "app/instance_guard.h"
+
 #include "support/test_environment.h"
+
+#include <gtest/gtest.h>
 
 TEST(InstanceGuard, OneCopyPerUser) {
   TTempDir runtime;

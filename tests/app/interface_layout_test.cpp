@@ -1,11 +1,11 @@
 // Where the shown interfaces are placed and what they leave of the screen to
 // the scene.
+#include "app/view_fixture.h"
+
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/view_fixture.h"
 
 namespace {
 

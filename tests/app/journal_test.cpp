@@ -2,14 +2,6 @@
 // started in this process in a real OpenGL window under the X server of the
 // tests: savegames written from captured screens show their snapshots in
 // the areas.
-#include <iterator>
-#include <ostream>
-#include <string>
-#include <vector>
-
-#include <GL/glew.h>
-#include <gtest/gtest.h>
-
 #include "app/frame_pixel.h"
 #include "app/game_control.h"
 #include "app/player.h"
@@ -19,6 +11,14 @@
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "world/m_savegame.h"
+
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
 
 namespace {
 

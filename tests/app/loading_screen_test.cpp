@@ -1,14 +1,6 @@
 // The loading screen: the background centred on the screen, the bar that
 // follows the reader's progress, its music, and the frames that progress
 // messages paint.
-#include <cstdint>
-#include <limits>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "app/loading_control.h"
 #include "harness/project_builder.h"
@@ -18,6 +10,14 @@
 #include "schema/table_ids.h"
 #include "support/container_bytes.h"
 #include "support/log_capture.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

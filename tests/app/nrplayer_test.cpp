@@ -1,5 +1,15 @@
 // The player binary as a user starts and ends it: its exit codes, its log,
 // one copy per user, and the ways a running player is ended.
+#include "player_process.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+#include "support/container_bytes.h"
+#include "support/container_documents.h"
+#include "support/game_records.h"
+#include "support/run_program.h"
+#include "support/test_environment.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -12,16 +22,6 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-
-#include "player_process.h"
-#include "schema/field_ids.h"
-#include "schema/narravelle_game.h"
-#include "schema/table_ids.h"
-#include "support/container_bytes.h"
-#include "support/container_documents.h"
-#include "support/game_records.h"
-#include "support/run_program.h"
-#include "support/test_environment.h"
 
 namespace {
 

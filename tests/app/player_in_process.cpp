@@ -1,12 +1,12 @@
 #include "player_in_process.h"
 
+#include "app/player.h"
+#include "platform/game_path.h"
+
 #include <cstdlib>
 
 #include <SDL.h>
 #include <wx/filefn.h>
-
-#include "app/player.h"
-#include "platform/game_path.h"
 
 testing::AssertionResult PlayerWindowAvailable() {
   if (std::getenv("DISPLAY") == nullptr) {

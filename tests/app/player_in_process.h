@@ -3,14 +3,14 @@
 // control directly.
 #pragma once
 
+#include "data/geometry.h"
+#include "support/test_environment.h"
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "support/test_environment.h"
 
 // Whether the player can open its window here: an X display and SDL's video.
 testing::AssertionResult PlayerWindowAvailable();

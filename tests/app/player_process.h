@@ -2,8 +2,9 @@
 
 #include <map>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+#include <sys/types.h>
 
 // The player binary run by a test as a user runs it: its own environment
 // (home, data and runtime directories in the test's temporary directory), its

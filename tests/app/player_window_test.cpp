@@ -1,17 +1,5 @@
 // Start-up, frames and shut-down of the player in this process, in a real
 // OpenGL window under the X server of the tests, on a small game.
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include <GL/glew.h>
-#include <SDL.h>
-#include <gtest/gtest.h>
-#include <wx/filefn.h>
-
 #include "app/game_control.h"
 #include "app/player.h"
 #include "app/player_in_process.h"
@@ -26,6 +14,18 @@
 #include "support/container_documents.h"
 #include "support/game_records.h"
 #include "support/test_environment.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
 
 namespace {
 

@@ -1,13 +1,5 @@
 // The game control's side of savegames: the directory the pre-load sets up
 // from the game record, and the existence test and deletion that actions use.
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <string>
-
-#include <gtest/gtest.h>
-#include <wx/filefn.h>
-
 #include "app/game_control.h"
 #include "platform/game_path.h"
 #include "schema/field_ids.h"
@@ -20,6 +12,14 @@
 #include "support/test_environment.h"
 #include "world/m_savegame.h"
 #include "world/savegame_file.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
 
 namespace {
 

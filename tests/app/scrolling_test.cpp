@@ -1,12 +1,12 @@
 // How the view of a scene larger than the screen moves: a requested scroll,
 // following the followed character, the mouse at the screen border, and the
 // walk sounds that follow the view.
+#include "app/view_fixture.h"
+
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/view_fixture.h"
 
 namespace {
 

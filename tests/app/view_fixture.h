@@ -1,12 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <utility>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "app/master_control.h"
 #include "harness/project_builder.h"
@@ -18,6 +11,13 @@
 #include "world/g_action.h"
 #include "world/g_character.h"
 #include "world/g_interface.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 // The real game control, with the game size and the current character set as
 // loading a game sets them.

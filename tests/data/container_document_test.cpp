@@ -1,12 +1,3 @@
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/event.h>
-
 #include "data/data_group.h"
 #include "data/load_save_progress_event.h"
 #include "data/narravelle.h"
@@ -15,6 +6,15 @@
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "test_container.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/event.h>
 
 using namespace test_container;
 

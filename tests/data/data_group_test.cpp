@@ -1,15 +1,16 @@
+#include "data/data_group.h"
+
+#include "data/narravelle_object.h"
+#include "data/xml_writer.h"
+#include "support/log_capture.h"
+#include "test_container.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "data/data_group.h"
-#include "data/narravelle_object.h"
-#include "data/xml_writer.h"
-#include "support/log_capture.h"
-#include "test_container.h"
 
 using namespace test_container;
 

@@ -1,13 +1,14 @@
+#include "data/memory_buffer.h"
+
+#include "data/md5.h"
+#include "support/log_capture.h"
+
 #include <cstring>
 #include <numeric>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/string.h>
-
-#include "data/md5.h"
-#include "data/memory_buffer.h"
-#include "support/log_capture.h"
 
 namespace {
 std::vector<uint8_t> Bytes(const TMemoryBuffer& b) {

@@ -1,12 +1,13 @@
+#include "data/narravelle_object.h"
+
+#include "data/data_group.h"
+#include "support/log_capture.h"
+#include "test_container.h"
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "data/data_group.h"
-#include "data/narravelle_object.h"
-#include "support/log_capture.h"
-#include "test_container.h"
 
 using namespace test_container;
 

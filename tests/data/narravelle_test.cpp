@@ -1,14 +1,15 @@
+#include "data/narravelle.h"
+
+#include "data/data_group.h"
+#include "support/log_capture.h"
+#include "test_container.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "data/data_group.h"
-#include "data/narravelle.h"
-#include "support/log_capture.h"
-#include "test_container.h"
 
 using namespace test_container;
 

@@ -1,5 +1,4 @@
 #include "data/composed_file.h"
-
 #include "support/container_bytes.h"
 #include "support/run_program.h"
 #include "support/test_environment.h"

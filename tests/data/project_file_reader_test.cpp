@@ -1,6 +1,8 @@
 // How the reader gets at a document's text: chunk framing, the scramble, the
 // parse steps, early stops, damaged storage and refused outside resources;
 // loading from disk and from container entries, and the two-step load.
+#include "data/project_file_reader.h"
+
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
 #include "data/file.h"
@@ -9,7 +11,6 @@
 #include "data/memory_buffer.h"
 #include "data/narravelle.h"
 #include "data/player_settings.h"
-#include "data/project_file_reader.h"
 #include "data/signal_slot.h"
 #include "data/xml_names.h"
 #include "support/container_bytes.h"

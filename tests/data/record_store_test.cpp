@@ -1,11 +1,10 @@
+#include "data/record_store.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "data/record_store.h"
-
 #include <sanitizer/asan_interface.h>
 
 namespace {

@@ -1,8 +1,8 @@
+#include "data/signal_slot.h"
+
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "data/signal_slot.h"
 
 namespace {
 // A small sound-like service: answers whether a file plays, takes play/stop.

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "data/sprite.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 TSprite MakeSprite() {

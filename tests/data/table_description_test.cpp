@@ -1,12 +1,13 @@
+#include "data/table_description.h"
+
+#include "data/file.h"
+#include "data/value.h"
+#include "support/log_capture.h"
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "data/file.h"
-#include "data/table_description.h"
-#include "data/value.h"
-#include "support/log_capture.h"
 
 namespace {
 

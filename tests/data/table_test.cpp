@@ -1,14 +1,15 @@
+#include "data/table.h"
+
+#include "data/data_group.h"
+#include "data/narravelle_object.h"
+#include "support/log_capture.h"
+#include "test_container.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "data/data_group.h"
-#include "data/narravelle_object.h"
-#include "data/table.h"
-#include "support/log_capture.h"
-#include "test_container.h"
 
 using namespace test_container;
 

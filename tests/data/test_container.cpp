@@ -1,9 +1,9 @@
 #include "test_container.h"
 
-#include <algorithm>
-
 #include "data/data_group.h"
 #include "data/narravelle_object.h"
+
+#include <algorithm>
 
 namespace test_container {
 

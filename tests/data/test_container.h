@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "data/data_group.h"
 #include "data/narravelle.h"
 #include "data/table_description.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // A small data container for the data-model tests: a game record and four
 // tables that together hold every value type, owning link lists (rooms own

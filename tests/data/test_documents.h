@@ -1,9 +1,9 @@
 #pragma once
 
+#include "test_container.h"
+
 #include <cstdint>
 #include <string>
-
-#include "test_container.h"
 
 // Documents of the test container for the reader tests: a container with
 // what a load needs besides the test container's tables, and an example

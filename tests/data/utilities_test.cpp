@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
-#include <wx/string.h>
+#include "data/utilities.h"
 
 #include "data/stopwatch.h"
-#include "data/utilities.h"
 #include "support/manual_clock.h"
+
+#include <gtest/gtest.h>
+#include <wx/string.h>
 
 TEST(ParseResolution, AcceptsOnlyDigitsXDigits) {
   struct Case {

@@ -1,11 +1,12 @@
+#include "data/value.h"
+
+#include "support/log_capture.h"
+
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include "data/value.h"
-#include "support/log_capture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "data/xml_names.h"
+
 #include <clocale>
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include "data/xml_names.h"
 
 TEST(XMLNames, RegistryBoundsAndLookup) {
   EXPECT_EQ(GetXMLNameCount(), 744);

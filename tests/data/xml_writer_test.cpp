@@ -1,14 +1,15 @@
+#include "data/xml_writer.h"
+
+#include "data/memory_buffer.h"
+#include "data/value.h"
+#include "support/test_environment.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
-
-#include "data/memory_buffer.h"
-#include "data/value.h"
-#include "data/xml_writer.h"
-#include "support/test_environment.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 //   store_fails    StoreStats answers false
 // Variants built from this file leave out one entry point each
 // (NAR_FAKE_STEAM_WITHOUT_INIT, _CLIENT, _PIPE).
+#include "mmedialib/steam_client_api.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
-
-#include "mmedialib/steam_client_api.h"
 
 #define FAKE_STEAM_EXPORT extern "C" __attribute__((visibility("default")))
 

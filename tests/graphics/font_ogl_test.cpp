@@ -1,12 +1,3 @@
-#include <algorithm>
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/filename.h>
-#include <wx/string.h>
-
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "data/sprite.h"
@@ -20,6 +11,15 @@
 #include "schema/table_ids.h"
 #include "support/game_records.h"
 #include "support/test_environment.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/string.h>
 
 // Text drawn through the OpenGL renderer and read back from the window: the
 // ink of each line lands where its alignment puts it.

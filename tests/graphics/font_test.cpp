@@ -1,11 +1,4 @@
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/arrstr.h>
-#include <wx/filename.h>
-#include <wx/string.h>
+#include "graphics/font.h"
 
 #include "data/geometry.h"
 #include "data/narravelle.h"
@@ -13,9 +6,8 @@
 #include "data/signal_slot.h"
 #include "data/sprite.h"
 #include "data/value.h"
-#include "harness/recording_renderer.h"
-#include "graphics/font.h"
 #include "graphics/paint_control.h"
+#include "harness/recording_renderer.h"
 #include "picture_test_support.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
@@ -24,6 +16,15 @@
 #include "support/log_capture.h"
 #include "support/string_lists.h"
 #include "support/test_environment.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/arrstr.h>
+#include <wx/filename.h>
+#include <wx/string.h>
 
 namespace {
 

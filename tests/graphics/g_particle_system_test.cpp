@@ -1,15 +1,5 @@
 #include "graphics/g_particle_system.h"
 
-#include <cmath>
-#include <cstring>
-#include <functional>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/filename.h>
-#include <wx/string.h>
-
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/value.h"
@@ -19,6 +9,16 @@
 #include "schema/table_ids.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/string.h>
 
 namespace {
 

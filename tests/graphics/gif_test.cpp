@@ -1,3 +1,6 @@
+#include "graphics/picture_format.h"
+#include "picture_test_support.h"
+
 #include <map>
 #include <random>
 #include <string>
@@ -6,9 +9,6 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-
-#include "graphics/picture_format.h"
-#include "picture_test_support.h"
 
 namespace {
 

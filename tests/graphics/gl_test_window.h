@@ -1,14 +1,14 @@
 #pragma once
 
+#include "graphics/graphics_ogl.h"
+#include "support/log_capture.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "graphics/graphics_ogl.h"
-#include "support/log_capture.h"
 
 // The process's one OpenGL window for tests: SDL 1.2, 8-bit channels, depth
 // 16, double buffer, kWidth x kHeight. Opened on first use, kept until exit.

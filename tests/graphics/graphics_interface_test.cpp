@@ -1,14 +1,15 @@
+#include "graphics/graphics_interface.h"
+
+#include "graphics/sprite_cache.h"
+#include "harness/recording_renderer.h"
+#include "support/log_capture.h"
+
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "harness/recording_renderer.h"
-#include "graphics/graphics_interface.h"
-#include "graphics/sprite_cache.h"
-#include "support/log_capture.h"
 
 TEST(GraphicsInterface, ConstructorArgumentsOfZeroOrBelowGiveTheDefaults) {
   struct TCase {

@@ -1,3 +1,10 @@
+#include "gl_test_window.h"
+#include "graphics/graphics_ogl.h"
+#include "graphics/picture_format.h"
+#include "graphics/picture_io.h"
+#include "picture_test_support.h"
+#include "support/test_environment.h"
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -5,13 +12,6 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-
-#include "gl_test_window.h"
-#include "graphics/graphics_ogl.h"
-#include "graphics/picture_format.h"
-#include "graphics/picture_io.h"
-#include "picture_test_support.h"
-#include "support/test_environment.h"
 
 namespace {
 

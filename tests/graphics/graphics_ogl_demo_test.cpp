@@ -1,16 +1,3 @@
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <set>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/filename.h>
-
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
 #include "data/data_group.h"
@@ -28,6 +15,19 @@
 #include "schema/narravelle_game.h"
 #include "support/demo_game.h"
 #include "support/test_environment.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
 
 namespace {
 

@@ -1,16 +1,3 @@
-#include <algorithm>
-#include <array>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <GL/glew.h>
-#include <gtest/gtest.h>
-#include <wx/filename.h>
-
 #include "data/narravelle.h"
 #include "data/narravelle_object.h"
 #include "gl_test_window.h"
@@ -23,6 +10,19 @@
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "support/test_environment.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <wx/filename.h>
 
 namespace {
 

@@ -1,11 +1,12 @@
+#include "graphics/graphics_ogl.h"
+
+#include "gl_test_window.h"
+
 #include <string>
 #include <vector>
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-
-#include "gl_test_window.h"
-#include "graphics/graphics_ogl.h"
 
 namespace {
 

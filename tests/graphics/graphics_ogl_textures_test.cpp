@@ -1,12 +1,12 @@
+#include "gl_test_window.h"
+#include "graphics/graphics_ogl.h"
+#include "graphics/pixel_dither.h"
+
 #include <string>
 #include <vector>
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-
-#include "gl_test_window.h"
-#include "graphics/graphics_ogl.h"
-#include "graphics/pixel_dither.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
+#include "graphics/picture_format.h"
+#include "picture_test_support.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "graphics/picture_format.h"
-#include "picture_test_support.h"
-
 #include <jpeglib.h>
 
 namespace {

@@ -1,5 +1,12 @@
 #include "graphics/model_import_process.h"
 
+#include "common/gltf_writer.h"
+#include "graphics/model_scene.h"
+#include "graphics/model_scene_stream.h"
+#include "model_scene_builder.h"
+#include "support/log_capture.h"
+#include "support/test_environment.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -13,13 +20,6 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include "common/gltf_writer.h"
-#include "graphics/model_scene.h"
-#include "graphics/model_scene_stream.h"
-#include "model_scene_builder.h"
-#include "support/log_capture.h"
-#include "support/test_environment.h"
 
 namespace {
 

@@ -1,12 +1,3 @@
-#include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <string>
-#include <vector>
-
-#include <GL/glew.h>
-#include <gtest/gtest.h>
-
 #include "common/gltf_writer.h"
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
@@ -20,6 +11,15 @@
 #include "schema/field_ids.h"
 #include "support/demo_game.h"
 #include "support/test_environment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
 
 namespace {
 

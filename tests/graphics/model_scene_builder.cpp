@@ -1,15 +1,14 @@
 #include "model_scene_builder.h"
 
 #include "graphics/model_scene_stream.h"
+#include "schema/field_ids.h"
+#include "schema/table_ids.h"
+#include "support/game_records.h"
 
 #include <cmath>
 #include <vector>
 
 #include <assimp/scene.h>
-
-#include "schema/field_ids.h"
-#include "schema/table_ids.h"
-#include "support/game_records.h"
 
 aiNode* MakeNode(const std::string& name, std::initializer_list<aiNode*> children) {
   aiNode* node = new aiNode(name);

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "data/narravelle_object.h"
+#include "graphics/model_scene.h"
+#include "schema/narravelle_game.h"
+
 #include <initializer_list>
 #include <memory>
 #include <string>
 
 #include <assimp/scene.h>
-
-#include "graphics/model_scene.h"
-
-#include "data/narravelle_object.h"
-#include "schema/narravelle_game.h"
 
 // Imported scenes made in code for the model tests: the scene owns what is
 // added, as an importer's scene does.

@@ -1,5 +1,10 @@
 #include "graphics/model_scene_stream.h"
 
+#include "graphics/model.h"
+#include "graphics/model_scene.h"
+#include "model_scene_builder.h"
+#include "support/log_capture.h"
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -8,11 +13,6 @@
 
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
-
-#include "graphics/model.h"
-#include "graphics/model_scene.h"
-#include "model_scene_builder.h"
-#include "support/log_capture.h"
 
 namespace {
 

@@ -1,12 +1,5 @@
 #include "graphics/model.h"
 
-#include <cmath>
-#include <string>
-#include <vector>
-
-#include <assimp/scene.h>
-#include <gtest/gtest.h>
-
 #include "graphics/model_animator.h"
 #include "graphics/model_render.h"
 #include "graphics/model_scene.h"
@@ -16,6 +9,13 @@
 #include "schema/table_ids.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
+#include "graphics/paint_control.h"
+
 #include <memory>
 
 #include <gtest/gtest.h>
-
-#include "graphics/paint_control.h"
 
 namespace {
 

@@ -1,5 +1,9 @@
 #include "graphics/particle_emitter.h"
 
+#include "graphics/graphics_interface.h"
+#include "graphics/particle_system.h"
+#include "support/allocation_watch.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -7,10 +11,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "graphics/graphics_interface.h"
-#include "graphics/particle_system.h"
-#include "support/allocation_watch.h"
 
 namespace {
 

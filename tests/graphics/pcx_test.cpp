@@ -1,10 +1,10 @@
+#include "graphics/picture_format.h"
+#include "picture_test_support.h"
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "graphics/picture_format.h"
-#include "picture_test_support.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include <GL/glew.h>
-#include <gtest/gtest.h>
-
 #include "gl_test_window.h"
 #include "graphics/paint_control.h"
 #include "graphics/picture_format.h"
 #include "graphics/picture_io.h"
 #include "picture_test_support.h"
 #include "support/test_environment.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
 
 // Pictures loaded from files and drawn through the OpenGL renderer.
 namespace {

@@ -1,3 +1,18 @@
+#include "graphics/picture_io.h"
+
+#include "data/composed_file.h"
+#include "data/composed_file_manager.h"
+#include "data/file.h"
+#include "graphics/paint_control.h"
+#include "graphics/picture_format.h"
+#include "graphics/preload_queue.h"
+#include "graphics/texture_page.h"
+#include "harness/recording_renderer.h"
+#include "picture_test_support.h"
+#include "platform/game_path.h"
+#include "support/log_capture.h"
+#include "support/test_environment.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -8,20 +23,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
-
-#include "data/composed_file.h"
-#include "data/composed_file_manager.h"
-#include "data/file.h"
-#include "harness/recording_renderer.h"
-#include "graphics/paint_control.h"
-#include "graphics/picture_format.h"
-#include "graphics/picture_io.h"
-#include "graphics/preload_queue.h"
-#include "graphics/texture_page.h"
-#include "picture_test_support.h"
-#include "platform/game_path.h"
-#include "support/log_capture.h"
-#include "support/test_environment.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
+#include "graphics/picture_mem.h"
+
+#include "picture_test_support.h"
+#include "support/log_capture.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "graphics/picture_mem.h"
-#include "picture_test_support.h"
-#include "support/log_capture.h"
 
 namespace {
 

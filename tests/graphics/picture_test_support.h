@@ -1,15 +1,15 @@
 #pragma once
 
+#include "graphics/picture_format.h"
+#include "graphics/picture_mem.h"
+#include "harness/recording_renderer.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "harness/recording_renderer.h"
-#include "graphics/picture_format.h"
-#include "graphics/picture_mem.h"
 
 // What decoding a file through one reader gives, as the picture loader does it:
 // header, a 4-byte buffer of the header's size, pixels.

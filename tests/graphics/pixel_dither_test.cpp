@@ -1,12 +1,13 @@
+#include "graphics/pixel_dither.h"
+
+#include "graphics/texture_compression.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <squish.h>
-
-#include "graphics/pixel_dither.h"
-#include "graphics/texture_compression.h"
 
 TEST(ColorReducer, MapsEachChannelToItsLevels) {
   struct TCase {

@@ -1,3 +1,12 @@
+#include "data/composed_file.h"
+#include "data/file.h"
+#include "data/memory_buffer.h"
+#include "graphics/picture_format.h"
+#include "picture_test_support.h"
+#include "support/allocation_watch.h"
+#include "support/log_capture.h"
+#include "support/test_environment.h"
+
 #include <cstring>
 #include <functional>
 #include <map>
@@ -7,15 +16,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
-
-#include "data/composed_file.h"
-#include "data/file.h"
-#include "data/memory_buffer.h"
-#include "graphics/picture_format.h"
-#include "picture_test_support.h"
-#include "support/allocation_watch.h"
-#include "support/log_capture.h"
-#include "support/test_environment.h"
 
 namespace {
 

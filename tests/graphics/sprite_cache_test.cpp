@@ -1,13 +1,14 @@
+#include "graphics/sprite_cache.h"
+
+#include "harness/recording_renderer.h"
+#include "support/log_capture.h"
+#include "support/string_lists.h"
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
-
-#include "harness/recording_renderer.h"
-#include "graphics/sprite_cache.h"
-#include "support/log_capture.h"
-#include "support/string_lists.h"
 
 namespace {
 

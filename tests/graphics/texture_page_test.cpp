@@ -1,3 +1,9 @@
+#include "graphics/texture_page.h"
+
+#include "harness/recording_renderer.h"
+#include "support/log_capture.h"
+#include "support/string_lists.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -7,11 +13,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
-
-#include "harness/recording_renderer.h"
-#include "graphics/texture_page.h"
-#include "support/log_capture.h"
-#include "support/string_lists.h"
 
 namespace {
 

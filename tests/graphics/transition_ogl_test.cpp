@@ -1,11 +1,11 @@
+#include "data/signal_slot.h"
+#include "gl_test_window.h"
+#include "support/manual_clock.h"
+
 #include <cstdint>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
-
-#include "data/signal_slot.h"
-#include "gl_test_window.h"
-#include "support/manual_clock.h"
 
 // Scene-change effects drawn by the OpenGL renderer. Every frame's end
 // advances the manual clock by half the duration, so the last frame of an

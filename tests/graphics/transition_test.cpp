@@ -1,13 +1,13 @@
+#include "data/signal_slot.h"
+#include "graphics/texture_page.h"
+#include "harness/recording_renderer.h"
+#include "support/manual_clock.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "data/signal_slot.h"
-#include "harness/recording_renderer.h"
-#include "graphics/texture_page.h"
-#include "support/manual_clock.h"
 
 namespace {
 

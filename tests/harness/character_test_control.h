@@ -1,12 +1,12 @@
 #pragma once
 
+#include "harness/element_test_control.h"
+#include "world/g_character.h"
+
 #include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include "harness/element_test_control.h"
-#include "world/g_character.h"
 
 // The game control of tests on characters: a test says which characters
 // speak, whether a text or dialog blocks, and the scene's light colour, and

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <algorithm>
-#include <memory>
-#include <utility>
-#include <vector>
-
 #include "app/game_control.h"
 #include "harness/test_game.h"
 #include "world/g_interface.h"
 #include "world/managed_object.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 // The game control of tests on managed elements: a test chooses the current
 // character and the scene's scroll position, brightness and effect fade

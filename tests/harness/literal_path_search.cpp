@@ -1,11 +1,11 @@
 #include "harness/literal_path_search.h"
 
+#include "schema/field_ids.h"
+#include "world/geometry_helpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-#include "schema/field_ids.h"
-#include "world/geometry_helpers.h"
 
 namespace {
 

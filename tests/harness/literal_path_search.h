@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/utilities.h"
 #include "schema/record_classes.h"
+
+#include <cstdint>
+#include <vector>
 
 // The way-point search as first designed, kept as the reference that the
 // path finder's fast search must match: a recursive depth-first

@@ -1,12 +1,5 @@
 #include "harness/project_builder.h"
 
-#include <algorithm>
-#include <map>
-#include <string>
-#include <tuple>
-
-#include <wx/filename.h>
-
 #include "data/sprite.h"
 #include "graphics/picture_format.h"
 #include "graphics/picture_mem.h"
@@ -15,6 +8,13 @@
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
 #include "support/game_records.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include <wx/filename.h>
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "data/geometry.h"
+#include "data/narravelle_object.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "data/narravelle_object.h"
 
 class TNarravelleGame;
 

@@ -1,12 +1,12 @@
 #include "harness/recording_renderer.h"
 
+#include "graphics/preload_queue.h"
+#include "support/manual_clock.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-
-#include "graphics/preload_queue.h"
-#include "support/manual_clock.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "graphics/graphics_interface.h"
+#include "graphics/picture_io.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "graphics/graphics_interface.h"
-#include "graphics/picture_io.h"
 
 class TManualClock;
 

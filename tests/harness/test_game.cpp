@@ -1,18 +1,12 @@
 #include "harness/test_game.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <optional>
-
-#include <wx/filename.h>
-
 #include "app/game_control.h"
 #include "app/game_script_host.h"
 #include "data/trace_flags.h"
 #include "data/xml_writer.h"
 #include "graphics/font.h"
-#include "schema/table_ids.h"
 #include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
 #include "script/command.h"
 #include "script/lua_glue.h"
 #include "script/player_commands.h"
@@ -21,6 +15,12 @@
 #include "world/g_interface.h"
 #include "world/game_control_interface.h"
 #include "world/running_animations.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include <wx/filename.h>
 
 TTestGame::TTestGame(const TControlFactory& makeControl)
     : m_ownRenderer(std::make_unique<TRecordingRenderer>()), m_renderer(m_ownRenderer.get()) {

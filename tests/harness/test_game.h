@@ -1,15 +1,15 @@
 #pragma once
 
+#include "harness/recording_renderer.h"
+#include "support/manual_clock.h"
+#include "support/recording_sound.h"
+#include "support/test_environment.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "harness/recording_renderer.h"
-#include "support/manual_clock.h"
-#include "support/recording_sound.h"
-#include "support/test_environment.h"
 
 class THGameControl;
 class TNarravelleGame;

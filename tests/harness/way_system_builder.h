@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "schema/record_classes.h"
+
+#include <cstdint>
+#include <vector>
 
 class TNarravelleGame;
 

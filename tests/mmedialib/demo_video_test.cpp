@@ -60,9 +60,7 @@ class TTextRecorder : public TSignalSlot {
 
 class DemoVideo : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(StartSdlForVideoTests()) << SDL_GetError();
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(StartSdlForVideoTests()) << SDL_GetError(); }
   static void TearDownTestSuite() { SDL_Quit(); }
 
   // Plays the intro as the master control does.

@@ -1,4 +1,5 @@
 #include "mmedialib/sound_interface.h"
+
 #include "support/manual_clock.h"
 #include "support/recording_sound.h"
 

@@ -1,14 +1,14 @@
 #include "mmedialib/steam_sdk.h"
 
+#include "support/log_capture.h"
+#include "support/test_environment.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "support/log_capture.h"
-#include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 #include <wx/dynlib.h>

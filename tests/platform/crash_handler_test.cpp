@@ -1,6 +1,7 @@
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
+#include "platform/crash_handler.h"
+
+#include "platform/build_info.h"
+#include "support/test_environment.h"
 
 #include <climits>
 #include <fstream>
@@ -9,11 +10,10 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include "platform/build_info.h"
-#include "platform/crash_handler.h"
-#include "support/test_environment.h"
+#include <signal.h>
+#include <unistd.h>
 
 // Each crash runs in a child process (a death test) that installs the handler
 // itself; the parent then reads what the child left behind. The sanitizers'

@@ -1,16 +1,16 @@
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/instance_lock.h"
+
+#include "support/log_capture.h"
+#include "support/test_environment.h"
 
 #include <climits>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include "platform/instance_lock.h"
-#include "support/log_capture.h"
-#include "support/test_environment.h"
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 

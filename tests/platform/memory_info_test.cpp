@@ -1,9 +1,9 @@
+#include "platform/memory_info.h"
+
 #include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
-
-#include "platform/memory_info.h"
 
 TEST(MemoryInfo, ReportsTheFreeAddressSpaceOfA64BitProcess) {
   uint64_t before = GetLargestFreeMemoryBlock();

@@ -1,13 +1,13 @@
-#include <sys/stat.h>
+#include "platform/user_directory.h"
+
+#include "platform/user_environment.h"
+#include "support/log_capture.h"
+#include "support/test_environment.h"
 
 #include <fstream>
 
 #include <gtest/gtest.h>
-
-#include "platform/user_directory.h"
-#include "platform/user_environment.h"
-#include "support/log_capture.h"
-#include "support/test_environment.h"
+#include <sys/stat.h>
 
 namespace {
 

@@ -1,11 +1,12 @@
 // The playthrough's screenshot comparison: where a pixel starts to differ,
 // how many may differ, and the difference picture that shows where.
+#include "playthrough/picture_compare.h"
+
+#include "support/test_environment.h"
+
 #include <fstream>
 
 #include <gtest/gtest.h>
-
-#include "playthrough/picture_compare.h"
-#include "support/test_environment.h"
 
 namespace {
 

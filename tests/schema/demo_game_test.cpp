@@ -1,13 +1,4 @@
-#include <algorithm>
-#include <cstdint>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/filename.h>
-#include <wx/string.h>
+#include "support/demo_game.h"
 
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
@@ -25,8 +16,18 @@
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "support/container_documents.h"
-#include "support/demo_game.h"
 #include "support/log_capture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/string.h>
 
 // The demo game the build makes: its plain project and its packed game load
 // as the player's start-up loads them, and nothing in them points nowhere.

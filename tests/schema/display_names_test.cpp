@@ -1,15 +1,15 @@
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/record_callbacks.h"
+#include "schema/record_classes.h"
+#include "schema/table_ids.h"
+#include "support/game_records.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "schema/field_ids.h"
-#include "support/game_records.h"
-#include "schema/narravelle_game.h"
-#include "schema/record_callbacks.h"
-#include "schema/record_classes.h"
-#include "schema/table_ids.h"
 
 namespace {
 

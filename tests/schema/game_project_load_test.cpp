@@ -1,12 +1,3 @@
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/event.h>
-#include <wx/filename.h>
-#include <wx/string.h>
-
 #include "data/data_group.h"
 #include "data/load_save_progress_event.h"
 #include "data/narravelle.h"
@@ -21,6 +12,15 @@
 #include "support/container_documents.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/event.h>
+#include <wx/filename.h>
+#include <wx/string.h>
 
 namespace {
 

@@ -1,16 +1,17 @@
+#include "schema/listings.h"
+
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+#include "support/game_records.h"
+#include "support/string_lists.h"
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
 #include <wx/filename.h>
-
-#include "schema/field_ids.h"
-#include "support/game_records.h"
-#include "schema/listings.h"
-#include "schema/narravelle_game.h"
-#include "schema/table_ids.h"
-#include "support/string_lists.h"
 
 TEST(Listings, ListRecordsSortedByName) {
   TNarravelleGame game;

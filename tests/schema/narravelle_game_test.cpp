@@ -1,3 +1,14 @@
+#include "schema/narravelle_game.h"
+
+#include "data/narravelle.h"
+#include "data/table.h"
+#include "data/value.h"
+#include "data/xml_names.h"
+#include "schema/field_ids.h"
+#include "schema/table_ids.h"
+#include "schema/table_schemas.h"
+#include "support/log_capture.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -6,16 +17,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/string.h>
-
-#include "data/narravelle.h"
-#include "data/table.h"
-#include "data/value.h"
-#include "data/xml_names.h"
-#include "schema/field_ids.h"
-#include "schema/narravelle_game.h"
-#include "schema/table_ids.h"
-#include "schema/table_schemas.h"
-#include "support/log_capture.h"
 
 TEST(NarravelleGame, InitXMLNamesRegistersEveryIdOnce) {
   FreeXMLNames();

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "data/geometry.h"
+#include "data/value.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "data/geometry.h"
-#include "data/value.h"
 
 // Project documents of older format versions, written by hand for the
 // version-update tests and the fuzz seeds: a root with the version, the game

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "support/test_environment.h"
+
 #include <cstdint>
 #include <string>
-
-#include "support/test_environment.h"
 
 class TNarravelleGame;
 

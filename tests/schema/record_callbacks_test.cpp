@@ -1,3 +1,21 @@
+#include "schema/record_callbacks.h"
+
+#include "data/data_group.h"
+#include "data/geometry.h"
+#include "data/memory_buffer.h"
+#include "data/narravelle_object.h"
+#include "data/table.h"
+#include "data/table_description.h"
+#include "data/value.h"
+#include "data/xml_writer.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+#include "schema/table_schemas.h"
+#include "support/container_bytes.h"
+#include "support/log_capture.h"
+#include "support/test_environment.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -8,23 +26,6 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 #include <wx/time.h>
-
-#include "data/data_group.h"
-#include "data/memory_buffer.h"
-#include "data/geometry.h"
-#include "data/narravelle_object.h"
-#include "data/table.h"
-#include "data/table_description.h"
-#include "data/value.h"
-#include "data/xml_writer.h"
-#include "schema/field_ids.h"
-#include "schema/narravelle_game.h"
-#include "schema/record_callbacks.h"
-#include "schema/table_ids.h"
-#include "schema/table_schemas.h"
-#include "support/container_bytes.h"
-#include "support/log_capture.h"
-#include "support/test_environment.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "schema/record_classes.h"
 
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
-#include "schema/record_classes.h"
 #include "schema/s_text.h"
 #include "schema/table_ids.h"
+
+#include <gtest/gtest.h>
 
 TEST(RecordClasses, HandlesFollowTheRowTheyAreMadeFrom) {
   TNarravelleGame game;

@@ -1,3 +1,10 @@
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/record_classes.h"
+#include "schema/table_ids.h"
+#include "support/game_records.h"
+#include "support/log_capture.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -5,13 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/string.h>
-
-#include "schema/field_ids.h"
-#include "support/game_records.h"
-#include "schema/narravelle_game.h"
-#include "schema/record_classes.h"
-#include "schema/table_ids.h"
-#include "support/log_capture.h"
 
 namespace {
 

@@ -1,3 +1,11 @@
+#include "data/sprite.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/record_callbacks.h"
+#include "schema/record_classes.h"
+#include "schema/table_ids.h"
+#include "support/game_records.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -5,14 +13,6 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "data/sprite.h"
-#include "schema/field_ids.h"
-#include "support/game_records.h"
-#include "schema/narravelle_game.h"
-#include "schema/record_callbacks.h"
-#include "schema/record_classes.h"
-#include "schema/table_ids.h"
 
 namespace {
 

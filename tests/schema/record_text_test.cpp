@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-#include <wx/filename.h>
-#include <wx/string.h>
-
 #include "schema/field_ids.h"
-#include "support/game_records.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
 #include "schema/table_ids.h"
+#include "support/game_records.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/string.h>
 
 TEST(TextLanguage, TextFollowsTheCurrentLanguage) {
   TNarravelleGame game;

@@ -1,3 +1,14 @@
+#include "schema/s_text.h"
+
+#include "data/signal_slot.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/record_classes.h"
+#include "schema/table_ids.h"
+#include "support/game_records.h"
+#include "support/log_capture.h"
+#include "support/manual_clock.h"
+
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -6,16 +17,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/string.h>
-
-#include "data/signal_slot.h"
-#include "schema/field_ids.h"
-#include "support/game_records.h"
-#include "schema/narravelle_game.h"
-#include "schema/record_classes.h"
-#include "schema/s_text.h"
-#include "schema/table_ids.h"
-#include "support/log_capture.h"
-#include "support/manual_clock.h"
 
 namespace {
 

@@ -1,3 +1,12 @@
+#include "schema/table_schemas.h"
+
+#include "data/table_description.h"
+#include "data/value.h"
+#include "schema/field_ids.h"
+#include "schema/record_callbacks.h"
+#include "schema/table_ids.h"
+#include "support/log_capture.h"
+
 #include <cstdint>
 #include <iterator>
 #include <set>
@@ -5,14 +14,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "data/table_description.h"
-#include "data/value.h"
-#include "schema/field_ids.h"
-#include "schema/record_callbacks.h"
-#include "schema/table_ids.h"
-#include "schema/table_schemas.h"
-#include "support/log_capture.h"
 
 namespace {
 

@@ -1,11 +1,3 @@
-#include <cstdint>
-#include <map>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/string.h>
-
 #include "data/data_group.h"
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
@@ -20,6 +12,14 @@
 #include "support/container_documents.h"
 #include "support/log_capture.h"
 #include "support/project_update.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/string.h>
 
 using namespace every_step;
 

@@ -1,12 +1,3 @@
-#include <cstdint>
-#include <iterator>
-#include <limits>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/string.h>
-
 #include "data/data_group.h"
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
@@ -19,6 +10,15 @@
 #include "support/container_documents.h"
 #include "support/log_capture.h"
 #include "support/project_update.h"
+
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/string.h>
 
 namespace {
 

@@ -1,11 +1,3 @@
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/filename.h>
-#include <wx/string.h>
-
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/sprite.h"
@@ -14,6 +6,14 @@
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "support/log_capture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/string.h>
 
 namespace {
 

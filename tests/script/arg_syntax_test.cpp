@@ -1,13 +1,14 @@
+#include "script/arg_syntax.h"
+
+#include "script/arg_value.h"
+#include "support/log_capture.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "script/arg_syntax.h"
-#include "script/arg_value.h"
-#include "support/log_capture.h"
 
 namespace {
 

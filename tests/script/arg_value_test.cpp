@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <lua.hpp>
+#include "script/arg_value.h"
 
 #include "lua_fixture.h"
-#include "script/arg_value.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
 
 namespace {
 

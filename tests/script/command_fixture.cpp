@@ -1,13 +1,12 @@
 #include "command_fixture.h"
 
-#include <wx/log.h>
-
-#include <lua.hpp>
-
 #include "script/arg_syntax.h"
 #include "script/arg_value.h"
 #include "script/command.h"
 #include "script/lua_glue.h"
+
+#include <lua.hpp>
+#include <wx/log.h>
 
 namespace {
 

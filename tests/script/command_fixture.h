@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "lua_fixture.h"
+
+#include <cstdint>
 
 // The object-test project with commands that exist only in tests, registered
 // through the player's own API:

@@ -1,17 +1,17 @@
+#include "script/command.h"
+
+#include "command_fixture.h"
+#include "script/arg_syntax.h"
+#include "script/arg_value.h"
+#include "script/lua_glue.h"
+#include "script/object_commands.h"
+
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <lua.hpp>
-
-#include "command_fixture.h"
-#include "script/arg_syntax.h"
-#include "script/arg_value.h"
-#include "script/command.h"
-#include "script/lua_glue.h"
-#include "script/object_commands.h"
 
 // The calling procedure and the argument checker, through the test commands
 // of command_fixture.h as scripts call them.

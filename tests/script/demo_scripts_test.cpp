@@ -1,29 +1,28 @@
-#include <algorithm>
-#include <string>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <wx/filename.h>
-#include <wx/log.h>
-
-#include <lua.hpp>
-
 #include "data/data_group.h"
 #include "data/narravelle.h"
+#include "recording_script_host.h"
 #include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
-#include "recording_script_host.h"
 #include "script/command.h"
 #include "script/lua_glue.h"
-#include "script/player_commands.h"
 #include "script/object_commands.h"
+#include "script/player_commands.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/test_environment.h"
+
+#include <algorithm>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <wx/filename.h>
+#include <wx/log.h>
 
 // The scripts of the demo game the build makes, run as the player runs them.
 namespace {
@@ -117,8 +116,8 @@ TEST(DemoScripts, DefinitionScriptGreetsAndTheLampScriptCounts) {
   EXPECT_EQ(GlobalText("lampLooks"), "2");
   // Each look starts the lamp's flicker; only the first asks for the achievement,
   // which is not there without a Steam library.
-  EXPECT_THAT(host.calls, ElementsAre("StartAnimation Flicker", "SetSteamAchievement LAMP_LOOKED",
-                                      "StartAnimation Flicker"));
+  EXPECT_THAT(host.calls,
+              ElementsAre("StartAnimation Flicker", "SetSteamAchievement LAMP_LOOKED", "StartAnimation Flicker"));
   RunLuaString("achieved = tostring(lampAchieved)");
   EXPECT_EQ(GlobalText("achieved"), "false");
   EXPECT_EQ(GlobalText("firstLookTime"), "0");

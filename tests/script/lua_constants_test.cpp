@@ -1,9 +1,9 @@
+#include "lua_fixture.h"
+#include "script/lua_glue.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include "lua_fixture.h"
-#include "script/lua_glue.h"
 
 namespace {
 

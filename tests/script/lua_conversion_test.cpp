@@ -1,11 +1,11 @@
+#include "script/lua_numbers.h"
+#include "script/lua_text.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include "script/lua_numbers.h"
-#include "script/lua_text.h"
 
 namespace {
 

@@ -1,5 +1,11 @@
 // Where game scripts may change files: the game's directory, the user's data
 // directory and the temporary directory; reading goes anywhere.
+#include "script/lua_file_access.h"
+
+#include "lua_fixture.h"
+#include "script/lua_glue.h"
+#include "support/test_environment.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,11 +13,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "lua_fixture.h"
-#include "script/lua_file_access.h"
-#include "script/lua_glue.h"
-#include "support/test_environment.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "lua_fixture.h"
 
-#include <lua.hpp>
-
 #include "schema/field_ids.h"
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
 #include "support/game_records.h"
+
+#include <lua.hpp>
 
 void TLuaTest::SetUp() {
   m_game.GetGameObject().SetName("Lamplight");

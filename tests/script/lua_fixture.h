@@ -1,12 +1,12 @@
 #pragma once
 
+#include "schema/narravelle_game.h"
+#include "support/log_capture.h"
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "schema/narravelle_game.h"
-#include "support/log_capture.h"
 
 struct lua_State;
 

@@ -1,20 +1,20 @@
+#include "script/lua_glue.h"
+
+#include "lua_fixture.h"
+#include "schema/field_ids.h"
+#include "schema/table_ids.h"
+#include "script/lua_savegame.h"
+#include "support/game_records.h"
+#include "support/manual_clock.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <wx/log.h>
-
 #include <lua.hpp>
-
-#include "lua_fixture.h"
-#include "support/manual_clock.h"
-#include "schema/field_ids.h"
-#include "schema/table_ids.h"
-#include "script/lua_glue.h"
-#include "script/lua_savegame.h"
-#include "support/game_records.h"
+#include <wx/log.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
+#include "lua_fixture.h"
+#include "script/lua_glue.h"
+#include "support/test_environment.h"
+
 #include <fstream>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "lua_fixture.h"
-#include "script/lua_glue.h"
-#include "support/test_environment.h"
 
 namespace {
 

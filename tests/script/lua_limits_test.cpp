@@ -1,17 +1,17 @@
 // The bounds of the game's scripts: the time limit of one call from the
 // engine, a requested quit, and the memory limit of the state.
+#include "script/lua_limits.h"
+
+#include "lua_fixture.h"
+#include "script/lua_glue.h"
+#include "support/manual_clock.h"
+
 #include <functional>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <lua.hpp>
-
-#include "lua_fixture.h"
-#include "script/lua_glue.h"
-#include "script/lua_limits.h"
-#include "support/manual_clock.h"
 
 namespace {
 

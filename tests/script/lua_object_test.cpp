@@ -1,17 +1,16 @@
-#include <string>
-#include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <lua.hpp>
-
 #include "data/data_group.h"
 #include "lua_fixture.h"
 #include "schema/field_ids.h"
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
 #include "support/game_records.h"
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <lua.hpp>
 
 // The object and sprite types as scripts use them.
 namespace {

@@ -1,5 +1,14 @@
 // The scripts' globals stored as rows of the ScriptVariables table and set
 // again from them, as savegames keep them.
+#include "script/lua_savegame.h"
+
+#include "lua_fixture.h"
+#include "schema/field_ids.h"
+#include "schema/table_ids.h"
+#include "script/command.h"
+#include "script/lua_glue.h"
+#include "script/player_commands.h"
+
 #include <clocale>
 #include <set>
 #include <string>
@@ -7,14 +16,6 @@
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
-
-#include "lua_fixture.h"
-#include "schema/field_ids.h"
-#include "schema/table_ids.h"
-#include "script/command.h"
-#include "script/lua_glue.h"
-#include "script/lua_savegame.h"
-#include "script/player_commands.h"
 
 namespace {
 

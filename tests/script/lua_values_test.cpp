@@ -1,13 +1,13 @@
-#include <string>
-
-#include <gtest/gtest.h>
-
-#include <lua.hpp>
+#include "script/lua_values.h"
 
 #include "data/narravelle_object.h"
 #include "lua_fixture.h"
 #include "script/lua_scratch.h"
-#include "script/lua_values.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
 
 // Values to and from the table forms, each read checked by pushing what was
 // read and printing it with a small Lua function.

@@ -1,15 +1,15 @@
+#include "script/object_commands.h"
+
+#include "lua_fixture.h"
+#include "script/lua_glue.h"
+#include "support/manual_clock.h"
+
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <lua.hpp>
-
-#include "lua_fixture.h"
-#include "script/lua_glue.h"
-#include "script/object_commands.h"
-#include "support/manual_clock.h"
 
 namespace {
 

@@ -1,15 +1,16 @@
-#include <string>
-#include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "script/object_path.h"
 
 #include "data/table.h"
 #include "data/table_description.h"
 #include "lua_fixture.h"
 #include "schema/field_ids.h"
 #include "schema/table_ids.h"
-#include "script/object_path.h"
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace {
 

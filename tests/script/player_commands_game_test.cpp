@@ -1,13 +1,8 @@
 // The player's script commands on the running game: the host of the player
 // over the test game's control, with handlers and hooks raised by the game.
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <lua.hpp>
-
 #include "app/game_control.h"
 #include "app/game_script_host.h"
+#include "graphics/font.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "schema/action_part_commands.h"
@@ -22,8 +17,13 @@
 #include "world/g_animation.h"
 #include "world/g_text.h"
 #include "world/game_control_interface.h"
-#include "graphics/font.h"
 #include "world/running_animations.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
 
 namespace {
 
@@ -31,7 +31,8 @@ namespace {
 // commands on a new script state and the player's host installed.
 class ScriptedGame : public ::testing::Test {
  protected:
-  ScriptedGame() : build(game.Game(), game.Directory().Path()), scene(build.Scene("Hall")), lamp(build.Object(scene, "Lamp")) {
+  ScriptedGame()
+      : build(game.Game(), game.Directory().Path()), scene(build.Scene("Hall")), lamp(build.Object(scene, "Lamp")) {
     game.Game().GetGameObject().SetLink(kGameFieldCurrentScene, scene, false);
     InstallGameScriptHost();
     RegisterPlayerCommands(&game.Game(), wxString());

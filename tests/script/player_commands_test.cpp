@@ -1,20 +1,21 @@
+#include "script/player_commands.h"
+
+#include "lua_fixture.h"
+#include "mmedialib/steam_sdk.h"
+#include "recording_script_host.h"
+#include "schema/field_ids.h"
+#include "schema/table_ids.h"
+#include "script/command.h"
+#include "script/lua_glue.h"
+#include "script/script_host.h"
+#include "support/game_records.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "lua_fixture.h"
-#include "recording_script_host.h"
-#include "mmedialib/steam_sdk.h"
-#include "schema/field_ids.h"
-#include "schema/table_ids.h"
-#include "script/command.h"
-#include "script/lua_glue.h"
-#include "script/player_commands.h"
-#include "script/script_host.h"
-#include "support/game_records.h"
 
 namespace {
 
@@ -73,10 +74,22 @@ class TPlayerCommands : public TLuaObjectTest {
 };
 
 TEST_F(TPlayerCommands, CommandNamesAreBuiltInGlobals) {
-  const char* const names[] = {"startAction",      "stopAction",           "startAnimation",       "stopAnimation",
-                               "getVolume",        "setVolume",            "getCursorPos",         "setCursorPos",
-                               "createScreenshot", "registerEventHandler", "registerHookFunction", "getSteamStat",
-                               "setSteamStat",     "resetSteamStats",      "getSteamAchievement",  "setSteamAchievement"};
+  const char* const names[] = {"startAction",
+                               "stopAction",
+                               "startAnimation",
+                               "stopAnimation",
+                               "getVolume",
+                               "setVolume",
+                               "getCursorPos",
+                               "setCursorPos",
+                               "createScreenshot",
+                               "registerEventHandler",
+                               "registerHookFunction",
+                               "getSteamStat",
+                               "setSteamStat",
+                               "resetSteamStats",
+                               "getSteamAchievement",
+                               "setSteamAchievement"};
   for (const char* name : names) {
     EXPECT_EQ(Eval(std::string("type(") + name + ")"), "function") << name;
     EXPECT_TRUE(IsBuiltInLuaGlobal(name)) << name;
@@ -92,18 +105,14 @@ TEST_F(TPlayerCommands, ActionsAndAnimationsPassTheHostsAnswerOn) {
       {"stopAction(knock)", kNoResult, {}, {"StopAction Knock"}},
       {"startAnimation(blink):isEmpty()", "true", {}, {"StartAnimation Blink"}},
       {"startAnimation(blink, true):isEmpty()", "true", {}, {"StartAnimation Blink reverse"}},
-      {"startAnimation('Scenes[Hall].T136[Door].T176[Blink]', false):isEmpty()", "true", {},
-       {"StartAnimation Blink"}},
+      {"startAnimation('Scenes[Hall].T136[Door].T176[Blink]', false):isEmpty()", "true", {}, {"StartAnimation Blink"}},
       {"stopAnimation(blink)", kNoResult, {}, {"StopAnimation Blink"}},
       {"startAction('Scenes[Nope]')",
        ":1: Invalid syntax for command startAction",
        {"W: Can't find object \"Nope\" in table \"Scenes\".",
         "E: Wrong argument type for Argument #1 (expected narobject)"},
        {}},
-      {"stopAnimation()",
-       ":1: Invalid syntax for command stopAnimation",
-       {"E: Command has too few arguments."},
-       {}},
+      {"stopAnimation()", ":1: Invalid syntax for command stopAnimation", {"E: Command has too few arguments."}, {}},
   });
 
   // The started row comes back as an object of its own.
@@ -149,10 +158,7 @@ TEST_F(TPlayerCommands, ScreenshotsNeedAPngPathOrNone) {
        ":1: Failed to execute command createScreenshot",
        {"E: Screenshot can only be saved to a file with .png file extension."},
        {}},
-      {"createScreenshot('')",
-       ":1: Failed to execute command createScreenshot",
-       {"E: '' is not a valid path."},
-       {}},
+      {"createScreenshot('')", ":1: Failed to execute command createScreenshot", {"E: '' is not a valid path."}, {}},
       {"createScreenshot('x.png', {flags = true, clear = false})",
        ":1: Failed to execute command createScreenshot",
        {"E: When the flag 'clear' is specified the 'saveTo' Parameter is not allowed."},
@@ -180,7 +186,10 @@ TEST_F(TPlayerCommands, HandlersAndHooksGoToTheirOwners) {
       {"registerEventHandler('animationStopped', 'f')", kNoResult, {}, {"SetEventHandler 1 'f'"}},
       {"registerEventHandler('textStarted', 'f')", kNoResult, {}, {"SetEventHandler 2 'f'"}},
       {"registerEventHandler('textStopped', '')", kNoResult, {}, {"SetEventHandler 3 ''"}},
-      {"registerEventHandler('mouseEvent', 'f')", kNoResult, {}, {"SetEventHandler 5 'f' 1,2,3,4,5,6,7,8,9,10,11,12,13"}},
+      {"registerEventHandler('mouseEvent', 'f')",
+       kNoResult,
+       {},
+       {"SetEventHandler 5 'f' 1,2,3,4,5,6,7,8,9,10,11,12,13"}},
       {"registerEventHandler('mouseEvent', 'f', {3, 4})", kNoResult, {}, {"SetEventHandler 5 'f' 3,4"}},
       // The codes are the script's own business.
       {"registerEventHandler('mouseEvent', 'f', {99})", kNoResult, {}, {"SetEventHandler 5 'f' 99"}},

@@ -1,9 +1,4 @@
 // The player's screenshot and pointer commands on a real window.
-#include <string>
-
-#include <SDL.h>
-#include <gtest/gtest.h>
-
 #include "app/game_script_host.h"
 #include "app/player.h"
 #include "graphics/gl_test_window.h"
@@ -16,6 +11,11 @@
 #include "script/player_commands.h"
 #include "support/test_environment.h"
 
+#include <string>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
 namespace {
 
 // A 640 x 400 game on the test window, with the player's commands and host.
@@ -23,8 +23,8 @@ class PlayerCommandsWindow : public GLTest {
  protected:
   void SetUp() override {
     GLTest::SetUp();
-    m_game.GetGameObject().SetPoint(kGameFieldResolution,
-                                    TPoint(TGLTestWindow::kWidth, TGLTestWindow::kHeight), kSetModeQuiet);
+    m_game.GetGameObject().SetPoint(kGameFieldResolution, TPoint(TGLTestWindow::kWidth, TGLTestWindow::kHeight),
+                                    kSetModeQuiet);
     GameViewport = TRect(0, 0, TGLTestWindow::kWidth, TGLTestWindow::kHeight);
     InstallGameScriptHost();
     RegisterPlayerCommands(&m_game, wxString());

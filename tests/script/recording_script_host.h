@@ -1,11 +1,11 @@
 #pragma once
 
+#include "mmedialib/steam_sdk.h"
+#include "script/script_host.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "mmedialib/steam_sdk.h"
-#include "script/script_host.h"
 
 inline std::string HostText(const wxString& text) { return std::string(text.utf8_str()); }
 
@@ -25,7 +25,9 @@ class TRecordingHost : public TScriptHost {
     calls.push_back("StartAction " + HostText(action.GetName()));
     return startedRow;
   }
-  void StopAction(const TNarravelleObject& action) override { calls.push_back("StopAction " + HostText(action.GetName())); }
+  void StopAction(const TNarravelleObject& action) override {
+    calls.push_back("StopAction " + HostText(action.GetName()));
+  }
   TNarravelleObject StartAnimation(const TNarravelleObject& animation, bool reverse) override {
     calls.push_back("StartAnimation " + HostText(animation.GetName()) + (reverse ? " reverse" : ""));
     return startedRow;
@@ -82,4 +84,3 @@ class TRecordingHost : public TScriptHost {
   TScreenshotResult screenshotResult = TScreenshotResult::kSaved;
   TSteamSDK* steam = nullptr;
 };
-

@@ -1,10 +1,10 @@
 #include "support/game_records.h"
 
-#include <wx/filename.h>
-
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
+
+#include <wx/filename.h>
 
 TNarravelleObject AddRecord(TNarravelleGame& game, int32_t tableId, const TNarravelleObject& parent, int32_t fieldId,
                             const wxString& name) {

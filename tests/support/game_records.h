@@ -1,11 +1,11 @@
 #pragma once
 
+#include "data/data_group.h"
+#include "data/narravelle_object.h"
+
 #include <cstdint>
 
 #include <wx/string.h>
-
-#include "data/data_group.h"
-#include "data/narravelle_object.h"
 
 class TNarravelleGame;
 

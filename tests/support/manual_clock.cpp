@@ -1,9 +1,9 @@
 #include "support/manual_clock.h"
 
+#include "data/stopwatch.h"
+
 #include <atomic>
 #include <cassert>
-
-#include "data/stopwatch.h"
 
 namespace {
 std::atomic<int64_t> g_now{0};

@@ -1,14 +1,14 @@
 // The version-update tests' fixture: old project documents loaded as the tests and as the player do, and fuzz seeds.
 #include "support/project_update.h"
 
+#include "data/narravelle.h"
+#include "schema/narravelle_game.h"
+#include "support/container_documents.h"
+
 #include <cstdlib>
 #include <fstream>
 
 #include <wx/filename.h>
-
-#include "data/narravelle.h"
-#include "schema/narravelle_game.h"
-#include "support/container_documents.h"
 
 void WriteFuzzSeed(const std::string& name, const std::string& document) {
   const char* directory = std::getenv("NAR_FUZZ_SEED_DIR");

@@ -1,11 +1,11 @@
 // The version-update tests' fixture: old project documents loaded as the tests and as the player do, and fuzz seeds.
 #pragma once
 
+#include "support/test_environment.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include "support/test_environment.h"
 
 class TNarravelleGame;
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "mmedialib/sound_base.h"
+
 #include <array>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "mmedialib/sound_base.h"
 
 // The state of one recorded stream, copied out under the sound lock.
 struct TRecordedSound {

@@ -1,12 +1,12 @@
 #include "support/test_environment.h"
 
+#include "data/xml_names.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include <wx/string.h>
-
-#include "data/xml_names.h"
 
 void RegisterTestXMLNames() {
   if (GetXMLNameCount() >= 744) {

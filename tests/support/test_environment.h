@@ -1,9 +1,9 @@
 #pragma once
 
+#include "data/utilities.h"
+
 #include <filesystem>
 #include <string>
-
-#include "data/utilities.h"
 
 // Registers the XML names T1 to T744 as the game's start-up does; does nothing
 // when they are registered already.

@@ -1,10 +1,10 @@
 // Process-wide test main: wxWidgets base, the XML names ids 1 to 744, and the
 // table-preparation switch on, as the player's start-up leaves them.
+#include "support/test_environment.h"
+
 #include <gtest/gtest.h>
 #include <wx/init.h>
 #include <wx/log.h>
-
-#include "support/test_environment.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

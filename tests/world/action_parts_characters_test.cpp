@@ -1,14 +1,6 @@
 // The action parts of characters: walks frame by frame on the manual clock
 // and in skip mode, placing, showing, fading and dressing, the current and
 // the followed character, and items.
-#include <algorithm>
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "data/trace_flags.h"
 #include "schema/action_part_commands.h"
@@ -19,6 +11,14 @@
 #include "world/command_state.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

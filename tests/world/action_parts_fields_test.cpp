@@ -1,13 +1,5 @@
 // The action parts that set game and scene fields, scroll, keep scene
 // pictures loaded, fade the scene effect and target elements.
-#include <climits>
-#include <cstdint>
-#include <functional>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "schema/action_part_commands.h"
 #include "schema/table_ids.h"
@@ -15,6 +7,14 @@
 #include "world/action_parts_fixture.h"
 #include "world/command_state.h"
 #include "world/managed_object.h"
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,5 +1,13 @@
 #pragma once
 
+#include "harness/character_test_control.h"
+#include "harness/project_builder.h"
+#include "schema/action_part_commands.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "world/g_action.h"
+#include "world/g_scene.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,14 +17,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
-
-#include "harness/character_test_control.h"
-#include "harness/project_builder.h"
-#include "schema/action_part_commands.h"
-#include "schema/field_ids.h"
-#include "schema/narravelle_game.h"
-#include "world/g_action.h"
-#include "world/g_scene.h"
 
 // A scene control held in its set-up, as while a scene set-up runs actions.
 class TSettingUpScene : public THScene {

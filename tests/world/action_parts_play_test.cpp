@@ -2,14 +2,6 @@
 // scripts and other actions, run by the interpreter against the recording
 // sound back end and a game control that records its savegame and video
 // operations.
-#include <climits>
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <lua.hpp>
-
 #include "data/trace_flags.h"
 #include "mmedialib/sound_interface.h"
 #include "schema/action_part_commands.h"
@@ -18,6 +10,14 @@
 #include "support/game_records.h"
 #include "support/log_capture.h"
 #include "world/action_parts_fixture.h"
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
 
 namespace {
 

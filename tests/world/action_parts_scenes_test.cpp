@@ -1,12 +1,5 @@
 // The action parts of scene changes, interfaces, buttons and the cursor, and
 // the if commands on characters, through the interpreter of the test game.
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "data/trace_flags.h"
 #include "schema/action_part_commands.h"
@@ -18,6 +11,13 @@
 #include "world/g_character.h"
 #include "world/g_interface.h"
 #include "world/m_button.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

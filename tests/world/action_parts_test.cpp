@@ -1,15 +1,6 @@
 // The action-part interpreter through the test game: control flow, waits,
 // jumps, the control commands and 'Set value', each as small programs whose
 // probe parts set values.
-#include <climits>
-#include <functional>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "data/trace_flags.h"
 #include "harness/project_builder.h"
@@ -24,6 +15,15 @@
 #include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/managed_object.h"
+
+#include <climits>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The action parts of texts and dialogs, run by the interpreter against a
 // game control that records its text and dialog operations.
+#include "schema/action_part_commands.h"
+#include "support/log_capture.h"
+#include "world/action_parts_fixture.h"
+#include "world/g_character.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "schema/action_part_commands.h"
-#include "support/log_capture.h"
-#include "world/action_parts_fixture.h"
-#include "world/g_character.h"
 
 namespace {
 

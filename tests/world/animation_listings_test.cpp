@@ -1,4 +1,15 @@
 // The console's lookups and listings of the running animations.
+#include "world/animation_listings.h"
+
+#include "harness/project_builder.h"
+#include "harness/test_game.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+#include "support/game_records.h"
+#include "world/g_animation.h"
+#include "world/running_animations.h"
+
 #include <algorithm>
 #include <list>
 #include <string>
@@ -7,16 +18,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
-
-#include "harness/project_builder.h"
-#include "harness/test_game.h"
-#include "schema/field_ids.h"
-#include "schema/narravelle_game.h"
-#include "schema/table_ids.h"
-#include "support/game_records.h"
-#include "world/animation_listings.h"
-#include "world/g_animation.h"
-#include "world/running_animations.h"
 
 namespace {
 

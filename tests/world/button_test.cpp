@@ -1,16 +1,16 @@
 // Buttons of interfaces through the test game: visibility by condition and
 // the conditions they follow, commands becoming active, scroll buttons and
 // the buttons' own animations.
+#include "schema/record_classes.h"
+#include "support/log_capture.h"
+#include "world/g_animation.h"
+#include "world/interface_fixture.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "schema/record_classes.h"
-#include "support/log_capture.h"
-#include "world/g_animation.h"
-#include "world/interface_fixture.h"
 
 namespace {
 

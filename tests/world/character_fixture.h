@@ -1,13 +1,5 @@
 #pragma once
 
-#include <cmath>
-#include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "graphics/paint_control.h"
 #include "harness/character_test_control.h"
 #include "harness/project_builder.h"
@@ -20,6 +12,14 @@
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 // A character "Wanderer" in the shown scene "Garden" (the scene "Hall" is not
 // shown), wearing the outfit "Coat" whose walk, talk and standing animations

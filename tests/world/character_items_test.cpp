@@ -1,16 +1,6 @@
 // Characters with interfaces, items and comments: which run-time interfaces
 // a character has, the items they show, items handed between characters and
 // the comments said when a command finds nothing to do.
-#include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <set>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "harness/character_test_control.h"
 #include "harness/project_builder.h"
 #include "schema/field_ids.h"
@@ -25,6 +15,16 @@
 #include "world/g_interface.h"
 #include "world/m_button.h"
 #include "world/m_object.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The animations of a character's outfit: the direction search, loading an
 // outfit, turning, and the random animations of an idle character.
+#include "world/character_fixture.h"
+#include "world/running_animations.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "world/character_fixture.h"
-#include "world/running_animations.h"
 
 namespace {
 

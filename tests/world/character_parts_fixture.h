@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "graphics/paint_control.h"
 #include "harness/way_system_builder.h"
 #include "schema/record_callbacks.h"
@@ -11,6 +8,9 @@
 #include "world/action_parts_fixture.h"
 #include "world/g_character.h"
 #include "world/running_animations.h"
+
+#include <cstdint>
+#include <memory>
 
 // The Wanderer (current and followed) stands at (100, 200) in the shown
 // scene "Hall", the Gardener at (500, 300) in "Garden"; both scenes are open

@@ -2,6 +2,11 @@
 // moving characters between scenes, the scene field of a character, the draw
 // order with characters, the scene's way system and the light they are drawn
 // in.
+#include "harness/way_system_builder.h"
+#include "world/character_fixture.h"
+#include "world/command_state.h"
+#include "world/g_scene.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -9,11 +14,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "harness/way_system_builder.h"
-#include "world/character_fixture.h"
-#include "world/command_state.h"
-#include "world/g_scene.h"
 
 namespace {
 

@@ -1,12 +1,5 @@
 // Characters: placing, field reactions, hit tests, drawing, the saved state
 // and the game control's character list.
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "graphics/picture_format.h"
 #include "graphics/picture_io.h"
 #include "graphics/picture_mem.h"
@@ -14,6 +7,13 @@
 #include "world/character_fixture.h"
 #include "world/game_control_interface.h"
 #include "world/running_animations.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,6 +1,13 @@
 // Walking: the step per frame, the way a walk takes, the arrival at an
 // element, approaching and following another character, the walk sound, the
 // saved walk and the game control's character loops.
+#include "app/game_control.h"
+#include "harness/test_game.h"
+#include "world/character_fixture.h"
+#include "world/command_state.h"
+#include "world/g_scene.h"
+#include "world/m_object.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,13 +15,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/game_control.h"
-#include "harness/test_game.h"
-#include "world/character_fixture.h"
-#include "world/command_state.h"
-#include "world/g_scene.h"
-#include "world/m_object.h"
 
 namespace {
 

@@ -1,16 +1,17 @@
 // The command state's fields of the game record: the used item, the pending
 // command, the target filter and the acting character.
-#include <cstdint>
-#include <vector>
-
-#include <gtest/gtest.h>
+#include "world/command_state.h"
 
 #include "harness/element_test_control.h"
 #include "harness/project_builder.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
-#include "world/command_state.h"
 #include "world/g_character.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

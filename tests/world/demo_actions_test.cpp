@@ -2,12 +2,6 @@
 // second and has the Wanderer say his first line, every look at the lamp
 // waits for the lamp's glow and is counted in its value Looks, and opening the
 // chest fades its lid in with a creak.
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <lua.hpp>
-
 #include "app/game_control.h"
 #include "harness/element_test_control.h"
 #include "harness/test_game.h"
@@ -27,6 +21,12 @@
 #include "world/g_text.h"
 #include "world/m_object.h"
 #include "world/running_animations.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
 
 namespace {
 

@@ -1,10 +1,6 @@
 // The demo game's lamp animations run from its project file: the flicker
 // never shows a frame twice in a row, and one glow counts once and marks its
 // end.
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
@@ -15,6 +11,10 @@
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/running_animations.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

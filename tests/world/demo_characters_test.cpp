@@ -1,12 +1,6 @@
 // The demo game's Wanderer built from its project file: shown in the garden
 // he is drawn in the light of its brightness map, and in each of his outfits
 // he stands, looks around when idle and stands again.
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "harness/element_test_control.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
@@ -16,6 +10,12 @@
 #include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_scene.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -2,10 +2,6 @@
 // file: the start action "Arrival" is a cutscene in which the Wanderer comes
 // in by the workshop's door and which Escape skips; the doors lead from one
 // scene to the other; keys change the current character.
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
@@ -19,6 +15,10 @@
 #include "world/g_character.h"
 #include "world/g_scene.h"
 #include "world/running_animations.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -73,8 +73,8 @@ class DemoCutscene : public testing::Test {
     return false;
   }
   bool CutsceneShown() {
-    return !Record().GetLinkedObject(kGameFieldCutsceneAction).IsEmpty() ||
-           Record().GetBool(kGameFieldCursorHidden) || Record().GetBool(kGameFieldInterfacesHidden);
+    return !Record().GetLinkedObject(kGameFieldCutsceneAction).IsEmpty() || Record().GetBool(kGameFieldCursorHidden) ||
+           Record().GetBool(kGameFieldInterfacesHidden);
   }
 
   TWorkingDirectory inGameDirectory{kDemoDirectory};
@@ -155,7 +155,8 @@ TEST_F(DemoCutscene, TheDoorsLeadToEachOthersScene) {
     game.Renderer().SetCapturesLeft(-1);
     game.Renderer().ClearCalls();
     StartAction(c.action);
-    RunWhile([&] { return Record().GetLinkedObject(kGameFieldCurrentScene) != c.scene || !RunningActionNames().empty(); });
+    RunWhile(
+        [&] { return Record().GetLinkedObject(kGameFieldCurrentScene) != c.scene || !RunningActionNames().empty(); });
     EXPECT_EQ(Wanderer().GetLinkedObject(kCharacterFieldScene), c.scene);
     EXPECT_EQ(Wanderer().GetPosition(), c.point);
     // Turned away from the door he came through.

@@ -1,12 +1,4 @@
 // The demo's Gardener and his dialog, as the player shows it to the Wanderer.
-#include <algorithm>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "harness/element_test_control.h"
 #include "schema/field_ids.h"
@@ -19,6 +11,14 @@
 #include "world/g_character.h"
 #include "world/g_dialog.h"
 #include "world/g_text.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

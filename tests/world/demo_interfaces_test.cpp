@@ -2,12 +2,6 @@
 // command bar starts with Walk active, his inventory shows the first three of
 // his items with the arrow that scrolls on, and he comments on commands that
 // do nothing.
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "harness/element_test_control.h"
 #include "harness/project_builder.h"
@@ -23,6 +17,12 @@
 #include "world/g_interface.h"
 #include "world/m_button.h"
 #include "world/m_object.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

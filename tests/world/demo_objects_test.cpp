@@ -1,12 +1,7 @@
 // The demo game's garden objects built from its project file: dropping the
 // key on the chest, or using the key with it, opens its lid; the shown garden
 // orders its objects and is lit by its brightness map.
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
+#include "app/game_control.h"
 #include "harness/element_test_control.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
@@ -14,7 +9,6 @@
 #include "schema/table_ids.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
-#include "app/game_control.h"
 #include "world/command_request.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
@@ -22,6 +16,12 @@
 #include "world/g_scene.h"
 #include "world/g_text.h"
 #include "world/m_object.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

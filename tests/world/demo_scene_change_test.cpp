@@ -1,11 +1,4 @@
 // The demo's change from the Workshop to the Garden, as the player shows it.
-#include <algorithm>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/filename.h>
-
 #include "app/game_control.h"
 #include "harness/test_game.h"
 #include "schema/field_ids.h"
@@ -17,6 +10,13 @@
 #include "world/g_action.h"
 #include "world/g_scene.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
 
 namespace {
 

@@ -1,22 +1,22 @@
+#include "data/narravelle.h"
+#include "data/narravelle_object.h"
+#include "harness/element_test_control.h"
+#include "schema/field_ids.h"
+#include "schema/narravelle_game.h"
+#include "schema/table_ids.h"
+#include "support/log_capture.h"
+#include "support/test_environment.h"
+#include "world/g_action.h"
+#include "world/g_character.h"
+#include "world/path_finder.h"
+#include "world/scene_action_area.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
-
-#include "data/narravelle_object.h"
-#include "data/narravelle.h"
-#include "schema/field_ids.h"
-#include "schema/narravelle_game.h"
-#include "schema/table_ids.h"
-#include "support/log_capture.h"
-#include "world/path_finder.h"
-#include "support/test_environment.h"
-#include "harness/element_test_control.h"
-#include "world/g_action.h"
-#include "world/g_character.h"
-#include "world/scene_action_area.h"
 
 // The demo game's floor: a walk from the left of the workbench to behind it
 // goes around the bench over its way points, and the character is smaller at

@@ -1,13 +1,6 @@
 // The first scene played end to end: a click on an object of the shown scene
 // starts its action, whose blocking text is shown and waited for before its
 // animation plays over the object's picture and is waited for in turn.
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
@@ -22,6 +15,13 @@
 #include "world/g_scene.h"
 #include "world/managed_object.h"
 #include "world/running_animations.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

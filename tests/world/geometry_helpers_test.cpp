@@ -1,12 +1,13 @@
+#include "world/geometry_helpers.h"
+
+#include "data/geometry.h"
+#include "data/utilities.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "data/geometry.h"
-#include "data/utilities.h"
-#include "world/geometry_helpers.h"
 
 namespace {
 

@@ -1,13 +1,6 @@
 // Hovering, targets and the action text: the command state's hovered and
 // target elements, the requests it sends them, the pending command replayed
 // after a walk, and the line that names what a click would do.
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "harness/element_test_control.h"
 #include "harness/project_builder.h"
@@ -21,6 +14,13 @@
 #include "world/g_action.h"
 #include "world/g_character.h"
 #include "world/managed_object.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

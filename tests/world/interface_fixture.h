@@ -1,11 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "graphics/paint_control.h"
 #include "harness/element_test_control.h"
 #include "harness/project_builder.h"
@@ -16,6 +10,12 @@
 #include "world/g_interface.h"
 #include "world/m_button.h"
 #include "world/m_object.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 // The interface "Inventory" (shown, a 200 x 50 background of colour 0x101010,
 // scroll step 1) of a game whose items are objects of the scene "Shelf".

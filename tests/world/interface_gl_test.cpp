@@ -1,10 +1,4 @@
 // An inventory painted by the OpenGL renderer into the tests' window.
-#include <cstdint>
-#include <memory>
-#include <utility>
-
-#include <gtest/gtest.h>
-
 #include "graphics/gl_test_window.h"
 #include "graphics/graphics_interface.h"
 #include "graphics/paint_control.h"
@@ -14,6 +8,12 @@
 #include "schema/narravelle_game.h"
 #include "world/g_interface.h"
 #include "world/m_button.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,12 +1,6 @@
 // Interfaces through the test game: item slots and scrolling, the items
 // given to an interface, the fields an interface follows, the buttons built
 // by kind, hit tests and painting.
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "graphics/font.h"
 #include "harness/recording_renderer.h"
 #include "schema/record_classes.h"
@@ -14,6 +8,12 @@
 #include "world/command_state.h"
 #include "world/game_control_interface.h"
 #include "world/interface_fixture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,12 +1,7 @@
 // Managed elements through the test game: the road from a command request to
 // a started action, a walk with a pending command or a comment; polygons,
 // fades and drawing.
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
+#include "world/managed_object.h"
 
 #include "graphics/paint_control.h"
 #include "graphics/picture_io.h"
@@ -20,8 +15,14 @@
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
-#include "world/managed_object.h"
 #include "world/running_animations.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

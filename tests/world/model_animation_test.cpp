@@ -3,14 +3,7 @@
 // model is loaded with the outfit's textures, the animation's instance plays
 // the model animation it names at its speed, and the picture is drawn at the
 // model's anchor point.
-#include <csignal>
-#include <cstring>
-#include <fstream>
-#include <memory>
-#include <string>
-
-#include <gtest/gtest.h>
-
+#include "app/game_control.h"
 #include "common/gltf_writer.h"
 #include "data/value.h"
 #include "graphics/gl_test_window.h"
@@ -24,13 +17,20 @@
 #include "schema/narravelle_game.h"
 #include "schema/record_callbacks.h"
 #include "schema/table_ids.h"
-#include "app/game_control.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_scene.h"
 #include "world/running_animations.h"
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

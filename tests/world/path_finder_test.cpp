@@ -1,15 +1,16 @@
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
+#include "world/path_finder.h"
 
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "harness/way_system_builder.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
-#include "world/path_finder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,3 @@
-#include <cstdint>
-#include <random>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "harness/literal_path_search.h"
@@ -12,6 +6,12 @@
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "world/path_finder.h"
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 // The path finder's search against the reference search on a few thousand
 // small random way systems: one-way links, repeated links, links to

@@ -1,14 +1,8 @@
 // The running-actions list through the test game: starting, stopping,
 // suspending and resuming, saving and loading, and the console listing.
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/arrstr.h>
-
+#include "app/game_control.h"
 #include "data/stopwatch.h"
 #include "data/trace_flags.h"
-#include "app/game_control.h"
 #include "harness/project_builder.h"
 #include "harness/test_game.h"
 #include "schema/action_part_commands.h"
@@ -18,6 +12,12 @@
 #include "support/log_capture.h"
 #include "world/g_action.h"
 #include "world/game_control_interface.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/arrstr.h>
 
 namespace {
 

@@ -1,13 +1,7 @@
 // Running animations through the test game: frame stepping, delays, random
 // replay, positions, owners, preloading, script events, frame events, menus
 // and savegames.
-#include <cstdlib>
-#include <list>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <lua.hpp>
+#include "world/running_animations.h"
 
 #include "app/game_control.h"
 #include "data/stopwatch.h"
@@ -25,7 +19,14 @@
 #include "world/g_action.h"
 #include "world/g_animation.h"
 #include "world/game_control_interface.h"
-#include "world/running_animations.h"
+
+#include <cstdlib>
+#include <list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
 
 namespace {
 

@@ -2,18 +2,7 @@
 // the slot title, writing a savegame with its snapshot, and the slot view's
 // reading back of its title and snapshot from sound, damaged and foreign
 // files.
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
+#include "world/savegame_file.h"
 
 #include "data/composed_file.h"
 #include "data/composed_file_manager.h"
@@ -31,8 +20,19 @@
 #include "support/container_bytes.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
-#include "world/savegame_file.h"
 #include "world/savegame_slot_view.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 

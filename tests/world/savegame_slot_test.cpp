@@ -2,13 +2,6 @@
 // the slot draws them where the scene lays it out, with the title centred
 // under the picture in the scene's title font; and the clickable area that
 // shows a slot.
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "data/xml_writer.h"
 #include "graphics/font.h"
@@ -22,6 +15,13 @@
 #include "support/container_bytes.h"
 #include "support/log_capture.h"
 #include "world/m_savegame.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

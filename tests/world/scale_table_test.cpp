@@ -1,9 +1,4 @@
-#include <climits>
-#include <cstdint>
-#include <utility>
-#include <vector>
-
-#include <gtest/gtest.h>
+#include "world/scale_table.h"
 
 #include "data/narravelle_object.h"
 #include "harness/way_system_builder.h"
@@ -11,7 +6,13 @@
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "world/path_finder.h"
-#include "world/scale_table.h"
+
+#include <climits>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,18 +1,19 @@
 // Scene action areas: their border and tests, whom they concern, the map of
 // the scenes' areas, and the actions characters start by entering and
 // leaving them.
+#include "world/scene_action_area.h"
+
+#include "app/game_control.h"
+#include "harness/test_game.h"
+#include "support/log_capture.h"
+#include "world/character_fixture.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/game_control.h"
-#include "harness/test_game.h"
-#include "support/log_capture.h"
-#include "world/character_fixture.h"
-#include "world/scene_action_area.h"
 
 namespace {
 

@@ -1,15 +1,6 @@
 // Changing scenes: the scene-change effects with their sound fades, screen
 // transitions and captures, the scene music, the order of the set-up, the
 // switch between playable and menu scenes and the show operations.
-#include <algorithm>
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <wx/filename.h>
-
 #include "app/game_control.h"
 #include "app/input_translator.h"
 #include "graphics/gl_test_window.h"
@@ -29,6 +20,15 @@
 #include "world/g_scene.h"
 #include "world/g_text.h"
 #include "world/running_animations.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
 
 namespace {
 

@@ -1,12 +1,5 @@
 // Scene objects and items through the test game: visibility conditions,
 // field changes, scroll factors, particles, drawing and the used item.
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "graphics/g_particle_system.h"
 #include "graphics/paint_control.h"
 #include "graphics/picture_io.h"
@@ -21,6 +14,13 @@
 #include "world/g_character.h"
 #include "world/m_object.h"
 #include "world/running_animations.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,16 +1,6 @@
 // The savegame slots of a menu scene: areas and slots built with the scene,
 // the page the player starts on, paging, the slot under a point, the
 // selection with its new slot, deleting, drawing and releasing.
-#include <algorithm>
-#include <cstdint>
-#include <filesystem>
-#include <limits>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "app/game_control.h"
 #include "data/xml_writer.h"
 #include "graphics/picture_io.h"
@@ -24,6 +14,16 @@
 #include "world/g_scene.h"
 #include "world/m_savegame.h"
 #include "world/savegame_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,27 +1,19 @@
 // The scene control through the test game: draw order, hit tests, brightness
 // and light colour, the scene-effect fade and the reactions to its row.
-#include <cstdint>
-#include <fstream>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
+#include "app/game_control.h"
 #include "graphics/g_particle_system.h"
+#include "graphics/gl_test_window.h"
 #include "graphics/particle_emitter.h"
 #include "graphics/picture_format.h"
 #include "graphics/picture_io.h"
 #include "graphics/picture_mem.h"
-#include "app/game_control.h"
-#include "graphics/gl_test_window.h"
 #include "harness/element_test_control.h"
 #include "harness/project_builder.h"
-#include "support/recording_sound.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 #include "support/log_capture.h"
+#include "support/recording_sound.h"
 #include "world/command_state.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"
@@ -29,6 +21,14 @@
 #include "world/m_object.h"
 #include "world/managed_object.h"
 #include "world/running_animations.h"
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

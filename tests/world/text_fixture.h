@@ -1,13 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <lua.hpp>
-
 #include "app/game_control.h"
 #include "graphics/font.h"
 #include "harness/element_test_control.h"
@@ -24,6 +16,14 @@
 #include "world/g_animation.h"
 #include "world/g_character.h"
 #include "world/g_text.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
 
 // A character whose frame rectangle a test chooses, for placing texts by
 // exact numbers.

@@ -1,13 +1,13 @@
 // Displayed texts: layout, placement above or beside the speaker, the
 // script's placement hook, speakers that walk or are elsewhere, menus, the
 // start and stop events and savegames.
+#include "world/text_fixture.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "world/text_fixture.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 #include "demo_cutscene.h"
 
-#include "demo_garden.h"
-
 #include "data/narravelle_object.h"
+#include "demo_garden.h"
 #include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/field_values.h"

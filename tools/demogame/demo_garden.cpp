@@ -15,9 +15,8 @@
 #include <cstdio>
 #include <utility>
 
-#include <wx/log.h>
-
 #include <jpeglib.h>
+#include <wx/log.h>
 
 namespace {
 
@@ -81,10 +80,8 @@ const TDemoColour kTreeShade{75, 85, 95};
 const TPointList kLawnOutline = {{0, 345},   {1280, 345}, {1280, 480}, {0, 480},  kDividingPoint,
                                  {440, 392}, {580, 392},  {580, 424},  {440, 424}};
 const TDemoWayPoint kWayPoints[] = {
-    {"By the door", {328, 362}, 78},
-    {"Lawn", {250, 425}, 94},
-    {"Before the flower bed", {510, 432}, 98},
-    {"Behind the flower bed", {510, 375}, 82},
+    {"By the door", {328, 362}, 78},           {"Lawn", {250, 425}, 94},
+    {"Before the flower bed", {510, 432}, 98}, {"Behind the flower bed", {510, 375}, 82},
     {"By the well", kDemoFarLawnPoint, 96},
 };
 const int32_t kWayLinks[][2] = {{0, 1}, {1, 2}, {0, 3}, {2, 4}, {3, 4}};

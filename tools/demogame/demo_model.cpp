@@ -1,12 +1,12 @@
 #include "demo_model.h"
 
+#include "common/gltf_writer.h"
+#include "demo_canvas.h"
+
 #include <fstream>
 #include <string>
 
 #include <wx/log.h>
-
-#include "common/gltf_writer.h"
-#include "demo_canvas.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "demo_project.h"
 
+#include "data/narravelle_object.h"
+#include "data/sprite.h"
+#include "data/value.h"
 #include "demo_cursors.h"
 #include "demo_cutscene.h"
 #include "demo_dialog.h"
@@ -9,12 +12,8 @@
 #include "demo_particles.h"
 #include "demo_sounds.h"
 #include "schema/action_part_commands.h"
-#include "schema/field_values.h"
-
-#include "data/narravelle_object.h"
-#include "data/sprite.h"
-#include "data/value.h"
 #include "schema/field_ids.h"
+#include "schema/field_values.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "demo_pictures.h"
-
 #include "data/geometry.h"
 #include "data/narravelle_object.h"
 #include "data/sprite.h"
+#include "demo_pictures.h"
 
 #include <cstdint>
 #include <functional>

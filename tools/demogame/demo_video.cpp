@@ -1,12 +1,11 @@
 #include "demo_video.h"
 
-#include "demo_canvas.h"
-
 #include "common/video_encoder.h"
 #include "data/composed_file_manager.h"
 #include "data/narravelle_object.h"
 #include "data/player_settings.h"
 #include "data/value.h"
+#include "demo_canvas.h"
 #include "schema/action_part_commands.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"

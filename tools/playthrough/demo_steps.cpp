@@ -1,20 +1,14 @@
 #include "demo_steps.h"
-#include "demo_steps_shared.h"
-
-#include <dlfcn.h>
-#include <fstream>
-#include <sstream>
-
-#include <SDL.h>
 
 #include "app/console.h"
 #include "app/game_control.h"
 #include "app/player.h"
-#include "graphics/graphics_ogl.h"
+#include "demo_steps_shared.h"
 #include "demogame/demo_cutscene.h"
 #include "demogame/demo_journal.h"
 #include "demogame/demo_pictures.h"
 #include "graphics/g_particle_system.h"
+#include "graphics/graphics_ogl.h"
 #include "mmedialib/sound_audiere.h"
 #include "mmedialib/steam_client_api.h"
 #include "schema/action_part_commands.h"
@@ -29,6 +23,12 @@
 #include "world/m_savegame.h"
 #include "world/running_animations.h"
 #include "world/savegame_file.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <SDL.h>
+#include <dlfcn.h>
 
 const char kDemoUserDirectory[] = "Narravelle/Lamplight";
 const char kDemoConfig[] = "MusicVolume = 50\n";
@@ -205,8 +205,8 @@ void Start(TPlaythrough& run) {
   const TNarravelleObject workshop = demo.Scene("Workshop");
   bool gardener = false;
   for (const TGCharacter* character : run.Control().GetCharacters()) {
-    gardener = gardener || (character->GetName() == "Gardener" &&
-                            character->GetLinkedObject(kCharacterFieldScene) == workshop);
+    gardener = gardener ||
+               (character->GetName() == "Gardener" && character->GetLinkedObject(kCharacterFieldScene) == workshop);
   }
   run.Check(gardener, "the Gardener in the Workshop");
   run.Check(demo.LiveParticles() > 0, "the Workshop's particles fly");
@@ -223,8 +223,8 @@ void Start(TPlaythrough& run) {
   run.RunUntil("the end of the first line", kLineWait, [&] { return run.Control().GetBlockingText() == nullptr; });
   run.CheckEqual(Text(demo.WanderersPosition()), Text(kDemoArrivalPoint), "the Wanderer where he arrived");
   run.Check(run.Sound().IsPlaying(workshop.GetPath(kSceneFieldMusic)), "the Workshop's music plays");
-  run.Check(run.AudibleSamples() > TPlaythrough::kSampleRate, "the music is heard in the rendered samples (" +
-                                                                   std::to_string(run.AudibleSamples()) + " loud samples)");
+  run.Check(run.AudibleSamples() > TPlaythrough::kSampleRate,
+            "the music is heard in the rendered samples (" + std::to_string(run.AudibleSamples()) + " loud samples)");
   demo.RecordState();
   run.Screenshot("workshop");
 }
@@ -253,10 +253,12 @@ void LookAtTheLamp(TPlaythrough& run, bool steamLibrary) {
 
   const TNarravelleObject look = demo.Child(demo.Lamp(), "Look at the lamp", kObjectFieldActions);
   const wxFileName speech = demo.FirstSpeech(look);
-  if (!run.RunUntil("the lamp's line", kLineWait, [&] { return demo.ShownLine().find("warm, steady") != std::string::npos; })) {
+  if (!run.RunUntil("the lamp's line", kLineWait,
+                    [&] { return demo.ShownLine().find("warm, steady") != std::string::npos; })) {
     return;
   }
-  run.Check(speech.IsOk() && run.Sound().IsPlaying(speech), "the line's speech plays: " + ToStdString(speech.GetFullPath()));
+  run.Check(speech.IsOk() && run.Sound().IsPlaying(speech),
+            "the line's speech plays: " + ToStdString(speech.GetFullPath()));
   run.RunUntil("the count of looks said", kLineWait,
                [&] { return demo.ShownLine().find("looked at it 1 times") != std::string::npos; });
   run.RunUntil("the end of the look", kLineWait, [&] { return run.Control().GetBlockingText() == nullptr; });
@@ -385,15 +387,14 @@ bool OpenJournal(TPlaythrough& run) {
 
 bool BackFromJournal(TPlaythrough& run, const std::string& scene) {
   run.PushClick(JournalButton("Back"));
-  const bool back = run.RunUntil("back from the Journal", kShortWait, [&] {
-    return !run.Control().IsMenuActive() && TDemo(run).SceneName() == scene;
-  });
+  const bool back = run.RunUntil("back from the Journal", kShortWait,
+                                 [&] { return !run.Control().IsMenuActive() && TDemo(run).SceneName() == scene; });
   run.RunFrames(1);
   return back;
 }
 
-// The Journal's Save keeps the game with its snapshot in the first area; after Back, a change of the counts and a walk, its Load brings all of
-// it back. Played in whichever scene the Wanderer stands.
+// The Journal's Save keeps the game with its snapshot in the first area; after Back, a change of the counts and a walk,
+// its Load brings all of it back. Played in whichever scene the Wanderer stands.
 void SaveAndLoadInTheJournal(TPlaythrough& run) {
   TDemo demo(run);
   const std::string scene = demo.SceneName();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include "playthrough.h"
+
+#include <vector>
 
 // The demo game played as a user plays it. The plain project gets every
 // step; the packed game the first ones, and TAB opens no console there.

@@ -1,9 +1,6 @@
 // The demo's steps from the Gardener to the chest: the Wanderer talks to the
 // Gardener and is given the key, goes through the door into the Garden, walks
 // across it as the view follows, and opens the chest with the key.
-#include <algorithm>
-#include <string>
-
 #include "app/game_control.h"
 #include "app/player.h"
 #include "data/stopwatch.h"
@@ -23,6 +20,9 @@
 #include "world/g_interface.h"
 #include "world/g_scene.h"
 #include "world/m_object.h"
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -145,7 +145,8 @@ void ChooseTheKey(TPlaythrough& run) {
   if (!ChooseLine(run, kBorrowTheKey)) {
     return;
   }
-  run.CheckEqual(WaitForLineBy(run, "Wanderer", "the Wanderer asks"), ToStdString(kBorrowTheKey), "the Wanderer's line");
+  run.CheckEqual(WaitForLineBy(run, "Wanderer", "the Wanderer asks"), ToStdString(kBorrowTheKey),
+                 "the Wanderer's line");
   run.Check(WaitForLineBy(run, "Gardener", "the Gardener answers").find("take it") != std::string::npos,
             "the Gardener's answer");
   const wxFileName chime(kDemoChimePath);
@@ -155,7 +156,8 @@ void ChooseTheKey(TPlaythrough& run) {
   TGInterface* inventory = demo.Interface("Inventory");
   if (run.Check(inventory != nullptr, "the inventory is shown")) {
     const TManagedObject* shown = inventory->GetItemAt(FirstItemSlot());
-    run.Check(shown != nullptr && static_cast<const TNarravelleObject&>(*shown) == key, "the key in the inventory's first slot");
+    run.Check(shown != nullptr && static_cast<const TNarravelleObject&>(*shown) == key,
+              "the key in the inventory's first slot");
   }
   const std::vector<wxString>& lines = run.Control().GetDialogDisplay().GetLineTexts();
   run.Check(lines == std::vector<wxString>{kWhoAreYou, kGoodbye}, "the dialog offers the key no more");
@@ -198,9 +200,11 @@ void GoThroughTheDoor(TPlaythrough& run) {
     return;
   }
   run.Check(fadeMs > 0 && changeFrameMs >= fadeMs, "the scenes cross-fade for " + std::to_string(fadeMs) +
-                                                       " ms (the change took " + std::to_string(changeFrameMs) + " ms)");
+                                                       " ms (the change took " + std::to_string(changeFrameMs) +
+                                                       " ms)");
   const TNarravelleObject garden = demo.Scene("Garden");
-  run.RunUntil("the Garden's music", kShortWait, [&] { return run.Sound().IsPlaying(garden.GetPath(kSceneFieldMusic)); });
+  run.RunUntil("the Garden's music", kShortWait,
+               [&] { return run.Sound().IsPlaying(garden.GetPath(kSceneFieldMusic)); });
   run.Check(!run.Sound().IsPlaying(demo.Scene("Workshop").GetPath(kSceneFieldMusic)), "the Workshop's music ends");
   run.CheckEqual(Text(demo.WanderersPosition()), Text(demo.WayPoint("Garden", "By the door")),
                  "the Wanderer by the Garden's door");

@@ -2,16 +2,16 @@
 
 // What the demo's steps share: the frame limits, the demo's records looked up
 // by name, and the user's ways of giving a command.
+#include "data/geometry.h"
+#include "data/narravelle_object.h"
+#include "playthrough.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <wx/filename.h>
 #include <wx/string.h>
-
-#include "data/geometry.h"
-#include "data/narravelle_object.h"
-#include "playthrough.h"
 
 class TGCharacter;
 class TGInterface;

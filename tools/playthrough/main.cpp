@@ -1,16 +1,16 @@
 // narplaythrough: plays a game in this process as a user would, on a fixed
 // clock, step by step, and checks the game's state and screenshots after
 // each step. Exit code 0 when every step passed.
+#include "common/tool_usage.h"
+#include "demo_steps.h"
+#include "playthrough.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <wx/init.h>
-
-#include "common/tool_usage.h"
-#include "demo_steps.h"
-#include "playthrough.h"
 
 namespace {
 
@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   }
   TPlaythrough run(options);
   const bool steam = !options.steamLibrary.empty();
-  const bool passed = run.Run(MakeDemoSteps(packed, steam), [packed](TPlaythrough& r) { CheckDemoAfterTheEnd(r, packed); });
+  const bool passed =
+      run.Run(MakeDemoSteps(packed, steam), [packed](TPlaythrough& r) { CheckDemoAfterTheEnd(r, packed); });
   return passed ? 0 : 1;
 }

@@ -39,8 +39,8 @@ bool WriteRgbPng(const std::string& path, const TRgbPicture& picture) {
 TPictureDifference ComparePictures(const TRgbPicture& shot, const TRgbPicture& reference) {
   TPictureDifference result;
   result.total = int64_t(reference.width) * reference.height;
-  if (shot.width != reference.width || shot.height != reference.height || shot.pixels.size() != reference.pixels.size() ||
-      reference.pixels.size() != size_t(result.total) * 3) {
+  if (shot.width != reference.width || shot.height != reference.height ||
+      shot.pixels.size() != reference.pixels.size() || reference.pixels.size() != size_t(result.total) * 3) {
     result.differing = std::max<int64_t>(result.total, 1);
     return result;
   }

@@ -1,19 +1,5 @@
 #include "playthrough.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <SDL.h>
-#include <libxml/parser.h>
-#include <lua.hpp>
-#include <unistd.h>
-#include <wx/filefn.h>
-
 #include "app/game_control.h"
 #include "app/input_translator.h"
 #include "app/master_control.h"
@@ -29,6 +15,20 @@
 #include "script/lua_glue.h"
 #include "support/manual_clock.h"
 #include "support/test_environment.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <SDL.h>
+#include <libxml/parser.h>
+#include <lua.hpp>
+#include <unistd.h>
+#include <wx/filefn.h>
 
 namespace fs = std::filesystem;
 
@@ -107,9 +107,7 @@ TPlaythrough::~TPlaythrough() {
 
 TGameControl& TPlaythrough::Control() { return *GetGameControl(); }
 
-std::string TPlaythrough::UserDirectory() const {
-  return m_root->File("home/data/" + m_options.userDirectory) + "/";
-}
+std::string TPlaythrough::UserDirectory() const { return m_root->File("home/data/" + m_options.userDirectory) + "/"; }
 
 std::string TPlaythrough::WorkingDirectory() const { return m_root->File("work"); }
 
@@ -221,8 +219,8 @@ void TPlaythrough::OnSwap() {
     m_samples.resize(size_t(frames) * TAudioDevice::kLoopbackChannels);
     m_sound->GetDevice()->Pump();
     if (m_sound->GetDevice()->RenderSamples(m_samples.data(), frames)) {
-      m_audibleSamples += std::count_if(m_samples.begin(), m_samples.end(),
-                                        [](int16_t s) { return std::abs(int(s)) > kAudibleLevel; });
+      m_audibleSamples +=
+          std::count_if(m_samples.begin(), m_samples.end(), [](int16_t s) { return std::abs(int(s)) > kAudibleLevel; });
     }
   }
 }
@@ -258,7 +256,9 @@ void TPlaythrough::PushClick(const TPoint& point, int button) {
   }
 }
 
-void TPlaythrough::PushWheel(bool up, const TPoint& point) { PushClick(point, up ? SDL_BUTTON_WHEELUP : SDL_BUTTON_WHEELDOWN); }
+void TPlaythrough::PushWheel(bool up, const TPoint& point) {
+  PushClick(point, up ? SDL_BUTTON_WHEELUP : SDL_BUTTON_WHEELDOWN);
+}
 
 void TPlaythrough::PushKey(int key, uint16_t character) {
   const bool shifted = (character >= 'A' && character <= 'Z') || std::strchr("()=\"_+:<>?!", character) != nullptr;
@@ -373,8 +373,9 @@ void TPlaythrough::ReadLog() {
     if (!IsErrorLine(line)) {
       continue;
     }
-    const bool expected = std::any_of(m_expectedErrors.begin(), m_expectedErrors.end(),
-                                      [&line](const std::string& part) { return line.find(part) != std::string::npos; });
+    const bool expected =
+        std::any_of(m_expectedErrors.begin(), m_expectedErrors.end(),
+                    [&line](const std::string& part) { return line.find(part) != std::string::npos; });
     Check(expected, "an unexpected error in the log: " + line);
   }
   m_logRest.erase(0, start);

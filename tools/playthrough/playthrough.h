@@ -1,13 +1,13 @@
 #pragma once
 
+#include "data/geometry.h"
+#include "picture_compare.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "data/geometry.h"
-#include "picture_compare.h"
 
 class TGameControl;
 class TManualClock;
