@@ -4,9 +4,7 @@
 #include "graphics/graphics_interface.h"
 #include "mmedialib/sound_interface.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include <wx/log.h>
 
@@ -29,12 +27,6 @@ void LoadPicture(TPictureIO& picture, const TSprite& sprite, const char* what) {
   }
 }
 
-// A position on the screen, held in the int32 range: the bar's place comes
-// from the game's data and may lie anywhere.
-int32_t ScreenSum(int64_t a, int64_t b) {
-  return int32_t(std::clamp<int64_t>(a + b, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 void TLoadingControl::Setup(const TLoadingScreen& settings, TSoundInterface* sound) {
@@ -54,7 +46,7 @@ void TLoadingControl::Setup(const TLoadingScreen& settings, TSoundInterface* sou
   m_barY = settings.barY;
   m_barWidth = m_barPicture.GetWidth();
   m_barHeight = m_barPicture.GetHeight();
-  m_barPosition = TPoint(ScreenSum(offsetX, m_barX), ScreenSum(offsetY, m_barY));
+  m_barPosition = TPoint(ClampToInt32(int64_t(offsetX) + m_barX), ClampToInt32(int64_t(offsetY) + m_barY));
   m_barPicture.SetPosition(m_barPosition);
   m_partX = 0;
   m_partY = 0;
@@ -70,7 +62,7 @@ void TLoadingControl::SetProgress(int32_t done, int32_t total) {
   if (m_barGrows) {
     m_partWidth = int32_t(step * done);
   } else {
-    m_barPicture.SetPosition(TPoint(ScreenSum(m_barPosition.x, int32_t(step * done)), m_barPosition.y));
+    m_barPicture.SetPosition(TPoint(ClampToInt32(int64_t(m_barPosition.x) + int32_t(step * done)), m_barPosition.y));
     m_partWidth = int32_t(step * (int64_t(total) - done));
   }
 }

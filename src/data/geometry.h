@@ -7,6 +7,12 @@
 // Point and rectangle values of the data model. wxWidgets keeps its own in the
 // GUI library, which the player does not link; these carry the same members.
 // A rectangle is (x, y, width, height); right and bottom are inclusive edges.
+// A coordinate summed or scaled in 64 bits, held in the int32 range, so that
+// positions built from a damaged game's values cannot overflow.
+constexpr int32_t ClampToInt32(int64_t value) {
+  return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : int32_t(value);
+}
+
 struct TPoint {
   int32_t x = 0;
   int32_t y = 0;

@@ -73,12 +73,6 @@ bool ParseKerningValue(const wxString& text, int32_t& value) {
   return true;
 }
 
-// Text positions are summed in 64 bits and clamped, so glyph sizes and
-// spacing values from a damaged font cannot overflow.
-int32_t Clamp32(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 uint64_t PairKey(uint32_t previous, uint32_t current) { return (uint64_t(previous) << 32) | current; }
 
 }  // namespace
@@ -158,19 +152,19 @@ int32_t TCFont::KerningOr(uint32_t current, uint32_t previous, int32_t spacing) 
   if (!m_pairKerning.empty()) {
     const auto pair = m_pairKerning.find(PairKey(previous, current));
     if (pair != m_pairKerning.end()) {
-      return Clamp32(-int64_t(pair->second));
+      return ClampToInt32(-int64_t(pair->second));
     }
   }
   if (!m_singleKerning.empty()) {
     const auto single = m_singleKerning.find(previous);
     if (single != m_singleKerning.end()) {
-      return Clamp32(-int64_t(single->second));
+      return ClampToInt32(-int64_t(single->second));
     }
   }
   return spacing;
 }
 
-int32_t TCFont::GetLineHeight() const { return Clamp32(int64_t(GetLineSpacing()) + m_characterHeight); }
+int32_t TCFont::GetLineHeight() const { return ClampToInt32(int64_t(GetLineSpacing()) + m_characterHeight); }
 
 namespace {
 
@@ -180,20 +174,26 @@ struct TLineRange {
   size_t end;
 };
 
-std::vector<TLineRange> SplitMeasuredLines(const wchar_t* text, size_t length) {
-  std::vector<TLineRange> lines;
+// Calls line(begin, end) with each line of a text as measuring breaks it.
+template <typename Line>
+void ForEachMeasuredLine(const wchar_t* text, size_t length, Line line) {
   size_t start = 0;
   size_t i = 0;
   while (i < length) {
     if (IsBreak(text[i])) {
-      lines.push_back({start, i});
+      line(start, i);
       i = SkipBreak(text, length, i);
       start = i;
     } else {
       ++i;
     }
   }
-  lines.push_back({start, length});
+  line(start, length);
+}
+
+std::vector<TLineRange> SplitMeasuredLines(const wchar_t* text, size_t length) {
+  std::vector<TLineRange> lines;
+  ForEachMeasuredLine(text, length, [&lines](size_t begin, size_t end) { lines.push_back({begin, end}); });
   return lines;
 }
 
@@ -202,49 +202,37 @@ std::vector<TLineRange> SplitMeasuredLines(const wchar_t* text, size_t length) {
 TSize TCFont::GetTextSize(const wxString& text) const {
   const std::wstring chars = text.ToStdWstring();
   const int32_t spacing = GetSpacing();
-  const int64_t lineStep = int64_t(GetLineSpacing()) + m_characterHeight;
   int64_t widest = 0;
-  int64_t width = 0;
-  int64_t height = m_characterHeight;
-  bool hasPrevious = false;
-  uint32_t previous = 0;
-  size_t i = 0;
-  while (i < chars.size()) {
-    if (IsBreak(chars[i])) {
-      widest = std::max(widest, width);
-      width = 0;
-      height += lineStep;
-      hasPrevious = false;
-      i = SkipBreak(chars.data(), chars.size(), i);
-      continue;
-    }
-    const uint32_t code = uint32_t(chars[i]);
-    if (hasPrevious) {
-      width += KerningOr(code, previous, spacing);
-    }
-    width += FindCharacter(code).advance;
-    previous = code;
-    hasPrevious = true;
-    ++i;
-  }
-  widest = std::max(widest, width);
-  return TSize(Clamp32(widest), Clamp32(height));
+  int64_t lineCount = 0;
+  ForEachMeasuredLine(chars.data(), chars.size(), [&](size_t begin, size_t end) {
+    widest = std::max(widest, RangeWidth(chars.data() + begin, chars.data() + end, spacing));
+    ++lineCount;
+  });
+  const int64_t lineStep = int64_t(GetLineSpacing()) + m_characterHeight;
+  const int64_t height = m_characterHeight + (lineCount - 1) * lineStep;
+  return TSize(ClampToInt32(widest), ClampToInt32(height));
 }
 
-int64_t TCFont::RangeWidth(const wchar_t* begin, const wchar_t* end, int32_t spacing) const {
-  int64_t width = 0;
+template <typename Place>
+int64_t TCFont::WalkRange(const wchar_t* begin, const wchar_t* end, int64_t x, int32_t spacing, Place place) const {
   bool hasPrevious = false;
   uint32_t previous = 0;
   for (const wchar_t* c = begin; c != end; ++c) {
     const uint32_t code = uint32_t(*c);
     if (hasPrevious) {
-      width += KerningOr(code, previous, spacing);
+      x += KerningOr(code, previous, spacing);
     }
-    width += FindCharacter(code).advance;
+    const TCharacter& character = FindCharacter(code);
+    place(code, character, x);
+    x += character.advance;
     previous = code;
     hasPrevious = true;
   }
-  return width;
+  return x;
+}
+
+int64_t TCFont::RangeWidth(const wchar_t* begin, const wchar_t* end, int32_t spacing) const {
+  return WalkRange(begin, end, 0, spacing, [](uint32_t, const TCharacter&, int64_t) {});
 }
 
 TSize TCFont::GetLinesSize(const wxArrayString& lines) const {
@@ -259,7 +247,7 @@ TSize TCFont::GetLinesSize(const wxArrayString& lines) const {
     width = std::max(width, size.width);
     height += int64_t(size.height) + (i > 0 ? lineSpacing : 0);
   }
-  return TSize(width, Clamp32(height));
+  return TSize(width, ClampToInt32(height));
 }
 
 int32_t TCFont::AlignX(int32_t alignment, int32_t x32, int32_t width32, int32_t blockWidth32) const {
@@ -271,39 +259,28 @@ int32_t TCFont::AlignX(int32_t alignment, int32_t x32, int32_t width32, int32_t 
     case eAlignLeft:
       return x32;
     case eAlignRight:
-      return Clamp32(x - width);
+      return ClampToInt32(x - width);
     case eAlignCentered:
-      return Clamp32(x - Half(width));
+      return ClampToInt32(x - Half(width));
     case eAlignLeftWithCenterPos:
-      return Clamp32(x - Half(blockWidth));
+      return ClampToInt32(x - Half(blockWidth));
     case eAlignRightWithCenterPos:
-      return Clamp32(x + Half(blockWidth) - width);
+      return ClampToInt32(x + Half(blockWidth) - width);
     case eAlignCenteredWithLeftPos:
-      return Clamp32(x + Half(blockWidth - width));
+      return ClampToInt32(x + Half(blockWidth - width));
     default:
       return 0;
   }
 }
 
 void TCFont::DrawRange(const wchar_t* begin, const wchar_t* end, TPoint start, float opacity, int32_t spacing) const {
-  int64_t x = start.x;
-  bool hasPrevious = false;
-  uint32_t previous = 0;
-  for (const wchar_t* c = begin; c != end; ++c) {
-    const uint32_t code = uint32_t(*c);
-    if (hasPrevious) {
-      x += KerningOr(code, previous, spacing);
-    }
-    const TCharacter& character = FindCharacter(code);
+  WalkRange(begin, end, start.x, spacing, [&](uint32_t code, const TCharacter& character, int64_t x) {
     // A glyph without area shows nothing, so it does not make the sheet load.
     if (code != kSpaceCode && character.rect.width > 0 && character.rect.height > 0) {
-      m_sheet->SetPosition(TPoint(Clamp32(x), start.y));
+      m_sheet->SetPosition(TPoint(ClampToInt32(x), start.y));
       m_sheet->DrawPart(character.rect, opacity, kColourWhite);
     }
-    x += character.advance;
-    previous = code;
-    hasPrevious = true;
-  }
+  });
 }
 
 void TCFont::DrawText(const wxString& text, int32_t alignment, const TPoint& point, float opacity) const {
@@ -317,7 +294,7 @@ void TCFont::DrawText(const wxString& text, int32_t alignment, const TPoint& poi
   std::vector<int32_t> widths(lines.size(), 0);
   if (alignment != eAlignLeft) {
     for (size_t i = 0; i < lines.size(); ++i) {
-      widths[i] = Clamp32(RangeWidth(chars.data() + lines[i].begin, chars.data() + lines[i].end, spacing));
+      widths[i] = ClampToInt32(RangeWidth(chars.data() + lines[i].begin, chars.data() + lines[i].end, spacing));
       blockWidth = std::max(blockWidth, widths[i]);
     }
   }
@@ -325,7 +302,7 @@ void TCFont::DrawText(const wxString& text, int32_t alignment, const TPoint& poi
   for (size_t i = 0; i < lines.size(); ++i) {
     pen.x = AlignX(alignment, point.x, widths[i], blockWidth);
     DrawRange(chars.data() + lines[i].begin, chars.data() + lines[i].end, pen, opacity, spacing);
-    pen.y = Clamp32(int64_t(pen.y) + lineStep);
+    pen.y = ClampToInt32(int64_t(pen.y) + lineStep);
   }
 }
 
@@ -343,7 +320,7 @@ void TCFont::DrawLines(const wxArrayString& lines, const std::vector<int32_t>& w
     pen.x = AlignX(alignment, point.x, width, blockWidth);
     const std::wstring chars = lines[i].ToStdWstring();
     DrawRange(chars.data(), chars.data() + chars.size(), pen, opacity, spacing);
-    pen.y = Clamp32(int64_t(pen.y) + lineStep);
+    pen.y = ClampToInt32(int64_t(pen.y) + lineStep);
   }
 }
 

@@ -59,8 +59,12 @@ class TCFont : public TNarravelleObject {
   int32_t KerningOr(uint32_t current, uint32_t previous, int32_t spacing) const;
   int32_t GetLineSpacing() const;
   int32_t AlignX(int32_t alignment, int32_t x, int32_t width, int32_t blockWidth) const;
-  // The width of characters of which none is a line break, kerning and the
-  // given spacing included.
+  // Walks characters of which none is a line break from the pen's x on,
+  // kerning and the given spacing included: place(code, character, x) gets
+  // each character with its pen position. Returns the pen after the last.
+  template <typename Place>
+  int64_t WalkRange(const wchar_t* begin, const wchar_t* end, int64_t x, int32_t spacing, Place place) const;
+  // The width of characters of which none is a line break.
   int64_t RangeWidth(const wchar_t* begin, const wchar_t* end, int32_t spacing) const;
   // Draws the characters from the pen on with the given spacing; nothing here
   // is a line break.

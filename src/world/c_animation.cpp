@@ -17,8 +17,6 @@ namespace {
 
 constexpr int32_t kQuiet = kSetModeQuiet;
 
-int32_t ClampToInt(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
 }  // namespace
 
 TCAnimation::TCAnimation(const TNarravelleObject& activeRow, const TNarravelleObject& dataAnimation)
@@ -236,7 +234,7 @@ bool TCAnimation::SetFirstFrame(const TStepRange& range) {
   } else {
     index = GetBool(kActiveAnimationFieldBackwards) ? last - 1 : first - 1;
   }
-  const int32_t frame = index < 0 ? -1 : ClampToInt(index);
+  const int32_t frame = index < 0 ? -1 : ClampToInt32(index);
   SetInt(kActiveAnimationFieldFrame, frame, kQuiet);
   return OnFrameChanged(frame);
 }
@@ -260,11 +258,11 @@ bool TCAnimation::SetNextFrame(const TStepRange& range, int32_t current) {
       index = first - 1;
     }
     SetInt(kActiveAnimationFieldRandomFrameCount,
-           ClampToInt(int64_t(GetInt(kActiveAnimationFieldRandomFrameCount)) + 1), kQuiet);
+           ClampToInt32(int64_t(GetInt(kActiveAnimationFieldRandomFrameCount)) + 1), kQuiet);
   } else {
     index = GetBool(kActiveAnimationFieldBackwards) ? int64_t(current) - 1 : int64_t(current) + 1;
   }
-  const int32_t frame = ClampToInt(index);
+  const int32_t frame = ClampToInt32(index);
   SetInt(kActiveAnimationFieldFrame, frame, kQuiet);
   return OnFrameChanged(frame);
 }
@@ -322,7 +320,7 @@ TPoint TCAnimation::GetDrawPosition() {
     y = std::llround(double(y) * size / 100.0);
   }
   const TPoint position = GetPoint(kActiveAnimationFieldPosition);
-  return TPoint(ClampToInt(x + position.x), ClampToInt(y + position.y));
+  return TPoint(ClampToInt32(x + position.x), ClampToInt32(y + position.y));
 }
 
 bool TCAnimation::HasRandomPause() const { return m_dataAnimation.GetBool(kAnimationFieldRandomPauses); }

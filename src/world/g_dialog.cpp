@@ -17,7 +17,6 @@
 #include "world/game_control_interface.h"
 
 #include <algorithm>
-#include <limits>
 
 #include <wx/arrstr.h>
 
@@ -30,10 +29,6 @@ namespace {
 constexpr int32_t kMaxAncestors = 64;
 
 TFontManager* Fonts() { return g_GameControl != nullptr ? g_GameControl->GetFontManager() : nullptr; }
-
-int32_t ClampToInt32(int64_t value) {
-  return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 int64_t Bottom(const TRect& rect) { return int64_t(rect.y) + rect.height - 1; }
 

@@ -49,10 +49,6 @@ TNarravelleObject ShownScene() {
 
 bool IsCharacterRow(const TNarravelleObject& row) { return !row.IsEmpty() && row.GetId().tableId == kTableCharacters; }
 
-int32_t ClampToInt32(int64_t value) {
-  return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 // Clamps a block of the given extent into [start, start + length): a block
 // before the start begins at it, one past the end ends one before it.
 int64_t ClampInto(int64_t position, int64_t extent, int64_t start, int64_t length) {
