@@ -5,8 +5,8 @@
 #include "data/trace_flags.h"
 #include "data/xml_writer.h"
 #include "graphics/font.h"
+#include "harness/world_test_game.h"
 #include "schema/narravelle_game.h"
-#include "schema/table_ids.h"
 #include "script/command.h"
 #include "script/lua_glue.h"
 #include "script/player_commands.h"
@@ -17,8 +17,6 @@
 #include "world/running_animations.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <optional>
 
 #include <wx/filename.h>
 
@@ -62,11 +60,7 @@ void TTestGame::StartScripts() {
 
 TNarravelleGame& TTestGame::Game() { return *m_control->GetGame(); }
 
-void TTestGame::LoadFonts() {
-  TObjectList fonts;
-  Game().GetObjects(kTableFonts, fonts, false);
-  m_control->GetFontManager()->LoadFonts(fonts);
-}
+void TTestGame::LoadFonts() { TWorldTestGame::LoadGameFonts(Game(), *m_control->GetFontManager()); }
 
 void TTestGame::RunFrame(int64_t ms) {
   m_clock.Advance(ms);
@@ -74,20 +68,7 @@ void TTestGame::RunFrame(int64_t ms) {
   m_control->Paint(true);
 }
 
-bool TTestGame::LoadProject(const std::string& path) {
-  ClearRunningAnimations();
-  ClearRunningActions();
-  const wxFileName file(wxString::FromUTF8(path.c_str()));
-  // The rest is read by the file's name in the working directory, as the
-  // player reads it from the game's directory: a project named with its
-  // directory is read from there, and the working directory comes back.
-  std::optional<TWorkingDirectory> inProjectDirectory;
-  if (!file.GetPath().empty()) {
-    inProjectDirectory.emplace(std::filesystem::path(file.GetPath().utf8_string()));
-  }
-  return Game().Load(file, wxString(), false, kLoadQuick, nullptr, nullptr, nullptr) &&
-         Game().LoadProject(file, wxString(), kLoadRest, false, nullptr, nullptr);
-}
+bool TTestGame::LoadProject(const std::string& path) { return TWorldTestGame::LoadTestProject(Game(), path); }
 
 std::string TTestGame::SaveState() {
   m_control->PrepareTextsAndDialogForSave();

@@ -2,7 +2,7 @@
 #include "world/animation_listings.h"
 
 #include "harness/project_builder.h"
-#include "harness/test_game.h"
+#include "harness/world_test_game.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -58,7 +58,7 @@ class AnimationListingsTest : public ::testing::Test {
   // Owners outlive the game, whose end frees the animations that hold them.
   TNamedOwner& Owner(const wxString& name, TObjectId link) { return m_owners.emplace_back(name, link); }
   std::list<TNamedOwner> m_owners;
-  TTestGame game;
+  TWorldTestGame game;
   TProjectBuilder build;
   TNarravelleObject scene;
   TNarravelleObject lamp;

@@ -2,8 +2,8 @@
 // command, the target filter and the acting character.
 #include "world/command_state.h"
 
-#include "harness/element_test_control.h"
 #include "harness/project_builder.h"
+#include "harness/world_test_game.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "world/g_character.h"
@@ -27,9 +27,9 @@ class CommandStateTest : public ::testing::Test {
         heroRow(build.Character("Hero")),
         hero(heroRow, scene) {
     Game().SetLink(kGameFieldCurrentScene, scene, false);
-    game.Elements().SetCurrentCharacter(&hero);
+    game.Control().currentCharacter = &hero;
   }
-  ~CommandStateTest() override { game.Elements().SetCurrentCharacter(nullptr); }
+  ~CommandStateTest() override { game.Control().currentCharacter = nullptr; }
 
   TNarravelleObject Game() { return game.Game().GetGameObject(); }
   TCommandState& State() { return game.Control().GetCommandState(); }
@@ -44,7 +44,7 @@ class CommandStateTest : public ::testing::Test {
   TNarravelleObject UsedItem() { return Game().GetLinkedObject(kGameFieldItemInUse); }
   bool Dragged() { return Game().GetBool(kGameFieldItemDragged); }
 
-  TElementTestGame game;
+  TWorldTestGame game;
   TProjectBuilder build;
   TNarravelleObject scene, key, coin, verbs, use, heroRow;
   TGCharacter hero;
@@ -156,7 +156,7 @@ TEST_F(CommandStateTest, TheTargetFilterFollowsTheCommandsUseOn) {
   }
 
   // Without a current character nobody is excluded.
-  game.Elements().SetCurrentCharacter(nullptr);
+  game.Control().currentCharacter = nullptr;
   Game().SetLink(kGameFieldActiveCommand, use, false);
   use.SetInt(kButtonFieldUseOn, 0, kSetModeQuiet);
   use.SetBool(kButtonFieldIncludeCurrentCharacter, false, kSetModeQuiet);
@@ -172,7 +172,7 @@ TEST_F(CommandStateTest, OnlyACharacterInTheShownSceneActs) {
   EXPECT_EQ(State().GetActingCharacter(), nullptr);
   hero.SetLink(kCharacterFieldScene, garden, false);
   EXPECT_EQ(State().GetActingCharacter(), &hero);
-  game.Elements().SetCurrentCharacter(nullptr);
+  game.Control().currentCharacter = nullptr;
   EXPECT_EQ(State().GetActingCharacter(), nullptr);
 }
 

@@ -2,8 +2,8 @@
 #include "graphics/gl_test_window.h"
 #include "graphics/graphics_interface.h"
 #include "graphics/paint_control.h"
-#include "harness/element_test_control.h"
 #include "harness/project_builder.h"
+#include "harness/world_test_game.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "world/g_interface.h"
@@ -22,10 +22,11 @@ class InterfaceGLTest : public GLTest {};
 TEST_F(InterfaceGLTest, TheSlotsShowTheirPicturesWithTheItemsCentredOnThem) {
   MakeRenderer(TSize(TGLTestWindow::kWidth, TGLTestWindow::kHeight));
   {
-    TElementTestGame game;
+    TWorldTestGame game;
     // The test game installs its recording renderer; this test paints for real.
     SetGraphicsInterface(m_renderer.get());
-    game.Elements().SetGameSize(TGLTestWindow::kWidth, TGLTestWindow::kHeight);
+    game.Control().gameWidth = TGLTestWindow::kWidth;
+    game.Control().gameHeight = TGLTestWindow::kHeight;
     TPaintControl screen;
     screen.Reset(TGLTestWindow::kWidth, TGLTestWindow::kHeight);
     screen.MakeCurrent();

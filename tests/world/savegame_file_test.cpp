@@ -12,7 +12,7 @@
 #include "data/xml_writer.h"
 #include "graphics/picture_io.h"
 #include "harness/project_builder.h"
-#include "harness/test_game.h"
+#include "harness/world_test_game.h"
 #include "platform/user_environment.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
@@ -96,7 +96,7 @@ class SavegameFile : public testing::Test {
   }
 
   TTempDir m_gameDir;
-  TTestGame m_game;
+  TWorldTestGame m_game;
   TLogCapture m_log;
 };
 
