@@ -562,4 +562,16 @@ TEST_F(InputTest, MouseMovesPlaceTheCursorAndStopWhenItIsHidden) {
   EXPECT_EQ(Control().GetLastMousePosition(), TPoint(30, 40));
 }
 
+// Conditions that show or hide elements ask for the mouse-over test again; the
+// control repeats the last mouse move, and nothing before the first.
+TEST(MouseRefresh, RepeatsTheLastMouseMoveOnlyOnceThereIsOne) {
+  TElementTestGame game;
+  game.Control().RefreshMouseMove();
+  EXPECT_TRUE(game.Elements().moves.empty());
+  game.Control().OnMouseMove(TPoint(3, 4));
+  game.Elements().moves.clear();
+  game.Control().RefreshMouseMove();
+  EXPECT_EQ(game.Elements().moves, std::vector<TPoint>{TPoint(3, 4)});
+}
+
 }  // namespace

@@ -120,13 +120,3 @@ bool TTestGame::SaveAndLoadState() {
   const std::string document = SaveState();
   return !document.empty() && LoadState(document);
 }
-
-std::vector<std::string> RunningActionNames() {
-  std::vector<std::string> names;
-  for (const auto& action : GetRunningActions()) {
-    if (!action->IsFinished()) {
-      names.push_back(action->GetDataAction().GetName().ToStdString());
-    }
-  }
-  return names;
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harness/recording_renderer.h"
+#include "harness/world_test_game.h"
 #include "support/manual_clock.h"
 #include "support/recording_sound.h"
 #include "support/test_environment.h"
@@ -80,6 +81,3 @@ class TTestGame {
   std::unique_ptr<THGameControl> m_control;
   bool m_scripts = false;
 };
-
-// The names of the running actions that have not finished, in start order.
-std::vector<std::string> RunningActionNames();

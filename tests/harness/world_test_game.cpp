@@ -54,3 +54,13 @@ bool TWorldTestGame::LoadTestProject(TNarravelleGame& game, const std::string& p
   return game.Load(file, wxString(), false, kLoadQuick, nullptr, nullptr, nullptr) &&
          game.LoadProject(file, wxString(), kLoadRest, false, nullptr, nullptr);
 }
+
+std::vector<std::string> RunningActionNames() {
+  std::vector<std::string> names;
+  for (const auto& action : GetRunningActions()) {
+    if (!action->IsFinished()) {
+      names.push_back(action->GetDataAction().GetName().ToStdString());
+    }
+  }
+  return names;
+}

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TFontManager;
 class TNarravelleGame;
@@ -57,3 +58,6 @@ class TWorldTestGame {
   TRecordingSound* m_sound = nullptr;
   std::unique_ptr<TRecordingGameControl> m_control;
 };
+
+// The names of the running actions that have not finished, in start order.
+std::vector<std::string> RunningActionNames();

@@ -5,7 +5,9 @@
 #include "support/log_capture.h"
 #include "world/g_animation.h"
 #include "world/interface_fixture.h"
+#include "world/running_animations.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,12 +58,12 @@ TEST_F(ButtonTest, AChangedPlainConditionReevaluatesEveryButtonOfTheInterface) {
 
   // Changed without notification: nobody hears it until A changes.
   other.SetBool(kConditionFieldValue, false, kSetModeQuiet);
-  game.Control().OnMouseMove(TPoint(3, 4));
-  game.Elements().moves.clear();
+  game.Control().calls.clear();
   TTCondition(&a).SetValue(false);
   EXPECT_FALSE(interface.FindObject(look)->IsVisible());
   EXPECT_FALSE(interface.FindObject(take)->IsVisible());
-  EXPECT_EQ(game.Elements().moves, std::vector<TPoint>{TPoint(3, 4)});
+  // The mouse-over test is repeated once, for the buttons that changed.
+  EXPECT_EQ(std::count(game.Control().calls.begin(), game.Control().calls.end(), "RefreshMouseMove"), 1);
 
   // A new condition link replaces the registrations.
   look.SetLink(kButtonFieldCondition, b, true);
@@ -177,7 +179,8 @@ TEST_F(ButtonTest, HidingUnloadsThePicturesAndTheOwnAnimationComesBack) {
   // it again.
   own.SetInt(kAnimationFieldLoops, 1, kSetModeQuiet);
   for (int32_t frame = 0; frame < 20 && button->GetCurrentAnimation() != nullptr; ++frame) {
-    game.RunFrame(500);
+    game.Clock().Advance(500);
+    UpdateRunningAnimations();
   }
   ASSERT_EQ(button->GetCurrentAnimation(), nullptr);
   interface.RestartAnimations();

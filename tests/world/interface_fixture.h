@@ -1,8 +1,8 @@
 #pragma once
 
 #include "graphics/paint_control.h"
-#include "harness/element_test_control.h"
 #include "harness/project_builder.h"
+#include "harness/world_test_game.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -31,7 +31,12 @@ class InterfaceTest : public ::testing::Test {
     view.Reset(640, 480);
     view.MakeCurrent();
   }
-  ~InterfaceTest() override { ClearRunningActions(); }
+  ~InterfaceTest() override {
+    // The interfaces leave the control before they go.
+    game.Control().shownInterfaces.clear();
+    game.Control().interfaces.clear();
+    ClearRunningActions();
+  }
 
   TNarravelleObject Game() { return game.Game().GetGameObject(); }
 
@@ -78,14 +83,12 @@ class InterfaceTest : public ::testing::Test {
     }
     return list;
   }
-  // The run-time interface of the row, owned by the game control and shown.
+  // The run-time interface of the row, one of the game's interfaces and
+  // shown.
   THInterface& Make(const TNarravelleObject& row = TNarravelleObject()) {
-    auto interface = std::make_unique<THInterface>(row.IsEmpty() ? panel : row);
-    THInterface& made = *interface;
-    game.Control().AddInterface(std::move(interface));
-    std::vector<TGInterface*> shown = game.Control().GetShownInterfaces();
-    shown.push_back(&made);
-    game.Control().SetShownInterfaces(shown);
+    THInterface& made = *m_interfaces.emplace_back(std::make_unique<THInterface>(row.IsEmpty() ? panel : row));
+    game.Control().interfaces.push_back(&made);
+    game.Control().shownInterfaces.push_back(&made);
     return made;
   }
   // The index of the interface's item the element is; -1 for none.
@@ -108,9 +111,10 @@ class InterfaceTest : public ::testing::Test {
     return visible;
   }
 
-  TElementTestGame game;
+  TWorldTestGame game;
   TProjectBuilder build;
   TNarravelleObject shelf;
   TNarravelleObject panel;
   TPaintControl view;
+  std::vector<std::unique_ptr<THInterface>> m_interfaces;
 };

@@ -1,13 +1,12 @@
-// Managed elements through the test game: the road from a command request to
+// Managed elements on the recording game control: the road from a command request to
 // a started action, a walk with a pending command or a comment; polygons,
 // fades and drawing.
 #include "world/managed_object.h"
 
 #include "graphics/paint_control.h"
 #include "graphics/picture_io.h"
-#include "harness/element_test_control.h"
 #include "harness/project_builder.h"
-#include "harness/test_game.h"
+#include "harness/world_test_game.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "support/log_capture.h"
@@ -73,10 +72,10 @@ class ManagedObjectTest : public ::testing::Test {
     Game().SetLink(kGameFieldCurrentScene, scene, false);
     verbs.SetLink(kInterfaceFieldStandardCommand, look, false);
     hero.SetPosition(kHere);
-    game.Elements().SetCurrentCharacter(&hero);
+    game.Control().currentCharacter = &hero;
   }
   ~ManagedObjectTest() override {
-    game.Elements().SetCurrentCharacter(nullptr);
+    game.Control().currentCharacter = nullptr;
     ClearRunningActions();
   }
 
@@ -112,7 +111,7 @@ class ManagedObjectTest : public ::testing::Test {
     return request;
   }
 
-  TElementTestGame game;
+  TWorldTestGame game;
   TProjectBuilder build;
   TNarravelleObject scene, chest, key, coin, verbs, look, use, give, heroRow;
   TGCharacter hero;
@@ -651,14 +650,14 @@ TEST_F(ManagedObjectDrawTest, HidingOrDestroyingKeepsAnimationsOtherOwnersHold) 
     EXPECT_TRUE(element.GetAnimations().empty());
     EXPECT_TRUE(IsAnimationRunning(sparkle));
     EXPECT_EQ(FindRunningAnimation(sparkle)->GetOwners(), std::vector<TAnimationOwner*>{&other});
-    game.RunFrame(0);
+    UpdateRunningAnimations();
     EXPECT_FALSE(IsAnimationRunning(glow));
 
     // The destructor leaves the listed animations running without this owner.
     alone = StartAnimation(glow, &element, false, 100);
     element.AttachAnimation(alone);
   }
-  game.RunFrame(0);
+  UpdateRunningAnimations();
   ASSERT_TRUE(IsAnimationRunning(glow));
   EXPECT_TRUE(FindRunningAnimation(glow)->GetOwners().empty());
   EXPECT_TRUE(IsAnimationRunning(sparkle));

@@ -1,10 +1,10 @@
-// Scene objects and items through the test game: visibility conditions,
+// Scene objects and items on the recording game control: visibility conditions,
 // field changes, scroll factors, particles, drawing and the used item.
 #include "graphics/g_particle_system.h"
 #include "graphics/paint_control.h"
 #include "graphics/picture_io.h"
-#include "harness/element_test_control.h"
 #include "harness/project_builder.h"
+#include "harness/world_test_game.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/table_ids.h"
@@ -15,6 +15,7 @@
 #include "world/m_object.h"
 #include "world/running_animations.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +44,10 @@ class SceneObjectsTest : public ::testing::Test {
   ~SceneObjectsTest() override { ClearRunningActions(); }
 
   TNarravelleObject Game() { return game.Game().GetGameObject(); }
+  // How often the mouse-over test was asked to be repeated.
+  int32_t Refreshes() {
+    return int32_t(std::count(game.Control().calls.begin(), game.Control().calls.end(), "RefreshMouseMove"));
+  }
   // Gives the object a still picture of one colour.
   void SetPicture(TNarravelleObject object, const wxString& name, int32_t width, int32_t height) {
     TNarravelleObject sprite = object.GetLinkedObject(kObjectFieldSprite);
@@ -69,7 +74,7 @@ class SceneObjectsTest : public ::testing::Test {
     return calls;
   }
 
-  TElementTestGame game;
+  TWorldTestGame game;
   TProjectBuilder build;
   TNarravelleObject scene, chest, verbs, use;
   TPaintControl view;
@@ -104,16 +109,16 @@ TEST_F(SceneObjectsTest, APlainConditionInsideACombinedOneShowsAndHidesTheObject
   EXPECT_FALSE(lid.IsVisible());
   EXPECT_EQ(lid.GetConditions().size(), 2u);
 
-  // No mouse position yet: nothing to repeat.
+  // Each change of visibility asks for the mouse-over test once more.
+  game.Control().calls.clear();
   TTCondition(&open).SetValue(true);
   EXPECT_TRUE(lid.IsVisible());
-  EXPECT_TRUE(game.Elements().moves.empty());
+  EXPECT_EQ(Refreshes(), 1);
 
-  game.Control().OnMouseMove(TPoint(5, 6));
-  game.Elements().moves.clear();
+  game.Control().calls.clear();
   TTCondition(&day).SetValue(false);
   EXPECT_FALSE(lid.IsVisible());
-  EXPECT_EQ(game.Elements().moves, std::vector<TPoint>{TPoint(5, 6)});
+  EXPECT_EQ(Refreshes(), 1);
 }
 
 TEST_F(SceneObjectsTest, ANewConditionIsRegisteredInsteadOfTheOld) {
@@ -205,7 +210,7 @@ TEST_F(SceneObjectsTest, FieldChangesFadeAndMoveTheObject) {
 
 TEST_F(SceneObjectsTest, HitTestsFollowTheFilterAndTheScrollFactors) {
   chest.SetPointList(kObjectFieldPolygons, {{100, 0}, {110, 0}, {110, 10}, {100, 10}}, kSetModeQuiet);
-  game.Elements().scroll = TPoint(200, 0);
+  game.Control().scroll = TPoint(200, 0);
   struct TCase {
     int32_t factorX;
     bool objects;
@@ -241,7 +246,7 @@ TEST_F(SceneObjectsTest, TheOwnAnimationRestartsOnShowOnlyWhenListed) {
     EXPECT_EQ(lamp.GetCurrentAnimation() != nullptr, c.plays);
     lamp.SetVisible(false);
     EXPECT_EQ(lamp.GetCurrentAnimation(), nullptr);
-    game.RunFrame(0);
+    UpdateRunningAnimations();
     EXPECT_FALSE(IsAnimationRunning(own));
     lamp.SetVisible(true);
     EXPECT_EQ(IsAnimationRunning(own), c.plays);
@@ -270,9 +275,9 @@ TEST_F(SceneObjectsTest, ObjectsDrawInTheScenesBrightnessAndTheirEffectAnimation
   chest.SetLink(kObjectFieldEffectAnimation, effect, false);
   chest.SetPoint(kObjectFieldEffectAnimationPosition, TPoint(40, 50), kSetModeQuiet);
   chest.SetInt(kObjectFieldScrollFactorX, 50, kSetModeQuiet);
-  game.Elements().scroll = TPoint(100, 0);
-  game.Elements().brightness = 0.5f;
-  game.Elements().effectFade = 0.25f;
+  game.Control().scroll = TPoint(100, 0);
+  game.Control().brightness = 0.5f;
+  game.Control().effectFade = 0.25f;
   THObject object(chest);
   object.ShowSceneEffectAnimation(true);
   ASSERT_NE(object.GetEffectAnimation(), nullptr);
@@ -287,7 +292,7 @@ TEST_F(SceneObjectsTest, ObjectsDrawInTheScenesBrightnessAndTheirEffectAnimation
   EXPECT_FLOAT_EQ(drawn[1].alpha, 0.25f);
   object.ShowSceneEffectAnimation(false);
   EXPECT_EQ(object.GetEffectAnimation(), nullptr);
-  game.RunFrame(0);
+  UpdateRunningAnimations();
   EXPECT_FALSE(IsAnimationRunning(effect));
 }
 
@@ -295,8 +300,9 @@ TEST_F(SceneObjectsTest, ParticlesStepEvery25MillisecondsAndCarryTheRest) {
   TNarravelleObject container =
       game.Game().CreateObject(kTableParticleContainers, Game(), kGameFieldParticleContainers);
   chest.SetLink(kObjectFieldParticleContainer, container, false);
-  game.Elements().SetGameSize(640, 480);
-  game.Elements().scroll = TPoint(30, 20);
+  game.Control().gameWidth = 640;
+  game.Control().gameHeight = 480;
+  game.Control().scroll = TPoint(30, 20);
   THObject object(chest);
   TGParticleSystem* system = object.GetParticleSystem();
   ASSERT_NE(system, nullptr);
@@ -366,7 +372,7 @@ TEST_F(ItemsTest, AnItemWithoutPictureStartsItsOwnAnimationEndlessly) {
     // Restarting brings back an animation that ended.
     if (c.plays) {
       StopAnimation(own);
-      game.RunFrame(0);
+      UpdateRunningAnimations();
       ASSERT_EQ(item.GetCurrentAnimation(), nullptr);
       item.RestartAnimation();
       EXPECT_NE(item.GetCurrentAnimation(), nullptr);
@@ -413,7 +419,7 @@ TEST_F(ItemsTest, GivingOrCombiningMakesTheItemTheUsedItem) {
 }
 
 TEST(DrawOrder, ComparesTheDrawOrderKeys) {
-  TElementTestGame game;
+  TWorldTestGame game;
   TProjectBuilder build(game.Game(), game.Directory().Path());
   const TNarravelleObject scene = build.Scene("Hall");
   TNarravelleObject low = build.Object(scene, "Low");

@@ -1,8 +1,8 @@
 // The action parts of texts and dialogs, run by the interpreter against a
 // game control that records its text and dialog operations.
+#include "app/action_parts_fixture.h"
 #include "schema/action_part_commands.h"
 #include "support/log_capture.h"
-#include "world/action_parts_fixture.h"
 #include "world/g_character.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The action parts that play, stop, wait for, preload and move animations,
 // fade objects and pick random values, run by the interpreter on an object
 // of the shown scene and on a character with its outfit.
+#include "app/character_fixture.h"
 #include "schema/action_part_commands.h"
 #include "support/log_capture.h"
-#include "world/character_fixture.h"
 #include "world/m_object.h"
 #include "world/owner_animation.h"
 #include "world/running_animations.h"

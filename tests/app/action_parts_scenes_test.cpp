@@ -1,5 +1,6 @@
 // The action parts of scene changes, interfaces, buttons and the cursor, and
 // the if commands on characters, through the interpreter of the test game.
+#include "app/action_parts_fixture.h"
 #include "app/game_control.h"
 #include "data/trace_flags.h"
 #include "schema/action_part_commands.h"
@@ -7,7 +8,6 @@
 #include "schema/table_ids.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
-#include "world/action_parts_fixture.h"
 #include "world/g_character.h"
 #include "world/g_interface.h"
 #include "world/m_button.h"

@@ -1,9 +1,9 @@
 // Dialogs: which parts are offered and how, scrolling with the arrows, the
 // highlighted line, and the dialog action a chosen line becomes.
+#include "app/text_fixture.h"
 #include "graphics/picture_io.h"
 #include "schema/action_part_commands.h"
 #include "world/g_dialog.h"
-#include "world/text_fixture.h"
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 // scripts and other actions, run by the interpreter against the recording
 // sound back end and a game control that records its savegame and video
 // operations.
+#include "app/action_parts_fixture.h"
 #include "data/trace_flags.h"
 #include "mmedialib/sound_interface.h"
 #include "schema/action_part_commands.h"
@@ -9,7 +10,6 @@
 #include "script/lua_glue.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
-#include "world/action_parts_fixture.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Walking: the step per frame, the way a walk takes, the arrival at an
 // element, approaching and following another character, the walk sound, the
 // saved walk and the game control's character loops.
+#include "app/character_fixture.h"
 #include "app/game_control.h"
 #include "harness/test_game.h"
-#include "world/character_fixture.h"
 #include "world/command_state.h"
 #include "world/g_scene.h"
 #include "world/m_object.h"

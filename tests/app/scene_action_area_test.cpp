@@ -3,10 +3,10 @@
 // leaving them.
 #include "world/scene_action_area.h"
 
+#include "app/character_fixture.h"
 #include "app/game_control.h"
 #include "harness/test_game.h"
 #include "support/log_capture.h"
-#include "world/character_fixture.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 // moving characters between scenes, the scene field of a character, the draw
 // order with characters, the scene's way system and the light they are drawn
 // in.
+#include "app/character_fixture.h"
 #include "harness/way_system_builder.h"
-#include "world/character_fixture.h"
 #include "world/command_state.h"
 #include "world/g_scene.h"
 

@@ -1,13 +1,13 @@
 // The action parts of characters: walks frame by frame on the manual clock
 // and in skip mode, placing, showing, fading and dressing, the current and
 // the followed character, and items.
+#include "app/character_parts_fixture.h"
 #include "app/game_control.h"
 #include "data/trace_flags.h"
 #include "schema/action_part_commands.h"
 #include "schema/table_ids.h"
 #include "support/game_records.h"
 #include "support/log_capture.h"
-#include "world/character_parts_fixture.h"
 #include "world/command_state.h"
 #include "world/g_animation.h"
 #include "world/g_character.h"

@@ -1,10 +1,10 @@
 // The action parts that set game and scene fields, scroll, keep scene
 // pictures loaded, fade the scene effect and target elements.
+#include "app/action_parts_fixture.h"
 #include "app/game_control.h"
 #include "schema/action_part_commands.h"
 #include "schema/table_ids.h"
 #include "support/game_records.h"
-#include "world/action_parts_fixture.h"
 #include "world/command_state.h"
 #include "world/managed_object.h"
 

@@ -2,6 +2,7 @@
 // second and has the Wanderer say his first line, every look at the lamp
 // waits for the lamp's glow and is counted in its value Looks, and opening the
 // chest fades its lid in with a creak.
+#include "app/action_parts_fixture.h"
 #include "app/game_control.h"
 #include "harness/element_test_control.h"
 #include "harness/test_game.h"
@@ -14,7 +15,6 @@
 #include "support/log_capture.h"
 #include "support/recording_sound.h"
 #include "support/test_environment.h"
-#include "world/action_parts_fixture.h"
 #include "world/command_state.h"
 #include "world/g_action.h"
 #include "world/g_character.h"

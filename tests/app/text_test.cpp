@@ -1,7 +1,7 @@
 // Displayed texts: layout, placement above or beside the speaker, the
 // script's placement hook, speakers that walk or are elsewhere, menus, the
 // start and stop events and savegames.
-#include "world/text_fixture.h"
+#include "app/text_fixture.h"
 
 #include <cstdint>
 #include <string>

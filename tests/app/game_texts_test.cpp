@@ -1,8 +1,8 @@
 // The game control's texts: the blocking text, background texts and texts
 // attached to elements, how they replace each other, end, are skipped and
 // painted.
+#include "app/text_fixture.h"
 #include "world/managed_object.h"
-#include "world/text_fixture.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
 // Characters: placing, field reactions, hit tests, drawing, the saved state
 // and the game control's character list.
+#include "app/character_fixture.h"
 #include "graphics/picture_format.h"
 #include "graphics/picture_io.h"
 #include "graphics/picture_mem.h"
 #include "support/log_capture.h"
-#include "world/character_fixture.h"
 #include "world/game_control_interface.h"
 #include "world/running_animations.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/action_parts_fixture.h"
 #include "graphics/paint_control.h"
 #include "harness/way_system_builder.h"
 #include "schema/record_callbacks.h"
 #include "schema/table_ids.h"
 #include "support/game_records.h"
-#include "world/action_parts_fixture.h"
 #include "world/g_character.h"
 #include "world/running_animations.h"
 

@@ -2,9 +2,9 @@
 // undone, the rest runs at once, and the game goes on with the character and
 // the scene the cutscene ends in; actions that start each other are skipped
 // once each.
+#include "app/character_parts_fixture.h"
 #include "app/game_control.h"
 #include "mmedialib/sound_interface.h"
-#include "world/character_parts_fixture.h"
 #include "world/running_animations.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The animations of a character's outfit: the direction search, loading an
 // outfit, turning, and the random animations of an idle character.
-#include "world/character_fixture.h"
+#include "app/character_fixture.h"
 #include "world/running_animations.h"
 
 #include <cstdint>
