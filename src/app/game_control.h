@@ -2,7 +2,10 @@
 // of the game.
 #pragma once
 
+#include "app/game_input.h"
+#include "app/game_startup.h"
 #include "app/master_control.h"
+#include "app/screen_texts.h"
 #include "data/data_group.h"
 #include "world/g_dialog.h"
 #include "world/g_scene.h"
@@ -22,15 +25,6 @@ class TGCharacter;
 class TMSavegame;
 class THText;
 struct TLoadingScreen;
-
-// A key bound to an action: the code is a character or a key symbol, raised
-// by 10000 for the release; an action that skips the shown text runs also
-// while a dialog or a blocking text holds the other keys back.
-struct TKeyAction {
-  int32_t keyCode = 0;
-  bool skipsText = false;
-  TNarravelleObject action;
-};
 
 // The steps of the game control's per-frame update, in the order they run.
 enum class TUpdateStep : int32_t {
@@ -53,8 +47,11 @@ enum class TUpdateStep : int32_t {
 inline constexpr int32_t kUpdateStepCount = 15;
 
 // The one object that owns the running game: the scene, the characters, the
-// texts, the dialog and the console join it as the game world grows. Built
-// once at start-up; g_GameControl names it from its construction until
+// texts, the dialog and the console join it as the game world grows. Its
+// texts, its input and its start-up are collaborators it owns (TScreenTexts,
+// TGameInput, TGameStartup) and forwards those operations to, so that this
+// class keeps the frame update and what ties the parts together. Built once
+// at start-up; g_GameControl names it from its construction until
 // shut-down, and the game world reaches it there through its interface. It
 // creates the game project, which outlives it: shut-down takes the project
 // over (ReleaseGame) before deleting the control, so that the world's objects
@@ -76,47 +73,53 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   void AddCharacter(std::unique_ptr<TGCharacter> character);
   // The active blocking text, or any background text (ended or not, until
   // it is painted away), is the character's.
-  bool HasTextOf(const TGCharacter& character) const override;
+  bool HasTextOf(const TGCharacter& character) const override { return m_texts.HasTextOf(character); }
   bool IsFreeOfTextAndDialog() const override;
 
   // ---- Texts on screen ----
   // The old blocking text, and the speaker's background text, stop and go.
   // A text that has ended already when it is made goes at once.
   void ShowText(const TNarravelleObject& text, TGCharacter* speaker, int32_t alignment, const TNarravelleObject& font,
-                const TPoint& position) override;
+                const TPoint& position) override {
+    m_texts.ShowText(text, speaker, alignment, font, position);
+  }
   void ShowBackgroundText(const TNarravelleObject& text, TGCharacter* speaker, int32_t alignment,
-                          const TNarravelleObject& font, const TPoint& position) override;
+                          const TNarravelleObject& font, const TPoint& position) override {
+    m_texts.ShowBackgroundText(text, speaker, alignment, font, position);
+  }
   void ShowObjectText(const TNarravelleObject& text, const TNarravelleObject& object, int32_t alignment,
-                      const TNarravelleObject& font, const TPoint& position) override;
+                      const TNarravelleObject& font, const TPoint& position) override {
+    m_texts.ShowObjectText(text, object, alignment, font, position);
+  }
   // Stops and deletes the blocking text and clears game link 477; nothing
   // without one.
-  void EndText();
-  void StopTextOf(const TNarravelleObject& text) override;
+  void EndText() { m_texts.EndText(); }
+  void StopTextOf(const TNarravelleObject& text) override { m_texts.StopTextOf(text); }
   // Stops and deletes the first object text of the row.
-  void RemoveObjectText(const TNarravelleObject& object) override;
-  bool IsCurrentTextOf(const TNarravelleObject& text) const override;
+  void RemoveObjectText(const TNarravelleObject& object) override { m_texts.RemoveObjectText(object); }
+  bool IsCurrentTextOf(const TNarravelleObject& text) const override { return m_texts.IsCurrentTextOf(text); }
   // Skips a part of the blocking text unless the cursor is hidden (480) and
   // skipping is not allowed then (565); a text that ends goes.
-  void SkipCurrentText() override;
+  void SkipCurrentText() override { m_texts.SkipCurrentText(); }
   // The frame's step: active background texts and the blocking text move
   // on; the blocking text goes when it has ended.
-  void UpdateTexts();
+  void UpdateTexts() { m_texts.UpdateTexts(); }
   // Every text stops and goes.
-  void ClearAllTexts();
+  void ClearAllTexts() { m_texts.ClearAllTexts(); }
   // Before a savegame is written: game link 476 names the shown dialog and
   // each text stores its part's elapsed time.
-  void PrepareTextsAndDialogForSave();
+  void PrepareTextsAndDialogForSave() { m_texts.PrepareTextsAndDialogForSave(); }
   // After a savegame was read: the dialog of game link 476 is shown, and the
   // texts of the ActiveTexts rows replace the shown ones; the row of game
   // link 477 becomes the blocking text, a row of an element goes on the
   // element.
-  void RestoreTextsAndDialog();
-  THText* GetBlockingText() const { return m_blockingText.get(); }
-  const std::list<std::unique_ptr<THText>>& GetBackgroundTexts() const { return m_backgroundTexts; }
-  const std::list<std::unique_ptr<THText>>& GetObjectTexts() const { return m_objectTexts; }
+  void RestoreTextsAndDialog() { m_texts.RestoreTextsAndDialog(); }
+  THText* GetBlockingText() const { return m_texts.GetBlockingText(); }
+  const std::list<std::unique_ptr<THText>>& GetBackgroundTexts() const { return m_texts.GetBackgroundTexts(); }
+  const std::list<std::unique_ptr<THText>>& GetObjectTexts() const { return m_texts.GetObjectTexts(); }
   // Every object text whose Objects row the shown scene shows goes onto that
   // element; the others wait in the list.
-  void AttachObjectTexts() override;
+  void AttachObjectTexts() override { m_texts.AttachObjectTexts(); }
 
   // ---- The dialog ----
   // The shown dialog's row; empty when none.
@@ -198,29 +201,35 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // Runs the steps of TUpdateStep in order.
   void Update() override;
   bool PaintDialog() override;
-  bool PaintTexts() override;
+  bool PaintTexts() override { return m_texts.PaintTexts(); }
   // The console draws itself over the texts and the dialog.
   void PaintConsole() override;
-  void OnMouseDown(const TPoint& point, int32_t button) override;
-  void OnMouseMove(const TPoint& point) override;
-  void OnMouseClick(const TPoint& point, int32_t clickCode) override;
-  void OnMouseHolding(const TPoint& point) override;
+  void OnMouseDown(const TPoint& /*point*/, int32_t /*button*/) override {}
+  void OnMouseMove(const TPoint& point) override { m_input.OnMouseMove(point); }
+  void OnMouseClick(const TPoint& point, int32_t clickCode) override { m_input.OnMouseClick(point, clickCode); }
+  void OnMouseHolding(const TPoint& /*point*/) override { m_input.OnMouseHolding(); }
   // character: the 16-bit character of the key event (0 when none); key: the
   // key symbol; a release arrives as both raised by 10000. The console sees
   // every key first.
-  void HandleKey(int32_t character, int32_t key, int32_t modifiers) override;
+  void HandleKey(int32_t character, int32_t key, int32_t modifiers) override {
+    m_input.HandleKey(character, key, modifiers);
+  }
   // HandleKey with a non-zero character (its low 16 bits) and a non-zero key
   // raised by 10000 each.
-  void HandleKeyRelease(int32_t character, int32_t key, int32_t modifiers);
+  void HandleKeyRelease(int32_t character, int32_t key, int32_t modifiers) {
+    m_input.HandleKeyRelease(character, key, modifiers);
+  }
   // Starts the first key action of the key's code, unless a dialog (without
   // game bool 578) or the blocking text holds back an action that does not
   // skip texts.
-  void HandleKeyAction(int32_t character, int32_t key, int32_t modifiers);
+  void HandleKeyAction(int32_t character, int32_t key, int32_t /*modifiers*/) {
+    m_input.HandleKeyAction(character, key);
+  }
   // The right button's behaviour (game int 304); true when it used the click
   // up.
-  bool ApplyRightButtonBehaviour();
-  const std::vector<TKeyAction>& GetKeyActions() const { return m_keyActions; }
-  void SetKeyActions(std::vector<TKeyAction> keyActions) { m_keyActions = std::move(keyActions); }
+  bool ApplyRightButtonBehaviour() { return m_input.ApplyRightButtonBehaviour(); }
+  const std::vector<TKeyAction>& GetKeyActions() const { return m_input.GetKeyActions(); }
+  void SetKeyActions(std::vector<TKeyAction> keyActions) { m_input.SetKeyActions(std::move(keyActions)); }
 
   // Finds the game file (a relative name in the working directory, else next
   // to the executable; a packed game is opened with its password and its
@@ -231,21 +240,25 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // of a packed game comes back in password and is never logged. Local and
   // roaming per-user directories are one here: useLocalDirectory changes
   // nothing.
-  bool PreLoad(wxString& gameFile, wxString& password, bool useLocalDirectory);
+  bool PreLoad(wxString& gameFile, wxString& password, bool /*useLocalDirectory*/) {
+    return m_startup.PreLoad(gameFile, password);
+  }
   // Shows the loading screen while the whole project is read, chooses the
   // language and sets a new game up. False after logging why, and false
   // without a message once a stop is requested (load_stop.h).
-  bool LoadGame(const wxString& gameFile, const wxString& password, wxString language);
+  bool LoadGame(const wxString& gameFile, const wxString& password, wxString language) {
+    return m_startup.LoadGame(gameFile, password, std::move(language));
+  }
   // The run-time world of a new game: the start scene, the characters, the
   // interfaces, the fonts, the key actions, and the game's definition
   // scripts run. False, after logging why, for a game without characters or
   // without a start character.
-  bool InitGameState();
+  bool InitGameState() { return m_startup.InitGameState(); }
   // One character per Characters row, standing at its start object; the row
   // of game link 303 becomes the current and the followed character.
-  bool CreateCharacters();
+  bool CreateCharacters() { return m_startup.CreateCharacters(); }
   // One run-time interface per row of game link list 662, by sort index.
-  void CreateInterfaces();
+  void CreateInterfaces() { m_startup.CreateInterfaces(); }
   // Every character collects its run-time interfaces.
   void UpdateCharacterInterfaces();
   // The shown interfaces become the current character's, in its order: the
@@ -256,14 +269,16 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // else the character takes it (both notify); nothing without one.
   void AdoptInterfaceCommand() override;
   // Every Fonts row, by sort index, goes to the font manager.
-  void LoadFonts();
+  void LoadFonts() { m_startup.LoadFonts(); }
   // One key action per action of game link list 318, in list order.
-  void BuildKeyActions();
+  void BuildKeyActions() { m_startup.BuildKeyActions(); }
   // Runs the definition scripts of game link list 651 by sort index; a
   // failing script is logged and the next one runs.
-  void RunDefinitionScripts();
+  void RunDefinitionScripts() { m_startup.RunDefinitionScripts(); }
   // The settings of a Loadings row.
-  static void ReadLoadingScreen(TLoadingScreen& settings, const TNarravelleObject& row);
+  static void ReadLoadingScreen(TLoadingScreen& settings, const TNarravelleObject& row) {
+    TGameStartup::ReadLoadingScreen(settings, row);
+  }
 
   // Hands the game project over to the caller, who deletes it after the
   // control; without this the control deletes it last.
@@ -322,8 +337,8 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // started). False when a savegame was asked for and a new game began.
   bool StartGame(int32_t savegameSlot);
   // The game file as PreLoad resolved it.
-  const wxFileName& GetGameFile() const { return m_gameFile; }
-  TPoint GetLastMousePosition() const { return m_lastMousePosition; }
+  const wxFileName& GetGameFile() const { return m_startup.GetGameFile(); }
+  TPoint GetLastMousePosition() const { return m_input.GetLastMousePosition(); }
 
   // Every character walks one frame, then checks whom it approaches or
   // follows, in the order of the character list.
@@ -361,18 +376,11 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   std::vector<TGCharacter*> m_characters;
   std::vector<std::unique_ptr<TGCharacter>> m_ownedCharacters;
   TGCharacter* m_layoutCharacter = nullptr;
-  std::unique_ptr<THText> m_blockingText;
-  std::list<std::unique_ptr<THText>> m_backgroundTexts;
-  std::list<std::unique_ptr<THText>> m_objectTexts;
+  TScreenTexts m_texts{*this};
   TGDialog m_dialog;
-  // Stored by OnMouseMove; (-1, -1) means none.
-  TPoint m_lastMousePosition{-1, -1};
-  // The data rows of the shown interfaces under the last mouse position, in
-  // shown order; replaced by every OnMouseMove.
-  std::vector<TNarravelleObject> m_interfacesUnderMouse;
-  std::vector<TKeyAction> m_keyActions;
+  TGameInput m_input{*this};
   wxString m_mainLoopHandler;
-  wxFileName m_gameFile;
+  TGameStartup m_startup{*this};
   bool m_loadingSavegame = false;
   // Entry count of the sprite cache at the last purge check.
   int32_t m_spriteCacheCount = 0;
@@ -383,22 +391,20 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   TStopwatch m_walkSoundStopwatch;
 
  private:
+  // The collaborators work on the control's own state: start-up builds the
+  // characters and sizes the game, input skips a cutscene and asks whether a
+  // blocking text holds the keys back.
+  friend class TGameInput;
+  friend class TGameStartup;
+
   // Every character of the current scene may start an idle animation.
   void UpdateRandomAnimations();
   void UploadPreloadedPictures();
-  // Deletes the blocking text; clears game link 477 (with notification).
-  void DeleteBlockingText();
   void PurgeSpriteCacheWhenChanged();
   // The cursor shows its active animation while something usable is hovered
   // (a dialog line while a dialog is shown).
   void UpdateCursorState();
-  // The current character walks to the screen point, when it stands in the
-  // shown scene.
-  void WalkCurrentCharacterTo(const TPoint& point);
-  // The first key action of the code of a key event: its character taken as
-  // a signed 16-bit number, else its key; null when none.
-  const TKeyAction* FindKeyAction(int32_t character, int32_t key) const;
-  bool IsBlockingTextActive() const;
+  bool IsBlockingTextActive() const { return m_texts.IsBlockingTextActive(); }
   // The characters leave the scene's list and go.
   void DeleteCharacters();
   // Every link of a savegame (read into saved, which keeps the rows of
@@ -406,14 +412,6 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // field is for: a row of this game, or of the savegame's own run-time
   // rows. Else false with the reason.
   bool CheckSavegameLinks(const TNarravelleGame& saved, wxString& reason) const;
-  // Interfaces take the mouse unless they are hidden (479), or the game
-  // hides them on menu scenes (628) and a menu scene is shown.
-  bool AreInterfacesHovered() const;
-  // The rows of the shown interfaces under the point, in shown order; the
-  // first one's element there (or none) becomes the hovered object.
-  std::vector<TNarravelleObject> HoverInterfacesAt(const TPoint& point);
-  // The leave action (388) of every interface of before that is not in after.
-  void StartLeaveActions(const std::vector<TNarravelleObject>& before, const std::vector<TNarravelleObject>& after);
 
   std::unique_ptr<TNarravelleGame> m_ownedGame;
   std::unique_ptr<TConsole> m_console;

@@ -1,6 +1,5 @@
-// The game control's interfaces: building them for a new game, showing the
-// current character's, taking over their active command, and finding the
-// ones under the mouse.
+// The game control's interfaces: the characters' interfaces, showing the
+// current character's, and taking over their active command.
 #include "app/game_control.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
@@ -9,17 +8,6 @@
 #include "world/g_interface.h"
 
 #include <algorithm>
-
-void TGameControl::CreateInterfaces() {
-  // A new game state replaces the interfaces of an earlier one.
-  m_interfacesUnderMouse.clear();
-  DeleteInterfaces();
-  TObjectList rows;
-  m_game->GetGameObject().GetSortedLinkedObjects(kGameFieldInterfaces, rows);
-  for (const auto& row : rows) {
-    AddInterface(std::make_unique<THInterface>(*row));
-  }
-}
 
 void TGameControl::UpdateCharacterInterfaces() {
   for (TGCharacter* character : m_characters) {
@@ -60,47 +48,5 @@ void TGameControl::AdoptInterfaceCommand() {
       m_currentCharacter->SetLink(kCharacterFieldActiveCommand, command, true);
     }
     return;
-  }
-}
-
-bool TGameControl::AreInterfacesHovered() const {
-  const TNarravelleObject game = m_game->GetGameObject();
-  if (game.GetBool(kGameFieldInterfacesHidden)) {
-    return false;
-  }
-  return !game.GetBool(kGameFieldHideInterfacesOnMenu) ||
-         !game.GetLinkedObject(kGameFieldCurrentScene).GetBool(kSceneFieldIsMenu);
-}
-
-std::vector<TNarravelleObject> TGameControl::HoverInterfacesAt(const TPoint& point) {
-  std::vector<TNarravelleObject> under;
-  if (!AreInterfacesHovered()) {
-    return under;
-  }
-  // A copy: a hovered element's enter request may start what changes the
-  // shown list.
-  const std::vector<TGInterface*> shown = GetShownInterfaces();
-  for (TGInterface* interface : shown) {
-    if (!interface->ContainsPoint(point)) {
-      continue;
-    }
-    if (under.empty()) {
-      GetCommandState().SetHoveredObject(interface->GetItemAt(point));
-    }
-    under.push_back(*interface);
-  }
-  return under;
-}
-
-void TGameControl::StartLeaveActions(const std::vector<TNarravelleObject>& before,
-                                     const std::vector<TNarravelleObject>& after) {
-  for (const TNarravelleObject& row : before) {
-    if (std::find(after.begin(), after.end(), row) != after.end()) {
-      continue;
-    }
-    const TNarravelleObject action = row.GetLinkedObject(kInterfaceFieldLeaveAction);
-    if (!action.IsEmpty()) {
-      StartAction(action);
-    }
   }
 }

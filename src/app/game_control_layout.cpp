@@ -176,7 +176,8 @@ void TGameControl::ChangeCharacter(const TNarravelleObject& character, bool scen
     // The set-up lays the interfaces out itself.
     shown.ShowScene(target, sceneChange);
   }
-  if (m_lastMousePosition != TPoint(-1, -1)) {
-    OnMouseMove(m_lastMousePosition);
+  const TPoint last = m_input.GetLastMousePosition();
+  if (last != TPoint(-1, -1)) {
+    OnMouseMove(last);
   }
 }
