@@ -2,13 +2,12 @@
 // the slot draws them where the scene lays it out, with the title centred
 // under the picture in the scene's title font; and the clickable area that
 // shows a slot.
-#include "app/game_control.h"
 #include "data/xml_writer.h"
 #include "graphics/font.h"
 #include "graphics/paint_control.h"
 #include "graphics/picture_io.h"
 #include "harness/project_builder.h"
-#include "harness/test_game.h"
+#include "harness/world_test_game.h"
 #include "schema/field_ids.h"
 #include "schema/narravelle_game.h"
 #include "schema/record_classes.h"
@@ -75,7 +74,7 @@ class SavegameSlot : public testing::Test {
   // The pictures drawn since the last call: destination, alpha and colour.
   std::vector<std::string> Drawn() { return TakeDrawnPictures(game.Renderer()); }
 
-  TTestGame game;
+  TWorldTestGame game;
   TProjectBuilder build;
   TNarravelleObject menu;
   TNarravelleObject font;
@@ -229,7 +228,7 @@ TEST_F(SavegameSlot, ADamagedFileDrawsNothingAndIsNotReadEveryFrame) {
 }
 
 TEST(SavegameArea, ContainsThePointsOfItsRectangleWhileVisible) {
-  TTestGame game;
+  TWorldTestGame game;
   TMSavegameArea area(TRect(10, 20, 30, 40));
   EXPECT_TRUE(area.IsWalkFree());
   EXPECT_EQ(area.GetBoundingRect(), TRect(10, 20, 30, 40));
