@@ -26,7 +26,9 @@ TWorldTestGame::TWorldTestGame() {
 }
 
 TWorldTestGame::~TWorldTestGame() {
-  // The running lists hold the game's elements; they go while it exists.
+  // The running lists hold the game's elements; they go while it exists,
+  // skipping their side effects as under the real control's shut-down.
+  m_control->loadingSavegame = true;
   ClearRunningAnimations();
   ClearRunningActions();
   m_control.reset();
