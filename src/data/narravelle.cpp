@@ -404,6 +404,13 @@ bool TNarravelle::Reset() {
         std::make_unique<TNarravelleObject>(kGameObjectId.objectId, 1, kGameObjectId.tableId, this, m_gameDescription);
   }
   Clear();
+  // Clear resets only the values a project stores; the game record's
+  // savegame values of the project before (a loaded savegame's among them)
+  // must not pass into the new one either.
+  if (m_gameDescription != nullptr) {
+    m_gameDescription->SelectFields(true, false, false);
+    m_gameObject->GetDataGroup()->Reset();
+  }
   m_currentFileName.Clear();
   m_modified = false;
   return true;

@@ -151,7 +151,9 @@ class TNarravelle {
   uint64_t GetLinkGeneration() const { return m_linkGeneration; }
   void OnLinksChanged() { ++m_linkGeneration; }
 
-  // An empty project with a fresh game object, not modified.
+  // An empty project with a fresh game object (every value a project or a
+  // savegame stores reset; the same object, so handles to it stay), not
+  // modified.
   bool Reset();
   // Resets the game object's project fields and empties every table.
   void Clear();

@@ -20,6 +20,17 @@ const wxString& PasswordOf(int passwordIndex) {
   return passwordIndex == kSavegamePasswordIndex ? savegamePassword : none;
 }
 
+// The project every slot reads its title into: separate, so that the
+// running game's tables, random sequence and language stay as they are. One
+// for the process rather than one per read: building a project's tables took
+// longer than reading a savegame's document, and a menu page reads a title
+// for each slot it shows, again on every page it turns to. Left a new project
+// after each read, so that each read starts as in a project of its own.
+TNarravelleGame& TitleProject() {
+  static TNarravelleGame project(TNarravelleGame::TInstance::kScratch);
+  return project;
+}
+
 }  // namespace
 
 TSavegameSlotView::TSavegameSlotView(bool bookmark, int32_t slot, int32_t snapshotWidth, int32_t snapshotHeight)
@@ -81,14 +92,15 @@ bool TSavegameSlotView::OpenContainer(int passwordIndex) {
 }
 
 void TSavegameSlotView::ReadTitle() {
-  // A separate project, so that the running game's tables, random sequence
-  // and language stay as they are.
-  TNarravelleGame scratch(TNarravelleGame::TInstance::kScratch);
-  if (!scratch.LoadSavegame(m_file.GetDocumentPathCode(), PasswordOf(kSavegamePasswordIndex))) {
+  TNarravelleGame& project = TitleProject();
+  if (project.LoadSavegame(m_file.GetDocumentPathCode(), PasswordOf(kSavegamePasswordIndex))) {
+    m_title = project.GetGameObject().GetString(kGameFieldSavegameTitle);
+  } else {
     wxLogWarning("The title of the savegame '%s' could not be read.", m_file.GetFileName().GetFullPath());
-    return;
   }
-  m_title = scratch.GetGameObject().GetString(kGameFieldSavegameTitle);
+  // What this file held must not show in the next file's title, nor stay
+  // in memory.
+  project.InitNewProject();
 }
 
 void TSavegameSlotView::ResetReading() {

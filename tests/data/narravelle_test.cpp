@@ -62,10 +62,17 @@ TEST(Narravelle, GameObjectAndModifiedFlag) {
   container.SetModified(false);
   container.CreateRoom();
   EXPECT_TRUE(container.IsModified());
+  // The game record's values go too, those a savegame stores with them,
+  // as in a new container.
+  game.SetString(kGameFieldTitle, "Title", kSetModeQuiet);
+  game.SetInt(kGameFieldSavedCounter, 6, kSetModeQuiet);
   container.Reset();
   EXPECT_FALSE(container.IsModified());
   EXPECT_EQ(container.GetObjectCount(kRoomsTable), 0);
   EXPECT_EQ(container.GetGameObject(), game);
+  const TTestContainer fresh;
+  EXPECT_EQ(game.GetString(kGameFieldTitle), fresh.GetGameObject().GetString(kGameFieldTitle));
+  EXPECT_EQ(game.GetInt(kGameFieldSavedCounter), fresh.GetGameObject().GetInt(kGameFieldSavedCounter));
   EXPECT_NE(TTestContainer().GetInstanceNumber(), container.GetInstanceNumber());
 }
 

@@ -2,6 +2,7 @@
 // the slot draws them where the scene lays it out, with the title centred
 // under the picture in the scene's title font; and the clickable area that
 // shows a slot.
+#include "data/memory_buffer.h"
 #include "data/xml_writer.h"
 #include "graphics/font.h"
 #include "graphics/paint_control.h"
@@ -17,6 +18,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,21 @@ class SavegameSlot : public testing::Test {
     game.Game().GetGameObject().SetString(kGameFieldSavegameTitle, title, kSetModeQuiet);
     TXMLStringWriter writer;
     ASSERT_TRUE(game.Game().WriteSaveGame(writer));
+    ASSERT_TRUE(TMSavegame(false, slot, 32, 24).SaveGame(writer));
+  }
+
+  // Writes the slot's file with the running game's document less its title,
+  // as a file from elsewhere may come.
+  void SaveWithoutTitle(int32_t slot) {
+    game.Game().GetGameObject().SetString(kGameFieldSavegameTitle, "dcba", kSetModeQuiet);
+    TXMLStringWriter writer;
+    ASSERT_TRUE(game.Game().WriteSaveGame(writer));
+    TMemoryBuffer& document = writer.GetBuffer();
+    std::string text(reinterpret_cast<const char*>(document.GetData()), document.GetLength());
+    text = std::regex_replace(text, std::regex(R"( [^ =]+="dcba")"), "");
+    ASSERT_EQ(text.find("dcba"), std::string::npos);
+    document.Clear();
+    ASSERT_TRUE(document.Append(text.data(), uint32_t(text.size())));
     ASSERT_TRUE(TMSavegame(false, slot, 32, 24).SaveGame(writer));
   }
 
@@ -126,6 +143,27 @@ TEST_F(SavegameSlot, DrawsTheSnapshotAndTheTitleCentredUnderIt) {
     }
   }
   EXPECT_TRUE(log.Errors().empty());
+  EXPECT_TRUE(log.Warnings().empty());
+}
+
+TEST_F(SavegameSlot, EachSlotShowsTheTitleOfItsOwnFile) {
+  // Read in this order, each after the one before: files without a title
+  // and with an empty one after one with a title, and the same file again.
+  struct Case {
+    int32_t slot;
+    const char* title;
+  };
+  const Case cases[] = {{1, "abba"}, {2, ""}, {3, "ab"}, {4, ""}, {2, ""}, {1, "abba"}};
+  Save(1, "abba");
+  SaveWithoutTitle(2);
+  Save(3, "ab");
+  Save(4, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    TMSavegame slot(false, c.slot, 32, 24);
+    slot.SetVisible(true);
+    EXPECT_EQ(slot.GetTitle(), c.title);
+  }
   EXPECT_TRUE(log.Warnings().empty());
 }
 
