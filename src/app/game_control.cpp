@@ -114,23 +114,6 @@ void TGameControl::AddCharacter(std::unique_ptr<TGCharacter> character) {
   m_ownedCharacters.push_back(std::move(character));
 }
 
-void TGameControl::SaveCharacterStates() {
-  for (TGCharacter* character : m_characters) {
-    character->SaveState();
-  }
-}
-
-void TGameControl::LoadCharacterStates() {
-  for (TGCharacter* character : m_characters) {
-    character->LoadState();
-  }
-  // Each character put its items into its interfaces; one shared by several
-  // shows the current character's.
-  if (m_currentCharacter != nullptr) {
-    m_currentCharacter->ShowItemsInInterfaces();
-  }
-}
-
 bool TGameControl::SavegameExists(int32_t slot) const {
   switch (slot) {
     case -1: {

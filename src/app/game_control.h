@@ -413,6 +413,22 @@ class TGameControl : public TMasterControl, public TGameControlInterface {
   // rows. Else false with the reason.
   bool CheckSavegameLinks(const TNarravelleGame& saved, wxString& reason) const;
 
+  // The parts of SaveGameToSlot, PrepareSaveState and RestoreAfterLoad, a
+  // part's save beside its restore. WriteSavegame writes the prepared
+  // document into the slot; DropSaveState takes back what only the file
+  // keeps (the scripts' variable rows, the scene to come back to).
+  void WriteSavegame(TMSavegame& target, bool menuSlot);
+  void DropSaveState();
+  void SaveSceneState();
+  // Shows the scene at the saved scroll position, with border scrolling
+  // unless a scroll was requested.
+  void RestoreSceneState(const TNarravelleObject& scene);
+  void RestoreCurrentCharacter();
+  void EmptyInterfacesAndScene();
+  void RestoreInterfaces();
+  void RestoreLanguage();
+  void RestoreScreenShake();
+
   std::unique_ptr<TNarravelleGame> m_ownedGame;
   std::unique_ptr<TConsole> m_console;
   // Released in the destructor, while the game and the running lists exist.

@@ -1,7 +1,11 @@
 // Saving the running game into a savegame or bookmark file and loading one
 // back: the run-time objects write what only they know into their rows
 // before the project writes its savegame document, and rebuild themselves
-// from the rows after the document was read.
+// from the rows after the document was read. Each part that keeps state in a
+// savegame has its save and its restore side by side (the texts and the
+// dialog in screen_texts.cpp, the running actions, the running animations and
+// the scripts' globals in their own libraries), and the three operations
+// below list those pairs; their order is the order of their effects.
 #include "app/game_control.h"
 #include "data/composed_file_manager.h"
 #include "data/player_settings.h"
@@ -105,17 +109,34 @@ void TGameControl::SaveGameToSlot(int32_t slot) {
     target = bookmark.get();
   }
   PrepareSaveState();
+  WriteSavegame(*target, slot == -1);
+  DropSaveState();
+}
+
+void TGameControl::PrepareSaveState() {
+  SaveSceneState();
+  PrepareTextsAndDialogForSave();
+  PrepareRunningActionsForSave();
+  PrepareRunningAnimationsForSave();
+  SaveCharacterStates();
+  SaveLuaVariables(*m_game);
+}
+
+void TGameControl::WriteSavegame(TMSavegame& target, bool menuSlot) {
   TXMLStringWriter writer;
   if (m_game->WriteSaveGame(writer)) {
     // A failed write has logged its warning; the game goes on either way. A
     // slot just made for an empty area starts hidden: once its file exists it
     // shows its title and snapshot if its area is on the shown page.
-    if (target->SaveGame(writer) && slot == -1) {
+    if (target.SaveGame(writer) && menuSlot) {
       m_scene->ShowSavegamePage();
     }
   } else {
     wxLogWarning("SaveGame: the savegame document could not be written");
   }
+}
+
+void TGameControl::DropSaveState() {
   // The variables stored for this file exist only in it.
   m_game->ClearRuntimeTable(kTableScriptVariables);
   TNarravelleObject game = m_game->GetGameObject();
@@ -126,7 +147,30 @@ void TGameControl::SaveGameToSlot(int32_t slot) {
   }
 }
 
-void TGameControl::PrepareSaveState() {
+void TGameControl::RestoreAfterLoad() {
+  TNarravelleObject game = m_game->GetGameObject();
+  MenuStopwatch().Restart();
+  m_scrollSpeed = float(game.GetInt(kGameFieldScrollSpeed)) / 1000.0f;
+  RestoreCurrentCharacter();
+  const TNarravelleObject scene = game.GetLinkedObject(kGameFieldCurrentScene);
+  RestoreTextsAndDialog();
+  EmptyInterfacesAndScene();
+  LoadRunningActions();
+  LoadRunningAnimations();
+  LoadCharacterStates();
+  RestoreInterfaces();
+  RestoreLuaVariables(*m_game);
+  RestoreSceneState(scene);
+  m_followedCharacter = GetCharacter(game.GetLinkedObject(kGameFieldFollowedCharacter));
+  RestoreLanguage();
+  RestoreScreenShake();
+  RefreshMouseMove();
+}
+
+// The scene on screen: saved as the scene and scroll position to come back
+// to (under a menu, the playable scene's), with a title after the current
+// character's scene; restored by showing it at that position.
+void TGameControl::SaveSceneState() {
   TNarravelleObject game = m_game->GetGameObject();
   const TNarravelleObject characterScene =
       m_currentCharacter != nullptr ? m_currentCharacter->GetLinkedObject(kCharacterFieldScene) : TNarravelleObject();
@@ -140,13 +184,85 @@ void TGameControl::PrepareSaveState() {
     game.SetLink(kGameFieldCurrentScene, scene, false);
   }
   game.SetPoint(kGameFieldScrollPosition, scroll, kSetModeQuiet);
-  // Game link 476 names the shown dialog; the blocking, background and
-  // object texts store their elapsed time.
-  PrepareTextsAndDialogForSave();
-  PrepareRunningActionsForSave();
-  PrepareRunningAnimationsForSave();
-  SaveCharacterStates();
-  SaveLuaVariables(*m_game);
+}
+
+void TGameControl::RestoreSceneState(const TNarravelleObject& scene) {
+  const TNarravelleObject game = m_game->GetGameObject();
+  m_scene->SetSavedScrollPosition(game.GetPoint(kGameFieldScrollPosition));
+  m_scene->ShowScene(scene, false);
+  m_scene->SetBorderScrolling(game.GetBool(kGameFieldScrollRequest) ? false
+                                                                    : m_scene->GetBool(kSceneFieldBorderScrolling));
+}
+
+// The characters: each stores its live state in its row and rebuilds it
+// from there.
+void TGameControl::SaveCharacterStates() {
+  for (TGCharacter* character : m_characters) {
+    character->SaveState();
+  }
+}
+
+void TGameControl::LoadCharacterStates() {
+  for (TGCharacter* character : m_characters) {
+    character->LoadState();
+  }
+  // Each character put its items into its interfaces; one shared by several
+  // shows the current character's.
+  if (m_currentCharacter != nullptr) {
+    m_currentCharacter->ShowItemsInInterfaces();
+  }
+}
+
+// The current character is the row's link, scaled again; the followed one
+// is taken up after the scene is shown.
+void TGameControl::RestoreCurrentCharacter() {
+  m_currentCharacter = GetCharacter(m_game->GetGameObject().GetLinkedObject(kGameFieldCurrentCharacter));
+  if (m_currentCharacter != nullptr) {
+    m_currentCharacter->SetBool(kCharacterFieldScaling, true, kSetModeQuiet);
+  }
+}
+
+// The interfaces and the scene's elements keep nothing of their own: their
+// rows are the savegame's. Their old items and elements go before the
+// running actions and the characters are rebuilt, and the interfaces take
+// their rows up again once the characters have put their items back.
+void TGameControl::EmptyInterfacesAndScene() {
+  for (TGInterface* interface : GetInterfaces()) {
+    interface->DeleteItems();
+  }
+  m_scene->DeleteObjects();
+}
+
+void TGameControl::RestoreInterfaces() {
+  for (TGInterface* interface : GetInterfaces()) {
+    interface->RestoreAfterLoad();
+  }
+  GetCommandState().UpdateTargetObject();
+  UpdateShownInterfaces();
+}
+
+void TGameControl::RestoreLanguage() {
+  // Written again with notification, so that the handler makes the language
+  // current even when the link did not change; made current here as well,
+  // so that the saved language holds whoever handles the field.
+  TNarravelleObject game = m_game->GetGameObject();
+  const TNarravelleObject language = game.GetLinkedObject(kGameFieldLanguage);
+  game.ClearLink(kGameFieldLanguage, false);
+  if (!language.IsEmpty()) {
+    game.SetLink(kGameFieldLanguage, language, true);
+    TTText::SetCurrentLanguage(language);
+  }
+}
+
+void TGameControl::RestoreScreenShake() {
+  // Savegames keep the amplitude and the period but not whether the screen
+  // shakes, which is the project's: the running game's switch decides.
+  const TNarravelleObject game = m_game->GetGameObject();
+  if (game.GetBool(kGameFieldScreenShake)) {
+    StartScreenShake(game.GetInt(kGameFieldShakeAmplitude), game.GetInt(kGameFieldShakePeriod));
+  } else {
+    StopScreenShake();
+  }
 }
 
 void TGameControl::LoadSavegameFromSlot(int32_t slot) {
@@ -299,56 +415,6 @@ bool TGameControl::CheckSavegameLinks(const TNarravelleGame& saved, wxString& re
     }
   }
   return true;
-}
-
-void TGameControl::RestoreAfterLoad() {
-  TNarravelleObject game = m_game->GetGameObject();
-  MenuStopwatch().Restart();
-  m_scrollSpeed = float(game.GetInt(kGameFieldScrollSpeed)) / 1000.0f;
-  m_currentCharacter = GetCharacter(game.GetLinkedObject(kGameFieldCurrentCharacter));
-  const TNarravelleObject scene = game.GetLinkedObject(kGameFieldCurrentScene);
-  if (m_currentCharacter != nullptr) {
-    m_currentCharacter->SetBool(kCharacterFieldScaling, true, kSetModeQuiet);
-  }
-  // The texts go, the dialog of game link 476 is shown and the ActiveTexts
-  // rows become the blocking, background and object texts; the blocking
-  // row is read before the old blocking text goes, which clears the link.
-  RestoreTextsAndDialog();
-  for (TGInterface* interface : GetInterfaces()) {
-    interface->DeleteItems();
-  }
-  m_scene->DeleteObjects();
-  LoadRunningActions();
-  LoadRunningAnimations();
-  LoadCharacterStates();
-  for (TGInterface* interface : GetInterfaces()) {
-    interface->RestoreAfterLoad();
-  }
-  GetCommandState().UpdateTargetObject();
-  UpdateShownInterfaces();
-  RestoreLuaVariables(*m_game);
-  m_scene->SetSavedScrollPosition(game.GetPoint(kGameFieldScrollPosition));
-  m_scene->ShowScene(scene, false);
-  m_scene->SetBorderScrolling(game.GetBool(kGameFieldScrollRequest) ? false
-                                                                    : m_scene->GetBool(kSceneFieldBorderScrolling));
-  m_followedCharacter = GetCharacter(game.GetLinkedObject(kGameFieldFollowedCharacter));
-  // Written again with notification, so that the handler makes the language
-  // current even when the link did not change; made current here as well,
-  // so that the saved language holds whoever handles the field.
-  const TNarravelleObject language = game.GetLinkedObject(kGameFieldLanguage);
-  game.ClearLink(kGameFieldLanguage, false);
-  if (!language.IsEmpty()) {
-    game.SetLink(kGameFieldLanguage, language, true);
-    TTText::SetCurrentLanguage(language);
-  }
-  // Savegames keep the amplitude and the period but not whether the screen
-  // shakes, which is the project's: the running game's switch decides.
-  if (game.GetBool(kGameFieldScreenShake)) {
-    StartScreenShake(game.GetInt(kGameFieldShakeAmplitude), game.GetInt(kGameFieldShakePeriod));
-  } else {
-    StopScreenShake();
-  }
-  RefreshMouseMove();
 }
 
 bool TGameControl::StartGame(int32_t savegameSlot) {

@@ -104,6 +104,12 @@ void TScreenTexts::DeleteBlockingText() {
   m_control.GetGame()->GetGameObject().ClearLink(kGameFieldBlockingText, true);
 }
 
+void TScreenTexts::DeleteBlockingTextOnceEnded() {
+  if (!m_blockingText->IsActive()) {
+    DeleteBlockingText();
+  }
+}
+
 void TScreenTexts::EndText() {
   if (m_blockingText != nullptr) {
     DeleteBlockingText();
@@ -139,11 +145,9 @@ void TScreenTexts::SkipCurrentText() {
   if (game.GetBool(kGameFieldCursorHidden) && !game.GetBool(kGameFieldSkipTextWhileCursorHidden)) {
     return;
   }
-  if (m_blockingText != nullptr && m_blockingText->IsActive()) {
+  if (IsBlockingTextActive()) {
     m_blockingText->Skip();
-    if (!m_blockingText->IsActive()) {
-      DeleteBlockingText();
-    }
+    DeleteBlockingTextOnceEnded();
   }
 }
 
@@ -153,11 +157,9 @@ void TScreenTexts::UpdateTexts() {
       text->Update();
     }
   }
-  if (m_blockingText != nullptr && m_blockingText->IsActive()) {
+  if (IsBlockingTextActive()) {
     m_blockingText->Update();
-    if (!m_blockingText->IsActive()) {
-      DeleteBlockingText();
-    }
+    DeleteBlockingTextOnceEnded();
   }
 }
 

@@ -57,6 +57,8 @@ class TScreenTexts {
  private:
   // Deletes the blocking text; clears game link 477 (with notification).
   void DeleteBlockingText();
+  // After the blocking text moved on: it goes when it has ended.
+  void DeleteBlockingTextOnceEnded();
 
   TGameControl& m_control;
   std::unique_ptr<THText> m_blockingText;
