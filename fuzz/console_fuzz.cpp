@@ -156,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) {
     return 0;
   }
+  const TFuzzRendererReset resetRenderer;
   TElementTestGame game(FuzzRenderer());
   BuildGame(game);
   TGameControl& control = game.Control();

@@ -10,3 +10,15 @@ inline TRecordingRenderer& FuzzRenderer() {
   static TRecordingRenderer* renderer = new TRecordingRenderer();
   return *renderer;
 }
+
+// Declared before an input's test game: when the game has gone, the renderer
+// drops its pictures and recorded calls, so that the input ends holding the
+// blocks it started with and libFuzzer does not run it again to look for a
+// leak.
+class TFuzzRendererReset {
+ public:
+  TFuzzRendererReset() = default;
+  ~TFuzzRendererReset() { FuzzRenderer().ResetForNextGame(); }
+  TFuzzRendererReset(const TFuzzRendererReset&) = delete;
+  TFuzzRendererReset& operator=(const TFuzzRendererReset&) = delete;
+};

@@ -174,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::fclose(out) != 0 || !written) {
     return 0;
   }
+  const TFuzzRendererReset resetRenderer;
   TTestGame game(nullptr, FuzzRenderer());
   THGameControl& control = game.Control();
   wxString gameFile = wxString::FromUTF8(path.c_str());

@@ -21,6 +21,7 @@
 #include "schema/record_callbacks.h"
 #include "schema/table_ids.h"
 #include "script/lua_glue.h"
+#include "script/lua_limits.h"
 #include "script/lua_savegame.h"
 #include "support/game_records.h"
 #include "world/savegame_file.h"
@@ -176,7 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   control.SaveGameToSlot(2);
   control.LoadSavegameFromSlot(2);
-  // The recorded drawing calls would otherwise pile up over the run.
+  // The recorded drawing and sound calls would otherwise pile up over the run,
+  // and the script state's garbage would be freed by a later input: the input
+  // ends holding the blocks it started with, so libFuzzer does not run it again
+  // to look for a leak.
   g_game->Renderer().ClearCalls();
+  g_game->Sound().ClearRecordedCalls();
+  CollectLuaGarbage(GetLuaState());
   return 0;
 }

@@ -163,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) {
     return 0;
   }
+  const TFuzzRendererReset resetRenderer;
   TTestGame game(nullptr, FuzzRenderer());
   if (!g_project->Write(data, size) || !game.LoadProject(g_project->GetPath())) {
     return 0;

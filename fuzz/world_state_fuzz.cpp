@@ -1038,6 +1038,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > kMaxInput) {
     return 0;
   }
+  const TFuzzRendererReset resetRenderer;
   TElementTestGame game(FuzzRenderer());
   // Transitions capture both screens and take as long as frames do.
   game.Renderer().SetCapturesLeft(-1);

@@ -120,6 +120,9 @@ class TPushParser {
       }
       xmlFreeParserCtxt(m_context);
     }
+    // The parser keeps a copy of a document's last error for the thread
+    // until the next error; the reader has logged it already.
+    xmlResetLastError();
   }
   TPushParser(const TPushParser&) = delete;
   TPushParser& operator=(const TPushParser&) = delete;

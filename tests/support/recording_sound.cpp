@@ -236,6 +236,13 @@ void TRecordingSound::ClearFadeCalls() {
   m_fadeCalls.clear();
 }
 
+void TRecordingSound::ClearRecordedCalls() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_playRequests.clear();
+  m_applyVolumesCalls.clear();
+  m_fadeCalls.clear();
+}
+
 float TRecordingSound::GetFadeDuration() {
   std::lock_guard<std::mutex> lock(m_lock);
   return m_fadeDuration;

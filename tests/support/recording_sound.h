@@ -84,6 +84,9 @@ class TRecordingSound : public TSoundBase {
   // "FinishFade" (also when no fade ran).
   std::vector<std::string> GetFadeCalls();
   void ClearFadeCalls();
+  // Forgets the recorded play requests, volume calls and fades, for a game
+  // that runs on and on (a fuzz target's).
+  void ClearRecordedCalls();
   // Listing lines as one vector of UTF-8 strings, for comparing line by line.
   std::vector<std::string> GetDebugLines();
 
