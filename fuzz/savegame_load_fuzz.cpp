@@ -24,6 +24,7 @@
 #include "script/lua_limits.h"
 #include "script/lua_savegame.h"
 #include "support/game_records.h"
+#include "world/m_savegame.h"
 #include "world/savegame_file.h"
 
 #include <cstdint>
@@ -171,12 +172,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TGameControl& control = g_game->Control();
   control.LoadSavegameFromSlot(0);
   WriteBookmark(1, data, size);
-  control.LoadSavegameFromSlot(1);
-  for (int frame = 0; frame < 3; ++frame) {
-    g_game->RunFrame(100);
+  // A document the check refuses leaves the running game as the bookmark
+  // made it, and the frames, the save and the load back would run the same
+  // for every such input: they run only when the game took something over
+  // (a failed load into the game itself still changes its rows).
+  const TNarravelleGame& game = g_game->Game();
+  const uint64_t linkGeneration = game.GetLinkGeneration();
+  const uint64_t sortGeneration = game.GetSortGeneration();
+  if (control.LoadSavegame(TMSavegame(true, 1, 0, 0)) || game.GetLinkGeneration() != linkGeneration ||
+      game.GetSortGeneration() != sortGeneration) {
+    for (int frame = 0; frame < 3; ++frame) {
+      g_game->RunFrame(100);
+    }
+    control.SaveGameToSlot(2);
+    control.LoadSavegameFromSlot(2);
   }
-  control.SaveGameToSlot(2);
-  control.LoadSavegameFromSlot(2);
   // The recorded drawing and sound calls would otherwise pile up over the run,
   // and the script state's garbage would be freed by a later input: the input
   // ends holding the blocks it started with, so libFuzzer does not run it again
