@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,13 @@
 namespace {
 
 // Keyed by the UTF-8 name, so that a call finds its syntax without making a text.
-std::map<std::string, std::unique_ptr<TArgSyntax>, std::less<>> g_registry;
+std::map<std::string, std::shared_ptr<const TArgSyntax>, std::less<>> g_registry;
+// Every syntax a builder filled, kept for the process: a builder fills the
+// same syntax every time, and each new script state registers the same
+// commands, whose syntaxes (documentation texts and all) took longer to fill
+// than the rest of a state's start. Shared read-only, so nothing a state does
+// reaches the next one.
+std::map<TSyntaxBuilder, std::shared_ptr<const TArgSyntax>> g_builtSyntaxes;
 std::unique_ptr<TCommandStack> g_commandStack;
 
 TArgValue& CommandResult() {
@@ -155,13 +162,35 @@ TCallOutcome RunCommand(lua_State* L, const char* name, TCommandFactory factory,
 
 enum class TSyntaxAdded { eAdded, eRefused, eOutOfMemory };
 
-// Fills a new syntax with build and registers it under name. Never throws.
+// Registers syntax under the UTF-8 name, as RegisterCommandSyntax does.
+bool RegisterSharedSyntax(std::string name, std::shared_ptr<const TArgSyntax> syntax) {
+  if (syntax == nullptr) {
+    return false;
+  }
+  const auto [entry, added] = g_registry.try_emplace(std::move(name));
+  if (!added) {
+    wxLogError("Command \"%s\" already defined.", Utf8ToString(entry->first.data(), entry->first.size()));
+    return false;
+  }
+  entry->second = std::move(syntax);
+  return true;
+}
+
+// The syntax build fills, filled on its first use in the process.
+std::shared_ptr<const TArgSyntax> BuiltSyntax(TSyntaxBuilder build) {
+  std::shared_ptr<const TArgSyntax>& built = g_builtSyntaxes[build];
+  if (built == nullptr) {
+    auto syntax = std::make_shared<TArgSyntax>();
+    build(*syntax);
+    built = std::move(syntax);
+  }
+  return built;
+}
+
+// Registers the syntax build fills under name. Never throws.
 TSyntaxAdded AddCommandSyntax(const char* name, TSyntaxBuilder build) noexcept {
   try {
-    auto syntax = std::make_unique<TArgSyntax>();
-    build(*syntax);
-    return RegisterCommandSyntax(wxString::FromUTF8(name), std::move(syntax)) ? TSyntaxAdded::eAdded
-                                                                              : TSyntaxAdded::eRefused;
+    return RegisterSharedSyntax(name, BuiltSyntax(build)) ? TSyntaxAdded::eAdded : TSyntaxAdded::eRefused;
   } catch (...) {
     return TSyntaxAdded::eOutOfMemory;
   }
@@ -215,16 +244,7 @@ void TCommandStack::Clear() {
 TArgValue& GetCommandResult() { return CommandResult(); }
 
 bool RegisterCommandSyntax(const wxString& name, std::unique_ptr<TArgSyntax> syntax) {
-  if (syntax == nullptr) {
-    return false;
-  }
-  const auto [entry, added] = g_registry.try_emplace(StringToUtf8(name));
-  if (!added) {
-    wxLogError("Command \"%s\" already defined.", name);
-    return false;
-  }
-  entry->second = std::move(syntax);
-  return true;
+  return RegisterSharedSyntax(StringToUtf8(name), std::move(syntax));
 }
 
 const TArgSyntax* FindCommandSyntax(const wxString& name) {

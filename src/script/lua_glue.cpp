@@ -19,11 +19,14 @@
 #include "script/object_path.h"
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <lua.hpp>
 #include <wx/log.h>
@@ -37,8 +40,27 @@ struct TNameHash {
   using is_transparent = void;
   size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>()(name); }
 };
-// UTF-8 names of the globals that existed when start-up finished.
-std::unordered_set<std::string, TNameHash, std::equal_to<>> g_builtInGlobals;
+using TNameSet = std::unordered_set<std::string, TNameHash, std::equal_to<>>;
+// UTF-8 names of the globals that existed when start-up finished: those the
+// state started with, then those recorded later that are not among them.
+std::shared_ptr<const TNameSet> g_startGlobals;
+TNameSet g_laterGlobals;
+
+// The globals a state starts with follow from what its start is given: the
+// table names of the project and whether there is a user directory. Their
+// names, recorded at the first start with such a key, are kept for the
+// process and shared read-only by every later state started the same way,
+// so that a new state need not record its thousand globals again, and
+// nothing a script changes reaches the next state.
+struct TStartGlobals {
+  std::string key;
+  std::shared_ptr<const TNameSet> names;
+};
+std::vector<TStartGlobals> g_startGlobalsByKey;
+// A process starts states on one or a few projects.
+constexpr size_t kStartGlobalsKept = 8;
+// Set when a name could not be recorded: such a record is not kept.
+bool g_globalLeftOut = false;
 // The line that the scripts' "print" is writing.
 wxString g_printLine;
 
@@ -185,8 +207,18 @@ struct TInitContext {
   const std::string* userDirectory;
 };
 
+// About the number of globals a new state has.
+constexpr int kStartGlobalsRoom = 1024;
+
 int InitLuaProtected(lua_State* L) {
   const auto* context = static_cast<const TInitContext*>(lua_touserdata(L, 1));
+  // A globals table with room for what follows, so that it is not rebuilt
+  // again and again as it fills; the functions made from here on take it as
+  // their environment, as they would the first one.
+  lua_createtable(L, 0, kStartGlobalsRoom);
+  lua_pushvalue(L, -1);
+  lua_replace(L, LUA_GLOBALSINDEX);
+  lua_replace(L, LUA_ENVIRONINDEX);
   luaL_openlibs(L);
   ChangeLuaLibraries(L);
   RegisterLuaObjectType(L);
@@ -206,16 +238,57 @@ int InitLuaProtected(lua_State* L) {
   return 0;
 }
 
+bool IsBuiltInGlobal(std::string_view name) {
+  return (g_startGlobals != nullptr && g_startGlobals->count(name) > 0) || g_laterGlobals.count(name) > 0;
+}
+
 void AddBuiltInGlobal(const char* name, size_t length) {
   // The globals are recorded again after each step that adds some, so most
   // names are known already: looked up first, they cost no new string.
-  if (g_builtInGlobals.count(std::string_view(name, length)) > 0) {
+  if (IsBuiltInGlobal(std::string_view(name, length))) {
     return;
   }
   try {
-    g_builtInGlobals.emplace(name, length);
+    g_laterGlobals.emplace(name, length);
   } catch (...) {
     // Out of memory: the name stays out of the set, as for a script global.
+    g_globalLeftOut = true;
+  }
+}
+
+// The key of the globals a state starts with (see TStartGlobals).
+std::string StartGlobalsKey(const std::string (&tableEnumNames)[kLuaTableIdCount], bool hasUserDirectory) {
+  std::string key(1, hasUserDirectory ? '1' : '0');
+  for (const std::string& name : tableEnumNames) {
+    key += '\0';
+    key += name;
+  }
+  return key;
+}
+
+// Takes the kept names of the globals a state started with under key, if any.
+bool TakeKeptStartGlobals(const std::string& key) {
+  for (const TStartGlobals& kept : g_startGlobalsByKey) {
+    if (kept.key == key) {
+      g_startGlobals = kept.names;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Keeps the names recorded so far, all of the state's start, under key.
+void KeepStartGlobals(std::string key) {
+  try {
+    auto names = std::make_shared<TNameSet>(std::move(g_laterGlobals));
+    g_laterGlobals.clear();
+    if (g_startGlobalsByKey.size() >= kStartGlobalsKept) {
+      g_startGlobalsByKey.erase(g_startGlobalsByKey.begin());
+    }
+    g_startGlobals = names;
+    g_startGlobalsByKey.push_back({std::move(key), std::move(names)});
+  } catch (...) {
+    // Out of memory: the names stay where they are, only not kept.
   }
 }
 
@@ -232,6 +305,38 @@ int RecordGlobalsProtected(lua_State* L) {
       AddBuiltInGlobal(name, length);
       lua_pop(L, 1);
     }
+  }
+  return 0;
+}
+
+// Records the names of the current globals; false, after logging, when that failed.
+bool RecordGlobals() {
+  if (g_state == nullptr) {
+    return false;
+  }
+  wxString error;
+  if (!ProtectedCall(RecordGlobalsProtected, nullptr, &error)) {
+    wxLogError("Failed to record the built-in Lua globals: %s", error);
+    return false;
+  }
+  return true;
+}
+
+struct TNamedGlobals {
+  const char* const* names;
+  size_t count;
+};
+
+int RecordNamedGlobalsProtected(lua_State* L) {
+  const auto* named = static_cast<const TNamedGlobals*>(lua_touserdata(L, 1));
+  for (size_t i = 0; i < named->count; ++i) {
+    const char* name = named->names[i];
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_isnil(L, -1)) {
+      AddBuiltInGlobal(name, std::strlen(name));
+    }
+    lua_pop(L, 1);
   }
   return 0;
 }
@@ -379,9 +484,19 @@ void InitLua(TNarravelle* project, const wxString& userDirectory) {
 
   wxString error;
   if (!ProtectedCall(InitLuaProtected, &context, &error)) {
+    // A state that started only in part records what it has.
     wxLogError("Failed to set up the Lua state: %s", error);
+    RecordBuiltInLuaGlobals();
+    return;
   }
-  RecordBuiltInLuaGlobals();
+  std::string key = StartGlobalsKey(tableEnumNames, !directory.empty());
+  if (TakeKeptStartGlobals(key)) {
+    return;
+  }
+  g_globalLeftOut = false;
+  if (RecordGlobals() && !g_globalLeftOut) {
+    KeepStartGlobals(std::move(key));
+  }
 }
 
 void CloseLua() {
@@ -395,7 +510,8 @@ void CloseLua() {
   ClearCommandRegistry();
   SetObjectPathProject(nullptr);
   g_project = nullptr;
-  g_builtInGlobals.clear();
+  g_startGlobals.reset();
+  g_laterGlobals.clear();
   g_printLine.clear();
   g_failureReports.clear();
   SetScriptWritableDirectories({});
@@ -477,20 +593,23 @@ bool SetLuaGlobalObject(const wxString& name, const TNarravelleObject& object) {
   return true;
 }
 
-void RecordBuiltInLuaGlobals() {
+void RecordBuiltInLuaGlobals() { RecordGlobals(); }
+
+void RecordBuiltInLuaGlobals(const char* const* utf8Names, size_t count) {
   if (g_state == nullptr) {
     return;
   }
+  TNamedGlobals named{utf8Names, count};
   wxString error;
-  if (!ProtectedCall(RecordGlobalsProtected, nullptr, &error)) {
+  if (!ProtectedCall(RecordNamedGlobalsProtected, &named, &error)) {
     wxLogError("Failed to record the built-in Lua globals: %s", error);
   }
 }
 
-bool IsBuiltInLuaGlobal(const wxString& name) { return g_builtInGlobals.count(StringToUtf8(name)) > 0; }
+bool IsBuiltInLuaGlobal(const wxString& name) { return IsBuiltInGlobal(StringToUtf8(name)); }
 
 bool IsBuiltInLuaGlobal(const char* utf8Name, size_t length) {
-  return g_builtInGlobals.count(std::string_view(utf8Name, length)) > 0;
+  return IsBuiltInGlobal(std::string_view(utf8Name, length));
 }
 
 void LuaPrintPiece(const char* text, size_t length) {

@@ -80,6 +80,10 @@ bool SetLuaGlobalObject(const wxString& name, const TNarravelleObject& object);
 // Adds the name of every current global (string and number keys) to the
 // built-in set, which only grows until CloseLua.
 void RecordBuiltInLuaGlobals();
+// Adds those of the names that are current globals: the same as the above
+// when no other global can have come since the last record, without going
+// through every global.
+void RecordBuiltInLuaGlobals(const char* const* utf8Names, size_t count);
 bool IsBuiltInLuaGlobal(const wxString& name);
 // For code inside Lua: allocates nothing and never throws.
 bool IsBuiltInLuaGlobal(const char* utf8Name, size_t length);

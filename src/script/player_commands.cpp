@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <wx/log.h>
 
@@ -612,8 +613,12 @@ bool CmdSetSteamAchievement::DoExecute() {
 
 void RegisterPlayerCommands(TNarravelle* project, const wxString& userDirectory) {
   InitScriptSystem(project, userDirectory);
+  const char* names[std::size(kPlayerCommands)];
+  size_t count = 0;
   for (const TPlayerCommand& command : kPlayerCommands) {
     RegisterCommand(command.name, command.function, command.build);
+    names[count++] = command.name;
   }
-  RecordBuiltInLuaGlobals();
+  // Nothing but the commands has come since the state's start was recorded.
+  RecordBuiltInLuaGlobals(names, count);
 }

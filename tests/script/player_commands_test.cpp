@@ -5,6 +5,7 @@
 #include "recording_script_host.h"
 #include "schema/field_ids.h"
 #include "schema/table_ids.h"
+#include "script/arg_syntax.h"
 #include "script/command.h"
 #include "script/lua_glue.h"
 #include "script/script_host.h"
@@ -97,6 +98,82 @@ TEST_F(TPlayerCommands, CommandNamesAreBuiltInGlobals) {
   }
   // The object commands of the script system are there as well.
   EXPECT_EQ(Eval("type(getObject)"), "function");
+}
+
+TEST_F(TPlayerCommands, ANewStateStartsAsTheFirstWhateverTheLastOneChanged) {
+  const std::vector<int32_t> startActionKinds = FindCommandSyntax("startAction")->GetArgumentKinds();
+  // What a state starts with, as a script sees it.
+  const struct {
+    const char* expression;
+    const char* value;
+  } start[] = {
+      {"type(print)", "function"},
+      {"type(string.upper)", "function"},
+      {"type(getTime())", "number"},
+      {"startAction(knock):isEmpty()", "true"},
+      {"eFadeIn", "1"},
+      {"T101", "101"},
+      {"scriptValue", "nil"},
+      {"_G[7]", "nil"},
+      // Functions from the libraries, the commands and the scripts all see
+      // the one table of globals.
+      {"_G._G == _G and package.loaded._G == _G", "true"},
+      {"getfenv(0) == _G and getfenv(function() end) == _G", "true"},
+      {"debug.getfenv(print) == _G and debug.getfenv(string.upper) == _G", "true"},
+      {"debug.getfenv(getObject) == _G and debug.getfenv(startAction) == _G", "true"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : start) {
+      EXPECT_EQ(Eval(c.expression), c.value) << c.expression << " in state " << round;
+    }
+    for (const char* name : {"print", "startAction", "getObject", "eFadeIn", "T101"}) {
+      EXPECT_TRUE(IsBuiltInLuaGlobal(wxString(name))) << name << " in state " << round;
+    }
+    for (const char* name : {"scriptValue", "7", "localAppDir"}) {
+      EXPECT_FALSE(IsBuiltInLuaGlobal(wxString(name))) << name << " in state " << round;
+    }
+    ASSERT_NE(FindCommandSyntax("startAction"), nullptr);
+    EXPECT_EQ(FindCommandSyntax("startAction")->GetArgumentKinds(), startActionKinds);
+
+    // The game's script overwrites built-ins and commands, and its own
+    // globals are recorded as built-in for the rest of this state.
+    Run("print = nil string.upper = nil getTime = 5 startAction = function() return 'mine' end "
+        "eFadeIn = 99 T101 = 'x' scriptValue = 1 _G[7] = true");
+    RecordBuiltInLuaGlobals();
+    EXPECT_TRUE(IsBuiltInLuaGlobal(wxString("scriptValue")));
+    EXPECT_EQ(Eval("startAction()"), "mine");
+    ShutdownScriptSystem();
+    RegisterPlayerCommands(&m_game, "");
+    SetLuaGlobalObject("knock", m_knock);
+  }
+}
+
+TEST_F(TPlayerCommands, EachStateStartsWithTheBuiltInsOfItsOwnStart) {
+  TNarravelleGame other;
+  const struct {
+    TNarravelle* project;
+    const char* userDirectory;
+    bool hasLocalAppDir;
+    bool hasTableNames;
+  } cases[] = {
+      {&m_game, "/home/ann/.local/share/lamplight", true, true},
+      {&m_game, "", false, true},
+      {nullptr, "", false, false},
+      {&other, "/home/ann/.local/share/lamplight", true, true},
+      {nullptr, "/home/ann/.local/share/lamplight", true, false},
+      {&m_game, "", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.userDirectory) + (c.project == nullptr ? " without a project" : ""));
+    ShutdownScriptSystem();
+    RegisterPlayerCommands(c.project, c.userDirectory);
+    EXPECT_EQ(IsBuiltInLuaGlobal(wxString("localAppDir")), c.hasLocalAppDir);
+    EXPECT_EQ(Eval("localAppDir ~= nil"), c.hasLocalAppDir ? "true" : "false");
+    EXPECT_EQ(IsBuiltInLuaGlobal(wxString("eScenes")), c.hasTableNames);
+    EXPECT_EQ(Eval("eScenes ~= nil"), c.hasTableNames ? "true" : "false");
+    EXPECT_TRUE(IsBuiltInLuaGlobal(wxString("setSteamAchievement")));
+    EXPECT_TRUE(IsBuiltInLuaGlobal(wxString("T101")));
+  }
 }
 
 TEST_F(TPlayerCommands, ActionsAndAnimationsPassTheHostsAnswerOn) {
