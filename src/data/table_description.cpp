@@ -92,6 +92,9 @@ void TTableDescription::AddField(TFieldDescription field) {
     m_obsoleteBlockSize = field.m_offset + GetValueSize(type);
     if (!m_obsoleteLayout) {
       m_obsoleteLayout = std::make_shared<TSlotLayout>();
+    } else if (m_obsoleteLayout.use_count() > 1) {
+      // Blocks or a schema snapshot share the layout as it is.
+      m_obsoleteLayout = std::make_shared<TSlotLayout>(*m_obsoleteLayout);
     }
     m_obsoleteLayout->push_back({type, field.m_offset});
   } else {
@@ -106,7 +109,7 @@ void TTableDescription::AddField(TFieldDescription field) {
     }
     m_currentLayout.push_back({type, field.m_offset, valueOffset});
   }
-  m_fields.push_back(std::make_unique<TFieldDescription>(field));
+  m_fields.push_back(std::make_shared<const TFieldDescription>(field));
 }
 
 int32_t TTableDescription::ReportMissingField(int32_t fieldId) const {
@@ -186,4 +189,35 @@ void TTableDescription::CallReadCallback(TNarravelleObject& object) const {
   if (m_readCallback != nullptr) {
     m_readCallback(object);
   }
+}
+
+TSchemaSnapshot::TSchemaSnapshot(const std::vector<TTableDescription*>& descriptions)
+    : m_fieldIndex(TTableDescription::s_fieldIndex) {
+  m_entries.reserve(descriptions.size());
+  for (TTableDescription* d : descriptions) {
+    m_entries.push_back({d, d->m_fields, d->m_currentLayout, d->m_obsoleteLayout, d->m_currentBlockSize,
+                         d->m_currentValueSize, d->m_obsoleteBlockSize, d->m_fileVersion, d->m_currentVersion,
+                         d->m_createCallback, d->m_readCallback, d->m_defaultNameCallback, d->m_displayNameCallback});
+  }
+}
+
+void TSchemaSnapshot::Restore() const {
+  for (const TEntry& entry : m_entries) {
+    TTableDescription& d = *entry.description;
+    d.m_fields = entry.fields;
+    d.m_selected.clear();
+    d.m_currentLayout = entry.currentLayout;
+    d.m_obsoleteLayout = entry.obsoleteLayout;
+    d.m_currentBlockSize = entry.currentBlockSize;
+    d.m_currentValueSize = entry.currentValueSize;
+    d.m_obsoleteBlockSize = entry.obsoleteBlockSize;
+    d.m_fileVersion = entry.fileVersion;
+    d.m_currentVersion = entry.currentVersion;
+    d.m_createCallback = entry.createCallback;
+    d.m_readCallback = entry.readCallback;
+    d.m_defaultNameCallback = entry.defaultNameCallback;
+    d.m_displayNameCallback = entry.displayNameCallback;
+    d.m_permuted = false;
+  }
+  TTableDescription::s_fieldIndex = m_fieldIndex;
 }

@@ -39,6 +39,8 @@ constexpr int32_t kFieldIndexSize = 744;
 // setup calls it before it registers the fields for a file version.
 void ClearFieldIndex();
 
+class TSchemaSnapshot;
+
 // Where one value lives in a value block.
 struct TSlotLayoutEntry {
   int32_t type;
@@ -143,6 +145,7 @@ class TTableDescription {
 
  private:
   friend void ClearFieldIndex();
+  friend class TSchemaSnapshot;
 
   // Where a registered field id is found: the table id of the description
   // that registered it and the field's position in that description's field
@@ -177,7 +180,8 @@ class TTableDescription {
   int32_t ReportMissingField(int32_t fieldId) const;
   static const TFieldDescription& EmptyField();
 
-  std::vector<std::unique_ptr<TFieldDescription>> m_fields;
+  // Shared read-only with the schema snapshots that hold them.
+  std::vector<std::shared_ptr<const TFieldDescription>> m_fields;
   std::vector<const TFieldDescription*> m_selected;
   TSlotLayout m_currentLayout;
   std::shared_ptr<TSlotLayout> m_obsoleteLayout;
@@ -198,6 +202,37 @@ class TTableDescription {
   TDefaultNameCallback m_defaultNameCallback = nullptr;
   TDisplayNameCallback m_displayNameCallback = nullptr;
   bool m_permuted = false;
+};
+
+// What a schema setup left in a set of descriptions and in the field index,
+// kept so that the same setup need not run again: Restore puts every
+// description back as the setup left it (fields, layouts, sizes, versions,
+// callbacks; nothing selected or permuted) and the field index with them.
+// The fields and the obsolete layout are shared read-only with the
+// descriptions.
+class TSchemaSnapshot {
+ public:
+  explicit TSchemaSnapshot(const std::vector<TTableDescription*>& descriptions);
+  void Restore() const;
+
+ private:
+  struct TEntry {
+    TTableDescription* description;
+    std::vector<std::shared_ptr<const TFieldDescription>> fields;
+    TSlotLayout currentLayout;
+    std::shared_ptr<TSlotLayout> obsoleteLayout;
+    int32_t currentBlockSize;
+    int32_t currentValueSize;
+    int32_t obsoleteBlockSize;
+    int32_t fileVersion;
+    int32_t currentVersion;
+    TCreateCallback createCallback;
+    TReadCallback readCallback;
+    TDefaultNameCallback defaultNameCallback;
+    TDisplayNameCallback displayNameCallback;
+  };
+  std::vector<TEntry> m_entries;
+  std::array<TTableDescription::TFieldIndexEntry, kFieldIndexSize> m_fieldIndex;
 };
 
 template <typename... TArgs>

@@ -98,4 +98,9 @@ void SetupModelsTableDescription(int32_t fileVersion, int32_t currentVersion);
 // Sets up every description for a file of fileVersion read into a program of
 // currentVersion: clears the field index, then runs the schema functions above
 // in their fixed order.
+// The descriptions of a pair of versions set up before are put back as that
+// setup left them instead of being built again.
 void SetupAllTableDescriptions(int32_t fileVersion, int32_t currentVersion);
+// Forgets the kept descriptions, so that the next setup of each version
+// builds them.
+void ForgetKeptTableDescriptionsForTesting();

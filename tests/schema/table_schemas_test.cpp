@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,36 @@ const TFieldDescription* FindRegistered(const TTableDescription& description, in
     }
   }
   return nullptr;
+}
+
+// Everything the descriptions show, as text, to compare whole schemas.
+std::string DescribeSchemas() {
+  std::ostringstream out;
+  for (const TTableCase& table : kTables) {
+    const TTableDescription& d = table.description();
+    out << table.name << " versions " << d.GetFileVersion() << "/" << d.GetCurrentVersion() << " blocks "
+        << d.GetCurrentBlockSize() << "," << d.GetCurrentValueSize() << "," << d.GetObsoleteBlockSize() << " permuted "
+        << d.IsPermuted() << " selected " << d.GetSelectedFields().size() << " names "
+        << (d.GetDefaultNameCallback() != nullptr) << (d.GetDisplayNameCallback() != nullptr) << "\n layout";
+    for (const TSlotLayoutEntry& slot : d.GetCurrentLayout()) {
+      out << " " << slot.type << "@" << slot.offset << "/" << slot.valueOffset;
+    }
+    out << "\n obsolete";
+    if (const auto obsolete = d.GetObsoleteLayout()) {
+      for (const TSlotLayoutEntry& slot : *obsolete) {
+        out << " " << slot.type << "@" << slot.offset;
+      }
+    }
+    out << "\n fields";
+    for (size_t i = 0; i < d.GetFieldCount(); ++i) {
+      const TFieldDescription& field = d.GetFieldAt(i);
+      out << " " << field.GetFieldId() << ":" << field.GetValueType() << ":" << field.GetLinkedTableId() << ":"
+          << field.GetStorageKind() << "@" << field.GetOffset() << (field.IsObsolete() ? "o" : "")
+          << (field.IsInFileVersion() ? "p" : "") << (d.LookUpField(field.GetFieldId()) == &field ? "" : "!index");
+    }
+    out << "\n";
+  }
+  return out.str();
 }
 
 // The descriptions are process-wide: every test starts and ends with them set
@@ -241,4 +273,26 @@ TEST_F(TableSchemas, OnlyTextsActionPartsAndLanguagesCarryNameCallbacks) {
     EXPECT_EQ(defaultName, table.description == GetLanguagesTableDescription ? GetLanguageDefaultName : nullptr)
         << table.name;
   }
+}
+
+TEST_F(TableSchemas, EachVersionGetsBackTheDescriptionsItsSetupBuilt) {
+  ForgetKeptTableDescriptionsForTesting();
+  const int32_t versions[] = {30, 113, 140, kCurrentVersion};
+  std::map<int32_t, std::string> built;
+  for (int32_t version : versions) {
+    SetupAllTableDescriptions(version, kCurrentVersion);
+    built[version] = DescribeSchemas();
+  }
+  // Loads of one version and another in turn, each leaving its descriptions
+  // with fields selected and permuted (as writing a file does).
+  for (int32_t version : {113, 30, kCurrentVersion, 140, 113, 140, 30}) {
+    SetupAllTableDescriptions(version, kCurrentVersion);
+    EXPECT_EQ(DescribeSchemas(), built[version]) << "version " << version;
+    for (const TTableCase& table : kTables) {
+      table.description().SelectFields(false, false, false);
+      table.description().PermuteFields(table.description().GetXMLNameId());
+    }
+  }
+  EXPECT_NE(built[30], built[113]);
+  EXPECT_NE(built[113], built[140]);
 }
