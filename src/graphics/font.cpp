@@ -17,6 +17,8 @@ namespace {
 
 constexpr uint32_t kSpaceCode = 32;
 
+static_assert(wxUSE_UNICODE_WCHAR, "texts are read as the wide characters wxString holds");
+
 bool IsBreak(wchar_t c) { return c == L'\n' || c == L'\r'; }
 
 // Breaks of a text as measuring sees them: CR LF or LF CR is one break.
@@ -100,8 +102,16 @@ TCFont::TCFont(const TNarravelleObject& font) : TNarravelleObject(&font), m_shee
     m_characterHeight = rects[0].height;
   }
   m_characters.push_back({kSpaceCode, TRect(), GetInt(kFontFieldSpaceWidth)});
+  m_smallIndex.fill(kNoCharacter);
   for (size_t i = 0; i < m_characters.size(); ++i) {
-    m_index.emplace(m_characters[i].code, uint32_t(i));
+    const uint32_t code = m_characters[i].code;
+    if (code < m_smallIndex.size()) {
+      if (m_smallIndex[code] == kNoCharacter) {
+        m_smallIndex[code] = uint32_t(i);
+      }
+    } else {
+      m_index.emplace(code, uint32_t(i));
+    }
   }
   ReadKerning();
 }
@@ -136,6 +146,10 @@ void TCFont::ReadKerning() {
 }
 
 const TCFont::TCharacter& TCFont::FindCharacter(uint32_t code) const {
+  if (code < m_smallIndex.size()) {
+    const uint32_t index = m_smallIndex[code];
+    return index != kNoCharacter ? m_characters[index] : m_characters.front();
+  }
   const auto found = m_index.find(code);
   return found != m_index.end() ? m_characters[found->second] : m_characters.front();
 }
@@ -200,15 +214,17 @@ std::vector<TLineRange> SplitMeasuredLines(const wchar_t* text, size_t length) {
 }  // namespace
 
 TSize TCFont::GetTextSize(const wxString& text) const {
-  const std::wstring chars = text.ToStdWstring();
-  const int32_t spacing = GetSpacing();
+  return MeasureText(text.wx_str(), text.length(), GetSpacing(), GetLineSpacing());
+}
+
+TSize TCFont::MeasureText(const wchar_t* chars, size_t length, int32_t spacing, int32_t lineSpacing) const {
   int64_t widest = 0;
   int64_t lineCount = 0;
-  ForEachMeasuredLine(chars.data(), chars.size(), [&](size_t begin, size_t end) {
-    widest = std::max(widest, RangeWidth(chars.data() + begin, chars.data() + end, spacing));
+  ForEachMeasuredLine(chars, length, [&](size_t begin, size_t end) {
+    widest = std::max(widest, RangeWidth(chars + begin, chars + end, spacing));
     ++lineCount;
   });
-  const int64_t lineStep = int64_t(GetLineSpacing()) + m_characterHeight;
+  const int64_t lineStep = int64_t(lineSpacing) + m_characterHeight;
   const int64_t height = m_characterHeight + (lineCount - 1) * lineStep;
   return TSize(ClampToInt32(widest), ClampToInt32(height));
 }
@@ -241,9 +257,10 @@ TSize TCFont::GetLinesSize(const wxArrayString& lines) const {
   }
   int32_t width = 0;
   int64_t height = 0;
+  const int32_t spacing = GetSpacing();
   const int32_t lineSpacing = GetLineSpacing();
   for (size_t i = 0; i < lines.size(); ++i) {
-    const TSize size = GetTextSize(lines[i]);
+    const TSize size = MeasureText(lines[i].wx_str(), lines[i].length(), spacing, lineSpacing);
     width = std::max(width, size.width);
     height += int64_t(size.height) + (i > 0 ? lineSpacing : 0);
   }
@@ -284,8 +301,8 @@ void TCFont::DrawRange(const wchar_t* begin, const wchar_t* end, TPoint start, f
 }
 
 void TCFont::DrawText(const wxString& text, int32_t alignment, const TPoint& point, float opacity) const {
-  const std::wstring chars = text.ToStdWstring();
-  const std::vector<TLineRange> lines = SplitMeasuredLines(chars.data(), chars.size());
+  const wchar_t* chars = text.wx_str();
+  const std::vector<TLineRange> lines = SplitMeasuredLines(chars, text.length());
   const int32_t lineStep = GetLineHeight();
   // The spacing is read once for the whole text, which is measured and drawn
   // line by line without copying its lines.
@@ -294,14 +311,14 @@ void TCFont::DrawText(const wxString& text, int32_t alignment, const TPoint& poi
   std::vector<int32_t> widths(lines.size(), 0);
   if (alignment != eAlignLeft) {
     for (size_t i = 0; i < lines.size(); ++i) {
-      widths[i] = ClampToInt32(RangeWidth(chars.data() + lines[i].begin, chars.data() + lines[i].end, spacing));
+      widths[i] = ClampToInt32(RangeWidth(chars + lines[i].begin, chars + lines[i].end, spacing));
       blockWidth = std::max(blockWidth, widths[i]);
     }
   }
   TPoint pen(0, point.y);
   for (size_t i = 0; i < lines.size(); ++i) {
     pen.x = AlignX(alignment, point.x, widths[i], blockWidth);
-    DrawRange(chars.data() + lines[i].begin, chars.data() + lines[i].end, pen, opacity, spacing);
+    DrawRange(chars + lines[i].begin, chars + lines[i].end, pen, opacity, spacing);
     pen.y = ClampToInt32(int64_t(pen.y) + lineStep);
   }
 }
@@ -318,15 +335,15 @@ void TCFont::DrawLines(const wxArrayString& lines, const std::vector<int32_t>& w
   for (size_t i = 0; i < lines.size(); ++i) {
     const int32_t width = i < widths.size() ? widths[i] : 0;
     pen.x = AlignX(alignment, point.x, width, blockWidth);
-    const std::wstring chars = lines[i].ToStdWstring();
-    DrawRange(chars.data(), chars.data() + chars.size(), pen, opacity, spacing);
+    const wchar_t* chars = lines[i].wx_str();
+    DrawRange(chars, chars + lines[i].length(), pen, opacity, spacing);
     pen.y = ClampToInt32(int64_t(pen.y) + lineStep);
   }
 }
 
 void TCFont::WrapText(const wxString& text, wxArrayString& lines, int32_t maxWidth) const {
-  const std::wstring chars = text.ToStdWstring();
-  const size_t length = chars.size();
+  const wchar_t* chars = text.wx_str();
+  const size_t length = text.length();
   constexpr size_t kNone = std::numeric_limits<size_t>::max();
   size_t lineStart = 0;
   size_t lastSpace = kNone;
@@ -345,7 +362,7 @@ void TCFont::WrapText(const wxString& text, wxArrayString& lines, int32_t maxWid
     hasPrevious = true;
     if (width < maxWidth || maxWidth == -1 || lastSpace == kNone) {
       if (IsBreak(chars[i])) {
-        lines.push_back(wxString(chars.data() + lineStart, i - lineStart));
+        lines.push_back(wxString(chars + lineStart, i - lineStart));
         if (i + 1 < length && IsBreak(chars[i + 1])) {
           ++i;
         }
@@ -359,7 +376,7 @@ void TCFont::WrapText(const wxString& text, wxArrayString& lines, int32_t maxWid
       }
       ++i;
     } else {
-      lines.push_back(wxString(chars.data() + lineStart, lastSpace - lineStart));
+      lines.push_back(wxString(chars + lineStart, lastSpace - lineStart));
       i = lastSpace + 1;
       lineStart = i;
       lastSpace = kNone;
@@ -367,7 +384,7 @@ void TCFont::WrapText(const wxString& text, wxArrayString& lines, int32_t maxWid
       hasPrevious = false;
     }
   }
-  lines.push_back(wxString(chars.data() + lineStart, length - lineStart));
+  lines.push_back(wxString(chars + lineStart, length - lineStart));
 }
 
 void TCFont::WrapToFontWidth(const wxString& text, wxArrayString& lines) const {
@@ -462,7 +479,7 @@ void TFontManager::WrapLines(wxArrayString& lines, int32_t maxWidth) const {
       result.push_back(line);
     }
   }
-  lines = result;
+  lines.swap(result);
 }
 
 void TFontManager::HandleSignal(const TSignalMessage& message, TSignalMessage& reply) {

@@ -6,6 +6,7 @@
 #include "data/signal_slot.h"
 #include "schema/field_values.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -70,8 +71,15 @@ class TCFont : public TNarravelleObject {
   // is a line break.
   void DrawRange(const wchar_t* begin, const wchar_t* end, TPoint pen, float opacity, int32_t spacing) const;
 
+  // The text measured with the spacings given.
+  TSize MeasureText(const wchar_t* text, size_t length, int32_t spacing, int32_t lineSpacing) const;
+
   std::vector<TCharacter> m_characters;
-  // Each code's first record, so per-frame text looks characters up in O(1).
+  // Each code's first record, so per-frame text looks characters up in O(1):
+  // the codes below 256, which most texts are made of, in a table, the
+  // others in the map.
+  static constexpr uint32_t kNoCharacter = UINT32_MAX;
+  std::array<uint32_t, 256> m_smallIndex;
   std::unordered_map<uint32_t, uint32_t> m_index;
   int32_t m_characterHeight = 0;
   // Kerning by previous character, and by previous and current together.

@@ -266,6 +266,38 @@ TEST(Font, CodesAboveTheBasicPlaneDoNotAliasOthers) {
   EXPECT_EQ(font.GetTextSize(text).width, 8);
 }
 
+TEST(Font, EachCodeFindsItsFirstRecordOrTheFirstOfAll) {
+  TNarravelleGame game;
+  // Codes below 256 and above, each given twice; a space of its own.
+  wxString alphabet;
+  for (const uint32_t code : {uint32_t('a'), 0xFFu, 0x100u, uint32_t('a'), 0x100u, 0xFFu, uint32_t(' '), 0x1F600u}) {
+    alphabet << wxUniChar(code);
+  }
+  TCFont font(AddFont(game, "Both", alphabet, SheetRects({1, 2, 3, 4, 5, 6, 7, 8})));
+  const struct {
+    uint32_t code;
+    int32_t advance;
+  } cases[] = {
+      {'a', 1},
+      {0xFF, 2},
+      {0x100, 3},
+      {' ', 7},
+      {0x1F600, 8},
+      // Codes without a record of their own, on both sides of 256.
+      {'z', 1},
+      {0, 1},
+      {0xFE, 1},
+      {0x101, 1},
+      {0x1F601, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(font.FindCharacter(c.code).advance, c.advance) << "code " << c.code;
+    wxString text;
+    text << wxUniChar(c.code);
+    EXPECT_EQ(font.GetTextSize(text).width, c.advance) << "code " << c.code;
+  }
+}
+
 TEST(Font, DrawTextPlacesEachLineByTheAlignment) {
   struct TCase {
     int32_t alignment;
