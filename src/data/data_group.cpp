@@ -678,3 +678,28 @@ bool TDataGroup::CopyFrom(const TDataGroup& source, bool copyOwning, const std::
   SetModified();
   return true;
 }
+
+bool TDataGroup::CopyRowFrom(const TDataGroup& source) {
+  if (source.m_description != m_description || source.m_currentSize != m_currentSize) {
+    return false;
+  }
+  m_name = source.m_name;
+  m_storedAttribute = source.m_storedAttribute;
+  SetExcludedFromSave(source.IsExcludedFromSave());
+  if (m_current == nullptr) {
+    return true;
+  }
+  for (const TSlotLayoutEntry& slot : m_description->GetCurrentLayout()) {
+    void* to = m_current + slot.offset;
+    void* from = source.m_current + slot.offset;
+    if (slot.type == eValueLink) {
+      GetLinkValue(to) = GetLinkValue(from);
+    } else if (slot.type == eValueLinkList) {
+      GetLinkListValue(to) = GetLinkListValue(from);
+    } else {
+      AssignSlotValue(slot.type, to, from);
+    }
+  }
+  m_sortIndexCaches.clear();
+  return true;
+}

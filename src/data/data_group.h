@@ -115,6 +115,14 @@ class TDataGroup {
   // link does not delete its target. Link records follow the plain links.
   // False, with nothing copied, for a group of another table.
   bool CopyFrom(const TDataGroup& source, bool copyOwning, const std::vector<int32_t>* fieldIds);
+  // Makes the group the same row as a group of the same table in another
+  // container, for TNarravelle::CopyContentsFrom: the name, the stored
+  // attribute, the excluded-from-save mark and every value of the current
+  // block, links as they stand (owning ones too). The link records are the
+  // container's to copy, nobody is notified, and neither the handlers nor an
+  // obsolete block come along. False, with nothing copied, for a group of
+  // another table.
+  bool CopyRowFrom(const TDataGroup& source);
 
   // Name "Unnamed", the selected fields to their reset values, no handlers.
   void Reset();

@@ -437,6 +437,44 @@ void TNarravelle::Clear() {
   m_clearing = false;
 }
 
+bool TNarravelle::CopyContentsFrom(const TNarravelle& source) {
+  if (&source == this || !m_gameObject || !source.m_gameObject || m_gameDescription != source.m_gameDescription ||
+      m_tables.size() != source.m_tables.size() || m_orderedTables.size() != source.m_orderedTables.size() ||
+      m_linkBatch || source.m_linkBatch) {
+    return false;
+  }
+  for (size_t i = 0; i < m_tables.size(); ++i) {
+    const TTable* table = m_tables[i].get();
+    const TTable* from = source.m_tables[i].get();
+    if ((table == nullptr) != (from == nullptr) ||
+        (table != nullptr &&
+         (table->GetDescription() != from->GetDescription() || table->GetTableId() != from->GetTableId()))) {
+      return false;
+    }
+  }
+  Clear();
+  m_parentRecords.clear();
+  m_gameObject->GetDataGroup()->CopyRowFrom(*source.m_gameObject->GetDataGroup());
+  for (size_t i = 0; i < m_tables.size(); ++i) {
+    if (m_tables[i]) {
+      m_tables[i]->CopyRowsFrom(*source.m_tables[i]);
+    }
+  }
+  // The save order the source's tables were put in.
+  for (size_t i = 0; i < m_orderedTables.size(); ++i) {
+    m_orderedTables[i] = m_tables[size_t(source.m_orderedTables[i]->GetTableId())].get();
+  }
+  m_linkRecords = source.m_linkRecords;
+  m_sortedLinkCount = source.m_sortedLinkCount;
+  m_rootValue53 = source.m_rootValue53;
+  m_rootValue54 = source.m_rootValue54;
+  m_projectFileName = source.m_projectFileName;
+  m_currentFileName = source.m_currentFileName;
+  m_modified = source.m_modified;
+  OnSortOrderChanged();
+  return true;
+}
+
 void TNarravelle::ClearRuntimeTables() {
   for (TTable* table : m_orderedTables) {
     table->ClearIfRuntime();

@@ -157,6 +157,19 @@ class TNarravelle {
   bool Reset();
   // Resets the game object's project fields and empties every table.
   void Clear();
+  // Makes the container a copy of source, a container with the same tables
+  // (of the same schema), so that a project built or read once can be given
+  // to many games without building or reading it again. As a load, it first
+  // empties every table (their handles become empty) and drops the game
+  // object's handlers; then the game object (the same object, so handles to
+  // it stay) takes the values of source's, every table takes copies of
+  // source's rows with their ids, sort indices, parents, names and values
+  // and its next id, and the container takes source's link records, root
+  // values, file names and modified mark. An older version's obsolete values
+  // and the parent records of a read are not copied. False, with nothing
+  // changed, when source is this container, lacks a game object, has other
+  // tables, or either has a link batch open.
+  bool CopyContentsFrom(const TNarravelle& source);
   void ClearRuntimeTables();
   void ClearRuntimeTable(int32_t tableId);
   void CreateObsoleteValues();

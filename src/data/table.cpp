@@ -395,6 +395,27 @@ void TTable::Clear() {
   }
 }
 
+bool TTable::CopyRowsFrom(const TTable& source) {
+  Clear();
+  if (source.m_description != m_description || source.m_tableId != m_tableId) {
+    return false;
+  }
+  m_objects.reserve(source.m_objects.size());
+  for (const TNarravelleObject* from : source.m_objects) {
+    TNarravelleObject* copy = NewMaster(from->GetId().objectId, from->GetSortIndex(), false);
+    copy->GetDataGroup()->CopyRowFrom(*from->GetDataGroup());
+    copy->SetParentId(from->GetParentId(), from->GetParentFieldId());
+    m_objects.push_back(copy);
+  }
+  m_objectIds = source.m_objectIds;
+  m_nextObjectId = source.m_nextObjectId;
+  m_storedMark = source.m_storedMark;
+  if (m_container != nullptr) {
+    m_container->OnSortOrderChanged();
+  }
+  return true;
+}
+
 void TTable::ClearIfRuntime() {
   if (IsRuntimeTable()) {
     Clear();

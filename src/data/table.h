@@ -93,6 +93,12 @@ class TTable {
 
   void Clear();
   void ClearIfRuntime();
+  // For TNarravelle::CopyContentsFrom: empties the table, then gives it a
+  // copy of every row of source, a table of the same description in another
+  // container (ids, sort indices, parents and the values CopyRowFrom takes),
+  // and the next id and stored mark of source. False, with the table left
+  // empty, for a table of another description.
+  bool CopyRowsFrom(const TTable& source);
   void CreateObsoleteValues();
   void DeleteObsoleteValues();
 

@@ -1,6 +1,9 @@
 #include "data/narravelle.h"
 
 #include "data/data_group.h"
+#include "data/memory_buffer.h"
+#include "data/table.h"
+#include "data/xml_writer.h"
 #include "support/log_capture.h"
 #include "test_container.h"
 
@@ -303,4 +306,210 @@ TEST(Narravelle, DeletingAnObjectDeletesWhatItOwns) {
   EXPECT_TRUE(run.GetLinkedObject(kRunFieldItem).IsEmpty());
   EXPECT_TRUE(container.GetLinkRecordList().empty());
   EXPECT_EQ(keep.GetListCount(kRoomFieldItems), 1);
+}
+
+namespace {
+
+// The container as a project and as a savegame document, which together hold
+// every stored value of every row.
+std::string Documents(TNarravelle& container) {
+  std::string text;
+  for (const bool savegame : {false, true}) {
+    TXMLStringWriter writer;
+    EXPECT_TRUE(container.Save(savegame, writer, nullptr));
+    const TMemoryBuffer& buffer = writer.GetBuffer();
+    text.append(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
+  }
+  return text;
+}
+
+// One line per row of every table: id, sort index, parent, name and whether
+// it is saved (a row excluded from saving is in no document).
+std::vector<std::string> Rows(const TNarravelle& container) {
+  std::vector<std::string> rows;
+  for (const TTable* table : container.GetOrderedTables()) {
+    TObjectList objects;
+    table->GetObjects(objects, false);
+    for (const auto& object : objects) {
+      const TObjectId id = object->GetId();
+      const TObjectId parent = object->GetParentId();
+      rows.push_back(wxString::Format("%d/%d sort %d parent %d/%d:%d %s%s", id.tableId, id.objectId,
+                                      object->GetSortIndex(), parent.tableId, parent.objectId,
+                                      object->GetParentFieldId(), object->GetName(),
+                                      object->IsExcludedFromSave() ? " excluded" : "")
+                         .ToStdString());
+    }
+  }
+  return rows;
+}
+
+// A project with rows in every table: rooms of every value, owned items and
+// parts, a hotspot, plain, any and list links, a deleted row (so that the
+// next id lies past the last row), run-time rows (one excluded from saving)
+// and a note, and the game record's project and savegame values.
+void FillEveryTable(TTestContainer& container) {
+  TNarravelleObject game = container.GetGameObject();
+  game.SetString(kGameFieldTitle, "Copied", kSetModeQuiet);
+  game.SetInt(kGameFieldCounter, 7, kSetModeQuiet);
+  game.SetInt(kGameFieldSavedCounter, 9, kSetModeQuiet);
+  TNarravelleObject hall = container.CreateRoom();
+  hall.SetName("Hall");
+  FillRoomValues(hall);
+  TNarravelleObject cellar = container.CreateRoom();
+  cellar.SetName("Cellar");
+  container.CreateRoom().Delete();
+  hall.SetLink(kRoomFieldExit, cellar, false);
+  hall.SetLink(kRoomFieldNeighbours, cellar, false);
+  hall.SetLink(kRoomFieldNeighbours, hall, false);
+  game.SetLink(kGameFieldCurrentRoom, hall, false);
+  TNarravelleObject lamp = container.CreateItem(hall);
+  lamp.SetName("Lamp");
+  TNarravelleObject wick = container.CreateItem(lamp, kItemFieldParts);
+  wick.SetLink(kItemFieldTarget, cellar, false);
+  container.CreateItem(hall, kRoomFieldHotspot).SetName("Spot");
+  container.CreateItem(cellar).SetLinkAny(kItemFieldTarget, false);
+  container.CreateRun(lamp).SetInt(kRunFieldElapsed, 40, kSetModeQuiet);
+  container.CreateRun(wick).SetExcludedFromSave(true);
+  container.CreateObject(kNotesTable, TNarravelleObject(), -1).SetName("Note");
+  lamp.SetSortIndex(12);
+  container.CreateItem(hall).SetName("Match");
+  container.SetRootValue53(3);
+  container.SetRootValue54(4);
+}
+
+}  // namespace
+
+TEST(Narravelle, CopyContentsFromGivesEveryTableAndRowOfTheSource) {
+  TTestContainer source;
+  FillEveryTable(source);
+  source.SetModified(true);
+  // Every table has rows, so that a table the copy left out shows.
+  for (const TTable* table : source.GetOrderedTables()) {
+    ASSERT_GT(table->GetObjectCount(), 0u) << table->GetEName();
+  }
+  const std::string documents = Documents(source);
+  const std::vector<std::string> rows = Rows(source);
+
+  // The copy's own rows go, and their handles with them; handles on its
+  // game object stay and read the copied values.
+  TTestContainer copy;
+  TNarravelleObject old = copy.CreateRoom();
+  copy.CreateItem(old).SetLink(kItemFieldTarget, old, false);
+  copy.CreateRoom();
+  copy.CreateRoom();
+  copy.CreateRoom();
+  const TNarravelleObject copyGame = copy.GetGameObject();
+  ASSERT_TRUE(copy.CopyContentsFrom(source));
+  EXPECT_TRUE(old.IsEmpty());
+  EXPECT_EQ(copyGame.GetString(kGameFieldTitle), "Copied");
+  EXPECT_EQ(copyGame.GetInt(kGameFieldSavedCounter), 9);
+  EXPECT_EQ(copyGame.GetLinkedObject(kGameFieldCurrentRoom).GetName(), "Hall");
+  EXPECT_TRUE(copy.IsModified());
+  EXPECT_EQ(copy.GetRootValue53(), 3);
+  EXPECT_EQ(copy.GetRootValue54(), 4);
+  for (const TTable* table : source.GetOrderedTables()) {
+    EXPECT_EQ(copy.GetObjectCount(table->GetTableId()), int32_t(table->GetObjectCount())) << table->GetEName();
+  }
+  EXPECT_EQ(Rows(copy), rows);
+  EXPECT_EQ(Documents(copy), documents);
+  EXPECT_EQ(copy.GetLinkRecordList(), source.GetLinkRecordList());
+  EXPECT_EQ(ScanPlainLinks(copy), copy.GetLinkRecordList());
+  // The source is left as it was.
+  EXPECT_EQ(Documents(source), documents);
+  EXPECT_EQ(Rows(source), rows);
+}
+
+TEST(Narravelle, CopyContentsFromBehavesAsTheSourceDoesAfterwards) {
+  // The same changes on the source and on its copy give the same documents:
+  // the copy finds rows by name, makes rows with the next ids, keeps its
+  // parents and link records (a deleted room takes what it owns and leaves
+  // its holders' links), and shares no value with the source.
+  const struct {
+    const char* name;
+    std::function<void(TTestContainer&)> change;
+  } cases[] = {
+      {"new rows take the next ids",
+       [](TTestContainer& c) {
+         TNarravelleObject room = c.CreateRoom();
+         c.CreateItem(room);
+         c.CreateRun(room);
+         c.CreateObject(kNotesTable, TNarravelleObject(), -1);
+       }},
+      {"a deleted room takes its items and leaves its holders",
+       [](TTestContainer& c) {
+         TNarravelleObject hall;
+         ASSERT_TRUE(c.GetObjectByName("Hall", kRoomsTable, hall));
+         EXPECT_TRUE(hall.Delete());
+       }},
+      {"a deleted target is unlinked",
+       [](TTestContainer& c) {
+         TNarravelleObject cellar;
+         ASSERT_TRUE(c.GetObjectByName("Cellar", kRoomsTable, cellar));
+         EXPECT_TRUE(cellar.Delete());
+       }},
+      {"values and names change on one side only",
+       [](TTestContainer& c) {
+         TNarravelleObject hall;
+         ASSERT_TRUE(c.GetObjectByName("Hall", kRoomsTable, hall));
+         hall.SetPointList(kRoomFieldWayPoints, {{1, 2}}, kSetModeQuiet);
+         hall.SetName("Porch");
+         TNarravelleObject porch;
+         EXPECT_TRUE(c.GetObjectByName("Porch", kRoomsTable, porch));
+         c.GetGameObject().SetString(kGameFieldTitle, "Changed", kSetModeQuiet);
+       }},
+      {"a row moves among its siblings",
+       [](TTestContainer& c) {
+         TNarravelleObject lamp;
+         ASSERT_TRUE(c.GetObjectByName("Lamp", kItemsTable, lamp));
+         EXPECT_TRUE(lamp.Move(kMoveToBack));
+       }},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    TTestContainer source;
+    FillEveryTable(source);
+    TTestContainer copy;
+    ASSERT_TRUE(copy.CopyContentsFrom(source));
+    const std::string before = Documents(source);
+    test.change(copy);
+    EXPECT_EQ(Documents(source), before);
+    EXPECT_EQ(ScanPlainLinks(copy), copy.GetLinkRecordList());
+    test.change(source);
+    EXPECT_EQ(Documents(copy), Documents(source));
+    EXPECT_EQ(Rows(copy), Rows(source));
+    EXPECT_EQ(copy.GetLinkRecordList(), source.GetLinkRecordList());
+  }
+}
+
+TEST(Narravelle, CopyContentsFromRefusesWhatItCannotCopy) {
+  // A container of other tables: only the rooms.
+  class TRoomsOnly : public TNarravelle {
+   public:
+    TRoomsOnly() : TNarravelle(&GameDescription(), kCurrentVersion) {
+      SetTableCount(1);
+      AddTable(kRoomsElement, kRoomsTable, "eRooms", "Room", "Rooms", &RoomsDescription(), -1);
+      Reset();
+    }
+    bool SetupTableDescriptions(int32_t) override { return true; }
+  };
+  TTestContainer filled;
+  FillEveryTable(filled);
+  TRoomsOnly roomsOnly;
+  TTestContainer batched;
+  batched.BeginLinkBatch();
+  const struct {
+    const char* name;
+    const TNarravelle& source;
+  } cases[] = {{"itself", filled}, {"other tables", roomsOnly}, {"an open link batch", batched}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string before = Documents(filled);
+    EXPECT_FALSE(filled.CopyContentsFrom(test.source));
+    EXPECT_EQ(Documents(filled), before);
+  }
+  TTestContainer copy;
+  copy.BeginLinkBatch();
+  EXPECT_FALSE(copy.CopyContentsFrom(filled));
+  copy.EndLinkBatch();
+  batched.EndLinkBatch();
 }

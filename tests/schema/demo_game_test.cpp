@@ -350,6 +350,44 @@ TEST(DemoGame, PlainProjectLoadsWithEveryLinkResolved) {
   ExpectChestOpenings(game);
 }
 
+TEST(DemoGame, ACopyOfTheProjectHasEveryTableAndRow) {
+  TWorkingDirectory inGameDirectory(kDemoDirectory);
+  TNarravelleGame game;
+  ASSERT_TRUE(LoadAsThePlayer(game, wxFileName(kDemoDirectory, "demo.ned"), ""));
+  // A row in each table the demo leaves empty, so that every table shows a
+  // copy that leaves one out.
+  for (const TTable* table : game.GetOrderedTables()) {
+    if (table->GetObjectCount() == 0) {
+      game.CreateObject(table->GetTableId(), TNarravelleObject(), -1).SetName("Added");
+    }
+  }
+  const std::string project = SaveDocument(game, false);
+  const std::string savegame = SaveDocument(game, true);
+
+  TNarravelleGame copy;
+  ASSERT_TRUE(copy.CopyContentsFrom(game));
+  for (const TTable* table : game.GetOrderedTables()) {
+    ASSERT_GT(table->GetObjectCount(), 0u) << table->GetEName();
+    TObjectList rows;
+    TObjectList copied;
+    table->GetObjects(rows, false);
+    copy.GetObjects(table->GetTableId(), copied, false);
+    ASSERT_EQ(copied.size(), rows.size()) << table->GetEName();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(copied[i].GetId(), rows[i].GetId());
+      EXPECT_EQ(copied[i].GetSortIndex(), rows[i].GetSortIndex());
+      EXPECT_EQ(copied[i].GetParentId(), rows[i].GetParentId());
+      EXPECT_EQ(copied[i].GetParentFieldId(), rows[i].GetParentFieldId());
+    }
+  }
+  EXPECT_EQ(SaveDocument(copy, false), project);
+  EXPECT_EQ(SaveDocument(copy, true), savegame);
+  ExpectEveryLinkResolves(copy);
+  ExpectLinkRecordsMatchLinks(copy);
+  ExpectLoadedDemo(copy);
+  ExpectGarden(copy);
+}
+
 TEST(DemoGame, PackedGameLoadsWithEveryLinkResolved) {
   TWorkingDirectory inGameDirectory(kDemoDirectory);
   const wxFileName projectFile =
