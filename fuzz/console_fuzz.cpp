@@ -83,18 +83,19 @@ TKey KeyOf(uint32_t c) {
   }
 }
 
-// The directory of the game's pictures, written by the first input's build
-// and kept for the others.
+// The directory of the game's pictures, written by the project's build and
+// kept for the process.
 const TTempDir* g_pictures = nullptr;
+// The game's project, built once per process and copied into the game of
+// every input: building it took a quarter of each input.
+const TNarravelleGame* g_project = nullptr;
 
-void BuildGame(TElementTestGame& game) {
+void BuildProject(TElementTestGame& game) {
   TProjectBuilder build(game.Game(), g_pictures->Path());
   TNarravelleObject record = build.GameRecord();
   record.SetPoint(kGameFieldResolution, TPoint(320, 200), kSetModeQuiet);
-  game.Elements().SetGameSize(320, 200);
   build.BitmapFont("Small", "ab", 4, 6, 0xFFFFFF);
   build.BitmapFont("Tall", "ab", 4, 40, 0xFFFFFF);
-  game.LoadFonts();
   TNarravelleObject hall = build.Scene("Hall");
   TNarravelleObject door = build.Object(hall, "Door");
   door.SetPoint(kObjectFieldPosition, TPoint(20, 150), kSetModeQuiet);
@@ -113,11 +114,29 @@ void BuildGame(TElementTestGame& game) {
   build.CombinedCondition(hall, "Both", open, open, 0);
   build.Value(hall, "Count", 5);
   build.Object(hall, "Big Sign");
-  const TNarravelleObject swing = build.Animation(door, kObjectFieldAnimations, "Swing", {0xFF, 0xFF00}, 4, 4);
-  const TNarravelleObject glow = build.Animation(lamp, kObjectFieldAnimations, "Glow", {0xFF}, 4, 4);
+  build.Animation(door, kObjectFieldAnimations, "Swing", {0xFF, 0xFF00}, 4, 4);
+  build.Animation(lamp, kObjectFieldAnimations, "Glow", {0xFF}, 4, 4);
   TNarravelleObject action = build.Action(hall, "waiting");
   build.Part(action, kPartWait, {.int1 = 100000});
+}
 
+// The running game on a copy of the project: its fonts, the hero in the
+// hall, the waiting action, the swinging door and the preloaded glow.
+void StartGame(TElementTestGame& game) {
+  game.Game().CopyContentsFrom(*g_project);
+  TNarravelleGame& project = game.Game();
+  game.Elements().SetGameSize(320, 200);
+  game.LoadFonts();
+  TNarravelleObject hall;
+  TNarravelleObject heroRow;
+  TNarravelleObject swing;
+  TNarravelleObject glow;
+  TNarravelleObject action;
+  project.GetObjectByName("Hall", kTableScenes, hall);
+  project.GetObjectByName("Hero", kTableCharacters, heroRow);
+  project.GetObjectByName("Swing", kTableAnimations, swing);
+  project.GetObjectByName("Glow", kTableAnimations, glow);
+  project.GetObjectByName("waiting", kTableActions, action);
   auto hero = std::make_unique<THCharacter>(heroRow, hall);
   TGCharacter* running = hero.get();
   game.Control().AddCharacter(std::move(hero));
@@ -149,6 +168,17 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   g_pictures = &pictures;
   TProjectBuilder::KeepWrittenPictures();
   delete wxLog::SetActiveTarget(new TDiscardLog);
+  // Built in a game as the inputs' games are made, then kept on its own.
+  static TNarravelleGame project(TNarravelleGame::TInstance::kScratch);
+  {
+    const TFuzzRendererReset resetRenderer;
+    TElementTestGame game(FuzzRenderer());
+    BuildProject(game);
+    if (!project.CopyContentsFrom(game.Game())) {
+      std::abort();
+    }
+  }
+  g_project = &project;
   return 0;
 }
 
@@ -158,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const TFuzzRendererReset resetRenderer;
   TElementTestGame game(FuzzRenderer());
-  BuildGame(game);
+  StartGame(game);
   TGameControl& control = game.Control();
   control.HandleKey('\t', SDLK_TAB, 0);
   const char* bytes = reinterpret_cast<const char*>(data);

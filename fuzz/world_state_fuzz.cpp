@@ -86,9 +86,13 @@ constexpr size_t kMaxShownTexts = 6;
 const TPoint kHitPoints[] = {{0, 0}, {5, 5}, {50, 40}, {-3, 7}, {320, 240}, {1000, -1000}};
 
 TFuzzInputFile* g_project = nullptr;
-// The fixed project's pictures, written by the first build and kept for the
-// builds of the later inputs.
+// The fixed project's pictures, written by its build and kept for the
+// process.
 const TTempDir* g_pictures = nullptr;
+// The fixed project as its build leaves it, built once per process and
+// copied into the game of every savegame input: building it took a third
+// of each input.
+const TNarravelleGame* g_fixedProject = nullptr;
 
 // An action with a part of every command that plays, waits for, moves and
 // fades animations and objects, plays sounds and videos, changes volumes and
@@ -1031,6 +1035,17 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     std::exit(0);
   }
   delete wxLog::SetActiveTarget(new TDiscardLog);
+  // Built in a game as the inputs' games are made, then kept on its own.
+  static TNarravelleGame fixedProject(TNarravelleGame::TInstance::kScratch);
+  {
+    const TFuzzRendererReset resetRenderer;
+    TElementTestGame game(FuzzRenderer());
+    BuildFixedProject(game);
+    if (!fixedProject.CopyContentsFrom(game.Game())) {
+      std::abort();
+    }
+  }
+  g_fixedProject = &fixedProject;
   return 0;
 }
 
@@ -1056,7 +1071,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartEveryAnimation(game);
     objects = BuildObjects(game);
   } else {
-    BuildFixedProject(game);
+    game.Game().CopyContentsFrom(*g_fixedProject);
     CreateSceneActionAreas(game.Game());
     characters = BuildCharacters(game);
     // The restored dialog is laid out for the current character.
