@@ -5,7 +5,8 @@
 // file that the harness's running game loads from its slot, checked first,
 // then restored, run for three frames, saved to another slot and loaded back
 // from there); the rest is the document. Each odd input starts from the same
-// running game: a bookmark saved at start-up is loaded first. With
+// running game: a bookmark saved at start-up is loaded first, unless the
+// input before left the game as that load makes it. With
 // NAR_SAVEGAME_LOAD_SEEDS naming a directory, the target writes that
 // bookmark's document in both ways as seeds, then ends.
 #include "app/game_control.h"
@@ -45,6 +46,12 @@ constexpr size_t kMaxInput = 64 * 1024;
 
 TTestGame* g_game = nullptr;
 std::string g_directory;
+// Whether the running game may differ from what loading the start-up
+// bookmark makes of it: an input that the game took (or that changed its
+// rows in a failed load) and an input whose own project replaced the script
+// state leave it so. An input that left it as the bookmark made it is
+// followed by no load of the bookmark, which took most of each input.
+bool g_gameChanged = true;
 
 // Two scenes, a character with an outfit and a dialog, two languages, a
 // font, and script globals of every stored kind.
@@ -164,13 +171,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       SaveLuaVariables(project);
       RestoreLuaVariables(project);
       CloseLua();
-      // The running game's scripts again, as they were.
+      // The running game's scripts again, without the bookmark's variables
+      // until the next load of it.
       InitLua(&g_game->Game(), wxString());
+      g_gameChanged = true;
     }
     return 0;
   }
   TGameControl& control = g_game->Control();
-  control.LoadSavegameFromSlot(0);
+  if (g_gameChanged) {
+    control.LoadSavegameFromSlot(0);
+    g_gameChanged = false;
+  }
   WriteBookmark(1, data, size);
   // A document the check refuses leaves the running game as the bookmark
   // made it, and the frames, the save and the load back would run the same
@@ -181,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint64_t sortGeneration = game.GetSortGeneration();
   if (control.LoadSavegame(TMSavegame(true, 1, 0, 0)) || game.GetLinkGeneration() != linkGeneration ||
       game.GetSortGeneration() != sortGeneration) {
+    g_gameChanged = true;
     for (int frame = 0; frame < 3; ++frame) {
       g_game->RunFrame(100);
     }
