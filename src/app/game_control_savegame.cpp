@@ -37,6 +37,17 @@
 
 namespace {
 
+// The project a savegame is read into and checked against the running game
+// before the game takes it, kept for the process: making a project took
+// longer than reading and checking a small savegame. It is left a new
+// project after each check, so that each check starts as in a project of
+// its own and nothing of the file stays in memory.
+TNarravelleGame& CheckProject() {
+  static TNarravelleGame project(TNarravelleGame::TInstance::kScratch);
+  project.SetKeepsForeignSavegameRows(true);
+  return project;
+}
+
 // The savegame document inside an opened savegame container.
 const char kSavegameDocument[] = "ntp_savedata.xml#g#-01#00000#";
 
@@ -301,10 +312,10 @@ bool TGameControl::LoadSavegame(const TMSavegame& savegame) {
   // changes nothing: neither the random sequence nor the language move.
   wxString reason;
   if (readable) {
-    TNarravelleGame scratch(TNarravelleGame::TInstance::kScratch);
-    scratch.SetKeepsForeignSavegameRows(true);
+    TNarravelleGame& scratch = CheckProject();
     readable = scratch.LoadSavegame(wxFileName(kSavegameDocument), kDefaultSavegamePassword) &&
                CheckSavegameLinks(scratch, reason);
+    scratch.InitNewProject();
   }
   if (!readable) {
     readLog.Finish(&path, reason);

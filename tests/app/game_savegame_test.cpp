@@ -350,6 +350,37 @@ TEST_F(GameSavegame, DamagedAndForeignFilesChangeNothingAndLogOneError) {
   }
 }
 
+// Each savegame is checked on its own: one refused for a link it bends in a
+// row of the running game leaves nothing of that row behind for the check
+// of the next one, which does not hold the row.
+TEST_F(GameSavegame, ASavegameIsCheckedWithoutTheRowsOfTheOneBefore) {
+  // Saving makes the savegame directory.
+  Control().SaveGameToSlot(0);
+  TNarravelleObject gardener = MakeCharacterRow("Gardener");
+  const auto write = [&](int32_t slot) {
+    TXMLStringWriter writer;
+    EXPECT_TRUE(game.Game().WriteSaveGame(writer));
+    TComposedFile built;
+    built.Init(-1, kContainerSavegame, true);
+    wxFileName code;
+    built.AddBuffer(writer.GetBuffer(), wxFileName("ntp_savedata.xml"), code, kEntryFlagScrambled);
+    EXPECT_TRUE(built.Write(wxFileName(Wx(BookmarkPath(slot))), kDefaultSavegamePassword));
+  };
+  gardener.SetLink(kCharacterFieldFollowedCharacter, hall, false);
+  write(6);
+  gardener.ClearLink(kCharacterFieldFollowedCharacter, false);
+  gardener.SetExcludedFromSave(true);
+  write(7);
+  gardener.SetExcludedFromSave(false);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_FALSE(Control().LoadSavegame(TMSavegame(true, 6, 0, 0)));
+    EXPECT_TRUE(Control().LoadSavegame(TMSavegame(true, 7, 0, 0)));
+    EXPECT_TRUE(gardener.GetLinkedObject(kCharacterFieldFollowedCharacter).IsEmpty());
+  }
+}
+
 // A savegame holds no script text: one crafted to carry the Scripts rows'
 // text and the text of an action part that runs Lua code, as a project
 // stores them, loads its state and leaves every script text as it was,
