@@ -78,8 +78,6 @@ bool TNarravelle::AddTable(int32_t elementId, int32_t tableId, const wxString& e
   }
   m_tables[tableId] = std::make_unique<TTable>(this, elementId, tableId, eName, description, activeObjectField);
   m_orderedTables.push_back(m_tables[tableId].get());
-  m_tableIdsByEName[eName] = tableId;
-  m_tableIdsBySingularName[singularName] = tableId;
   m_tableIdsByPluralName[pluralName] = tableId;
   m_tableNames[tableId] = std::make_unique<TTableNames>(TTableNames{eName, singularName, pluralName});
   return true;

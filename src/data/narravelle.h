@@ -286,8 +286,6 @@ class TNarravelle {
   std::vector<TTable*> m_orderedTables;
   std::unique_ptr<TNarravelleObject> m_gameObject;
   TTableDescription* m_gameDescription;
-  std::map<wxString, int32_t> m_tableIdsByEName;
-  std::map<wxString, int32_t> m_tableIdsBySingularName;
   std::map<wxString, int32_t> m_tableIdsByPluralName;
   std::vector<std::unique_ptr<TTableNames>> m_tableNames;
 };

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <vector>
 
 #include <wx/log.h>
 #include <wx/string.h>
@@ -87,9 +88,24 @@ TNarravelleGame::TNarravelleGame(TInstance instance)
     : TNarravelle(&GetGameTableDescription(), kCurrentVersion), m_scratch(instance == TInstance::kScratch) {
   InitXMLNames();
   SetTableCount(kGameTableCount);
-  for (const TTableEntry& table : kTables) {
-    AddTable(table.elementId, table.tableId, table.enumName, table.singularName, table.pluralName, &table.description(),
-             table.activeField);
+  // The names as wxString once per process: every game, scratch projects
+  // included, adds the same tables.
+  struct TTableNames {
+    wxString enumName;
+    wxString singularName;
+    wxString pluralName;
+  };
+  static const std::vector<TTableNames> names = [] {
+    std::vector<TTableNames> converted;
+    for (const TTableEntry& table : kTables) {
+      converted.push_back({table.enumName, table.singularName, table.pluralName});
+    }
+    return converted;
+  }();
+  for (size_t i = 0; i < std::size(kTables); ++i) {
+    const TTableEntry& table = kTables[i];
+    AddTable(table.elementId, table.tableId, names[i].enumName, names[i].singularName, names[i].pluralName,
+             &table.description(), table.activeField);
   }
   if (!g_currentDescriptionsBuilt) {
     SetupTableDescriptions(kCurrentVersion);
