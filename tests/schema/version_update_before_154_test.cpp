@@ -486,4 +486,21 @@ TEST_F(NewerProjectUpdate, TexturePagesOfVersions151To153AreAdded) {
   EXPECT_FALSE(game.GetGameObject().GetDataGroup()->HasObsoleteValues());
 }
 
+TEST_F(NewerProjectUpdate, DocumentsOfVersionsLoadedInTurnEachReadTheirOwnFields) {
+  // A load reads with the descriptions of its document's version, then
+  // updates with those of the current one: versions with and without the
+  // old texture-page fields, loaded in turn and again, each read theirs.
+  for (const int32_t version : {151, 150, 153, 151, 154, 150, 153}) {
+    SCOPED_TRACE(version);
+    const int32_t pages = version >= 151 && version < 154 ? 7 : 9;
+    TNarravelleGame full;
+    ASSERT_TRUE(LoadFull(full, TexturePages(version)));
+    EXPECT_EQ(full.GetGameObject().GetInt(kGameFieldTexturePages), pages);
+    TNarravelleGame asPlayer;
+    ASSERT_TRUE(LoadAsThePlayer(asPlayer, TexturePages(version)));
+    EXPECT_EQ(asPlayer.GetGameObject().GetInt(kGameFieldTexturePages), pages);
+    EXPECT_FALSE(asPlayer.GetGameObject().GetDataGroup()->HasObsoleteValues());
+  }
+}
+
 }  // namespace
