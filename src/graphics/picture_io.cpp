@@ -12,6 +12,7 @@
 #include "graphics/texture_page.h"
 #include "platform/game_path.h"
 
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -86,9 +87,22 @@ int32_t TPictureIO::GetLoadState() const {
   return m_loadState;
 }
 
+// The key is the full path and four numbers, each after a '_'. It is built
+// by hand: wxString::Format took a tenth of the time of starting a small game,
+// since every picture load looks its key up and a new texture adds it.
 wxString TPictureIO::GetCacheKey() const {
-  return wxString::Format("%s_%d_%d_%d_%d", m_path.GetFullPath(), IsMirrored() ? 1 : 0, int(m_transparency),
-                          m_transparency == eTransparencyColorKey ? int(m_colorKey) : 0, m_noBorder ? 1 : 0);
+  wxString key = m_path.GetFullPath();
+  const int32_t numbers[] = {IsMirrored() ? 1 : 0, int32_t(m_transparency),
+                             m_transparency == eTransparencyColorKey ? m_colorKey : 0, m_noBorder ? 1 : 0};
+  for (const int32_t number : numbers) {
+    char digits[16];
+    const char* const end = std::to_chars(digits, digits + sizeof(digits), number).ptr;
+    key += '_';
+    for (const char* digit = digits; digit != end; ++digit) {
+      key += wxUniChar(*digit);
+    }
+  }
+  return key;
 }
 
 void TPictureIO::ReleasePixels() {

@@ -155,6 +155,7 @@ TEST(PictureIO, CacheKeyNamesPathMirrorModeKeyAndBorder) {
       {false, eTransparencyNone, 0, false, "_0_0_0_0"},
       {true, eTransparencyAlpha, 0, false, "_1_2_0_0"},
       {false, eTransparencyColorKey, 0xFF00FF, false, "_0_1_16711935_0"},
+      {false, eTransparencyColorKey, int32_t(0xFF000000), false, "_0_1_-16777216_0"},
       {false, eTransparencyUndefined, 0, true, "_0_-1_0_1"},
   };
   TRecordingRenderer renderer;

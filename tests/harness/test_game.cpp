@@ -58,6 +58,13 @@ void TTestGame::StartScripts() {
   m_scripts = true;
 }
 
+const TTempDir& TTestGame::Directory() const {
+  if (m_directory == nullptr) {
+    m_directory = std::make_unique<TTempDir>();
+  }
+  return *m_directory;
+}
+
 TNarravelleGame& TTestGame::Game() { return *m_control->GetGame(); }
 
 void TTestGame::LoadFonts() { TWorldTestGame::LoadGameFonts(Game(), *m_control->GetFontManager()); }
@@ -84,7 +91,7 @@ std::string TTestGame::SaveState() {
 }
 
 bool TTestGame::LoadState(const std::string& document) {
-  const std::string path = m_directory.File("state.xml");
+  const std::string path = Directory().File("state.xml");
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     return false;

@@ -49,8 +49,10 @@ class TTestGame {
   // Hands every Fonts row of the game to the control's font manager, as
   // loading a game does.
   void LoadFonts();
-  // A directory of the test's own for pictures and other files.
-  const TTempDir& Directory() const { return m_directory; }
+  // A directory of the test's own for pictures and other files, made on the
+  // first call (most games never ask, and a fuzz target makes a game per
+  // input).
+  const TTempDir& Directory() const;
 
   // Advances the clock by ms, then runs one frame: the game control's update
   // and paint.
@@ -76,7 +78,7 @@ class TTestGame {
   TManualClock m_clock;
   std::unique_ptr<TRecordingRenderer> m_ownRenderer;
   TRecordingRenderer* m_renderer;
-  TTempDir m_directory;
+  mutable std::unique_ptr<TTempDir> m_directory;
   TRecordingSound* m_sound = nullptr;
   std::unique_ptr<THGameControl> m_control;
   bool m_scripts = false;
