@@ -88,8 +88,9 @@ int32_t TPictureIO::GetLoadState() const {
 }
 
 // The key is the full path and four numbers, each after a '_'. It is built
-// by hand: wxString::Format took a tenth of the time of starting a small game,
-// since every picture load looks its key up and a new texture adds it.
+// by hand: formatting it through wxString::Format was a noticeable part of
+// starting a small game, as every picture load looks its key up and each new
+// texture adds it.
 wxString TPictureIO::GetCacheKey() const {
   wxString key = m_path.GetFullPath();
   const int32_t numbers[] = {IsMirrored() ? 1 : 0, int32_t(m_transparency),
