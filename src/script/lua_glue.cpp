@@ -154,27 +154,27 @@ bool ProtectedCall(lua_CFunction trampoline, void* context, wxString* error, TTe
 
 // Logs a failure of the handler or hook name: the first one of each name and
 // format in full, later ones as one line per interval that says how many
-// there were.
+// there were. The message is formatted only when it is logged: a handler that
+// fails at every frame would otherwise pay for a text nobody reads.
 template <class... TArgs>
 void ReportHandlerFailure(const char* format, const wxString& name, TArgs... args) {
-  const wxString message = wxString::Format(format, name, args...);
   TFailureReport* report = nullptr;
   try {
     report = &g_failureReports[std::string(format) + '\0' + StringToUtf8(name)];
   } catch (...) {
-    wxLogError("%s", message);
+    wxLogError(format, name, args...);
     return;
   }
   const int64_t now = TStopwatch::Now();
   if (!report->reported) {
     report->reported = true;
     report->lastReport = now;
-    wxLogError("%s", message);
+    wxLogError(format, name, args...);
     return;
   }
   ++report->unreported;
   if (now - report->lastReport >= kFailureReportIntervalMs) {
-    wxLogError("%s (%d times since the last report)", message, report->unreported);
+    wxLogError("%s (%d times since the last report)", wxString::Format(format, name, args...), report->unreported);
     report->lastReport = now;
     report->unreported = 0;
   }
