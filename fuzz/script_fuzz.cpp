@@ -19,6 +19,7 @@
 #include "script/lua_text.h"
 #include "script/player_commands.h"
 #include "script/script_host.h"
+#include "support/test_environment.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -255,8 +256,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   delete wxLog::SetActiveTarget(new TDiscardLog);
   std::freopen("/dev/null", "r", stdin);
   std::freopen("/dev/null", "w", stdout);
-  static char directory[] = "/tmp/nar_script_fuzz_XXXXXX";
-  if (mkdtemp(directory) == nullptr || chdir(directory) != 0) {
+  // Removed when the fuzzer ends; a crash leaves it and what the script wrote.
+  static const TTempDir directory;
+  if (chdir(directory.Path().c_str()) != 0) {
     std::abort();
   }
 
