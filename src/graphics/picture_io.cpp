@@ -42,12 +42,8 @@ void TPictureIO::SetDecodeHook(std::function<void(const TPictureIO&)> hook) { De
 
 TPictureIO::TPictureIO() = default;
 
-TPictureIO::TPictureIO(const TSprite& sprite, bool hitMask) : m_hitMask(hitMask ? 1 : 0) {
-  if (!(static_cast<const TSprite&>(*this) == sprite)) {
-    Unload();
-    TSprite::Assign(sprite);
-  }
-}
+// A new picture holds nothing to unload, so the sprite is taken as it is.
+TPictureIO::TPictureIO(const TSprite& sprite, bool hitMask) : m_hitMask(hitMask ? 1 : 0) { TSprite::Assign(sprite); }
 
 TPictureIO::~TPictureIO() {
   Unload();
